@@ -1,0 +1,77 @@
+// The journal record of one move of one file, and the three things a user can do with a selection.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+#include "records/instant.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+enum class Filing { file, archive, trash };
+
+inline constexpr std::array<Filing, 3> allFilings{Filing::file, Filing::archive, Filing::trash};
+
+std::string_view rawValue(Filing filing);  // "File by type", "Archive", "Move to Trash"
+std::optional<Filing> filingFromRaw(std::string_view raw);
+
+// The journal states. A stored text outside this list is kept as it is and never acted on.
+namespace moveState {
+inline constexpr std::string_view pending = "pending";
+inline constexpr std::string_view filed = "filed";
+inline constexpr std::string_view trashed = "trashed";
+inline constexpr std::string_view checkTrash = "check Trash";
+inline constexpr std::string_view skipped = "skipped";
+inline constexpr std::string_view restoring = "restoring";
+inline constexpr std::string_view restored = "restored";
+inline constexpr std::string_view needsReview = "needs review";
+}  // namespace moveState
+
+// A random (version 4) UUID; its text form is canonical upper-case.
+struct RecordId {
+    std::array<std::uint8_t, 16> bytes{};
+
+    static RecordId random();
+    // Accepts the canonical 36-character form in either case; nothing otherwise.
+    static std::optional<RecordId> parse(std::string_view text);
+    std::string text() const;
+
+    bool operator==(const RecordId&) const = default;
+    auto operator<=>(const RecordId&) const = default;
+};
+
+struct MoveRecord {
+    RecordId id;
+    Entry item;
+    FileUrl destination;
+    Instant date;
+    std::string state;
+    std::optional<bool> isTrash;
+
+    // A new record with a fresh id and the current date.
+    static MoveRecord make(Entry item, FileUrl destination, std::string_view state,
+                           std::optional<bool> isTrash = std::nullopt);
+
+    bool isTrashMove() const { return isTrash.value_or(false); }
+    bool isRestorable() const { return state == moveState::filed || state == moveState::trashed; }
+
+    bool operator==(const MoveRecord&) const = default;
+};
+
+}  // namespace tarnwick
+
+template <>
+struct std::hash<tarnwick::Filing> {
+    std::size_t operator()(tarnwick::Filing f) const noexcept {
+        return std::hash<std::string_view>{}(tarnwick::rawValue(f));
+    }
+};
+template <>
+struct std::hash<tarnwick::RecordId> {
+    std::size_t operator()(const tarnwick::RecordId& id) const noexcept;
+};

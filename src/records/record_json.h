@@ -1,0 +1,32 @@
+// The JSON forms of entries and move records, as the library stores them.
+// Decoders throw DecodeError naming what was wrong and never give a half-filled record.
+#pragma once
+
+#include "records/entry.h"
+#include "records/move_record.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/fwd.hpp>
+
+namespace tarnwick {
+
+boost::json::value toJson(const Stamp& stamp);
+boost::json::value toJson(const Entry& entry);
+boost::json::value toJson(const MoveRecord& record);
+
+Stamp stampFromJson(const boost::json::value& json);
+Entry entryFromJson(const boost::json::value& json);
+MoveRecord moveRecordFromJson(const boost::json::value& json);
+
+// Compact JSON text: an array of entries (the folder cache) and one move record (a journal row).
+std::string encodeEntries(const std::vector<Entry>& entries);
+std::vector<Entry> decodeEntries(std::string_view json);
+std::string encodeEntry(const Entry& entry);
+Entry decodeEntry(std::string_view json);
+std::string encodeMoveRecord(const MoveRecord& record);
+MoveRecord decodeMoveRecord(std::string_view json);
+
+}  // namespace tarnwick

@@ -1,0 +1,30 @@
+// Which listed items of the connected folder become entries, and the type category of each.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+inline constexpr std::array<std::string_view, 5> partialExtensions{"part", "crdownload", "download", "tmp",
+                                                                   "icloud"};
+inline constexpr std::array<std::string_view, 2> installerExtensions{"pkg", "dmg"};
+inline constexpr std::array<std::string_view, 7> archiveExtensions{"zip", "tar", "gz", "bz2", "xz", "7z", "rar"};
+inline constexpr std::array<std::string_view, 8> documentExtensions{"pdf",     "doc",   "docx", "xlsx",
+                                                                    "numbers", "pages", "pptx", "key"};
+
+// The immediate children of the folder, hidden items (names beginning with a dot) left out, in no
+// particular order. Throws std::system_error with the platform's description when it cannot be listed.
+std::vector<FileUrl> listFolder(const FileUrl& folder);
+
+// True when the lower-cased extension marks a download still in progress.
+bool isPartialDownload(const FileUrl& url);
+
+// The kind from the extension alone; the content is never opened. Safe from any thread.
+Kind classifyKind(const FileUrl& url);
+
+}  // namespace tarnwick

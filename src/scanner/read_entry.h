@@ -1,0 +1,17 @@
+// The per-item step of a scan: one listed item in, one fresh entry (without digest) out.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+
+#include <optional>
+
+namespace tarnwick {
+
+// Nothing when the item is not eligible. Keeps no state between calls; safe from many threads.
+std::optional<Entry> readEntry(const FileUrl& url);
+
+// When the file arrived: birth time where the file system reports it, else whole modification seconds.
+Instant arrivedAt(const FileUrl& url, const Stamp& stamp);
+
+}  // namespace tarnwick

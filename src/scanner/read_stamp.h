@@ -1,0 +1,15 @@
+// The one reading of a file's identity stamp, shared by the scanner, the library and the workspace.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+
+#include <optional>
+
+namespace tarnwick {
+
+// lstat of the path (a symbolic link is examined itself, never followed). Nothing when the call
+// fails or the item is not a regular file.
+std::optional<Stamp> readStamp(const FileUrl& url);
+
+}  // namespace tarnwick
