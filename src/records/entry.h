@@ -31,8 +31,8 @@ struct Stamp {
 
 enum class Kind { documents, images, archives, installers, media, other };
 
-inline constexpr std::array<Kind, 6> allKinds{Kind::documents, Kind::images,     Kind::archives,
-                                              Kind::installers, Kind::media, Kind::other};
+inline constexpr std::array<Kind, 6> allKinds{Kind::documents,  Kind::images, Kind::archives,
+                                              Kind::installers, Kind::media,  Kind::other};
 
 // "Documents", "Images", ...: the stored form, the display name and the kind folder's name.
 std::string_view rawValue(Kind kind);

@@ -19,9 +19,9 @@ struct FileUrl {
     // "file:///..." with every byte outside the unreserved and path characters percent-encoded.
     std::string toString() const;
 
-    std::string fileName() const;                    // last path component
-    std::string pathExtension() const;               // after the last dot of fileName(), "" if none
-    FileUrl parent() const;                          // the containing folder
+    std::string fileName() const;       // last path component
+    std::string pathExtension() const;  // after the last dot of fileName(), "" if none
+    FileUrl parent() const;             // the containing folder
     FileUrl appending(std::string_view component) const;
     // The path with "." and ".." steps and repeated slashes removed, resolved lexically.
     std::string standardizedPath() const;

@@ -25,5 +25,7 @@ struct Instant {
 
 template <>
 struct std::hash<tarnwick::Instant> {
-    std::size_t operator()(tarnwick::Instant i) const noexcept { return std::hash<double>{}(i.sinceReference); }
+    std::size_t operator()(tarnwick::Instant i) const noexcept {
+        return std::hash<double>{}(i.sinceReference);
+    }
 };

@@ -1,0 +1,107 @@
+#include "records/file_url.h"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return std::string(path);
+}
+
+}  // namespace
+
+FileUrl FileUrl::fromPath(std::string_view path) {
+    return FileUrl{withoutTrailingSlashes(path)};
+}
+
+std::optional<FileUrl> FileUrl::parse(std::string_view text) {
+    auto parsed = boost::urls::parse_uri(text);
+    if (!parsed) return std::nullopt;
+    const boost::urls::url_view& url = *parsed;
+    if (!equalsIgnoringCase(url.scheme(), "file")) return std::nullopt;
+    // Only local files: an empty host or "localhost", and an absolute path.
+    if (url.has_authority()) {
+        if (url.has_userinfo() || url.has_port()) return std::nullopt;
+        std::string_view host = url.encoded_host();
+        if (!host.empty() && !equalsIgnoringCase(host, "localhost")) return std::nullopt;
+    }
+    std::string path = url.path();
+    if (path.empty() || path.front() != '/') return std::nullopt;
+    return fromPath(path);
+}
+
+std::string FileUrl::toString() const {
+    boost::urls::url url;
+    url.set_scheme("file");
+    url.set_encoded_host("");
+    // set_path percent-encodes every byte that may not stand in a path, so any name round-trips.
+    url.set_path(path);
+    return std::string(url.buffer());
+}
+
+std::string FileUrl::fileName() const {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileUrl::pathExtension() const {
+    std::string name = fileName();
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return name.substr(dot + 1);
+}
+
+FileUrl FileUrl::parent() const {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return FileUrl{"."};
+    if (slash == 0) return FileUrl{"/"};
+    return FileUrl{path.substr(0, slash)};
+}
+
+FileUrl FileUrl::appending(std::string_view component) const {
+    std::string result = path;
+    if (result.empty() || result.back() != '/') result.push_back('/');
+    result.append(component);
+    return FileUrl{std::move(result)};
+}
+
+std::string FileUrl::standardizedPath() const {
+    std::vector<std::string_view> parts;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (std::string_view part : parts) {
+        result.push_back('/');
+        result.append(part);
+    }
+    return result.empty() ? std::string("/") : result;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,208 @@
+#include "records/record_json.h"
+
+#include "records/tarnwick_error.h"
+
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+
+#include <limits>
+
+namespace tarnwick {
+
+namespace json = boost::json;
+
+namespace {
+
+[[noreturn]] void fail(std::string_view what, std::string_view key) {
+    throw DecodeError("The saved record is damaged: " + std::string(what) + " \"" + std::string(key) + "\".");
+}
+
+const json::object& asObject(const json::value& value, std::string_view what) {
+    const json::object* object = value.if_object();
+    if (!object)
+        throw DecodeError("The saved record is damaged: " + std::string(what) + " is not a JSON object.");
+    return *object;
+}
+
+const json::value& required(const json::object& object, std::string_view key) {
+    const json::value* value = object.if_contains(key);
+    if (!value) fail("it has no", key);
+    return *value;
+}
+
+// Integers are read exactly in their own width, never through a double.
+template <typename Int>
+Int integer(const json::object& object, std::string_view key) {
+    const json::value& value = required(object, key);
+    if (const std::int64_t* i = value.if_int64()) {
+        if constexpr (std::is_signed_v<Int>) {
+            if (*i >= std::numeric_limits<Int>::min() && *i <= std::numeric_limits<Int>::max())
+                return static_cast<Int>(*i);
+        } else {
+            if (*i >= 0 && static_cast<std::uint64_t>(*i) <= std::numeric_limits<Int>::max())
+                return static_cast<Int>(*i);
+        }
+        fail("out-of-range value for", key);
+    }
+    if (const std::uint64_t* u = value.if_uint64()) {
+        if (*u <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) return static_cast<Int>(*u);
+        fail("out-of-range value for", key);
+    }
+    fail("a non-integer value for", key);
+}
+
+double number(const json::object& object, std::string_view key) {
+    const json::value& value = required(object, key);
+    if (const double* d = value.if_double()) return *d;
+    if (const std::int64_t* i = value.if_int64()) return static_cast<double>(*i);
+    if (const std::uint64_t* u = value.if_uint64()) return static_cast<double>(*u);
+    fail("a non-numeric value for", key);
+}
+
+const json::string& string(const json::object& object, std::string_view key) {
+    const json::string* s = required(object, key).if_string();
+    if (!s) fail("a non-text value for", key);
+    return *s;
+}
+
+FileUrl url(const json::object& object, std::string_view key) {
+    auto parsed = FileUrl::parse(std::string_view(string(object, key)));
+    if (!parsed) fail("an unreadable file URL in", key);
+    return std::move(*parsed);
+}
+
+json::value parseText(std::string_view text, json::storage_ptr storage = {}) {
+    boost::system::error_code ec;
+    json::value value = json::parse(text, ec, std::move(storage));
+    if (ec) throw DecodeError("The saved record is damaged: it is not valid JSON (" + ec.message() + ").");
+    return value;
+}
+
+}  // namespace
+
+json::value toJson(const Stamp& stamp) {
+    return json::object{
+        {"device", stamp.device},           {"inode", stamp.inode}, {"bytes", stamp.bytes},
+        {"seconds", stamp.seconds},         {"nanos", stamp.nanos}, {"changeSeconds", stamp.changeSeconds},
+        {"changeNanos", stamp.changeNanos}, {"links", stamp.links},
+    };
+}
+
+json::value toJson(const Entry& entry) {
+    json::array origins;
+    origins.reserve(entry.origins.size());
+    for (const auto& origin : entry.origins) origins.emplace_back(origin);
+    json::object object{
+        {"url", entry.url.toString()},
+        {"stamp", toJson(entry.stamp)},
+        {"arrived", entry.arrived.sinceReference},
+        {"kind", rawValue(entry.kind)},
+        {"origins", std::move(origins)},
+    };
+    if (entry.digest) object.emplace("digest", *entry.digest);
+    return object;
+}
+
+json::value toJson(const MoveRecord& record) {
+    json::object object{
+        {"id", record.id.text()},
+        {"item", toJson(record.item)},
+        {"destination", record.destination.toString()},
+        {"date", record.date.sinceReference},
+        {"state", record.state},
+    };
+    if (record.isTrash) object.emplace("isTrash", *record.isTrash);
+    return object;
+}
+
+Stamp stampFromJson(const json::value& value) {
+    const json::object& object = asObject(value, "a stamp");
+    return Stamp{
+        integer<std::int32_t>(object, "device"),      integer<std::uint64_t>(object, "inode"),
+        integer<std::int64_t>(object, "bytes"),       integer<std::int64_t>(object, "seconds"),
+        integer<std::int64_t>(object, "nanos"),       integer<std::int64_t>(object, "changeSeconds"),
+        integer<std::int64_t>(object, "changeNanos"), integer<std::uint16_t>(object, "links"),
+    };
+}
+
+Entry entryFromJson(const json::value& value) {
+    const json::object& object = asObject(value, "an entry");
+    Entry entry;
+    entry.url = url(object, "url");
+    entry.stamp = stampFromJson(required(object, "stamp"));
+    entry.arrived = Instant{number(object, "arrived")};
+    auto kind = kindFromRaw(std::string_view(string(object, "kind")));
+    if (!kind) fail("an unknown kind in", "kind");
+    entry.kind = *kind;
+    const json::array* origins = required(object, "origins").if_array();
+    if (!origins) fail("a non-list value for", "origins");
+    entry.origins.reserve(origins->size());
+    for (const json::value& origin : *origins) {
+        const json::string* text = origin.if_string();
+        if (!text) fail("a non-text address in", "origins");
+        entry.origins.emplace_back(*text);
+    }
+    if (const json::value* digest = object.if_contains("digest"); digest && !digest->is_null()) {
+        const json::string* text = digest->if_string();
+        if (!text) fail("a non-text value for", "digest");
+        entry.digest = std::string(*text);
+    }
+    return entry;
+}
+
+MoveRecord moveRecordFromJson(const json::value& value) {
+    const json::object& object = asObject(value, "a move record");
+    MoveRecord record;
+    auto id = RecordId::parse(std::string_view(string(object, "id")));
+    if (!id) fail("an unreadable identifier in", "id");
+    record.id = *id;
+    record.item = entryFromJson(required(object, "item"));
+    record.destination = url(object, "destination");
+    record.date = Instant{number(object, "date")};
+    record.state = std::string(string(object, "state"));
+    if (const json::value* isTrash = object.if_contains("isTrash"); isTrash && !isTrash->is_null()) {
+        const bool* flag = isTrash->if_bool();
+        if (!flag) fail("a non-Boolean value for", "isTrash");
+        record.isTrash = *flag;
+    }
+    return record;
+}
+
+std::string encodeEntries(const std::vector<Entry>& entries) {
+    json::array array;
+    array.reserve(entries.size());
+    for (const Entry& entry : entries) array.push_back(toJson(entry));
+    return json::serialize(array);
+}
+
+std::vector<Entry> decodeEntries(std::string_view text) {
+    // One arena for the whole parse: the parsed tree is dropped as soon as the entries are built.
+    json::monotonic_resource arena;
+    json::value value = parseText(text, &arena);
+    const json::array* array = value.if_array();
+    if (!array) throw DecodeError("The saved record is damaged: the entry list is not a JSON array.");
+    std::vector<Entry> entries;
+    entries.reserve(array->size());
+    for (const json::value& element : *array) entries.push_back(entryFromJson(element));
+    return entries;
+}
+
+std::string encodeEntry(const Entry& entry) {
+    return json::serialize(toJson(entry));
+}
+
+Entry decodeEntry(std::string_view text) {
+    return entryFromJson(parseText(text));
+}
+
+std::string encodeMoveRecord(const MoveRecord& record) {
+    return json::serialize(toJson(record));
+}
+
+MoveRecord decodeMoveRecord(std::string_view text) {
+    return moveRecordFromJson(parseText(text));
+}
+
+}  // namespace tarnwick
