@@ -1,0 +1,71 @@
+#include "records/file_url.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+TEST(FileUrl, EveryNameByteSurvivesTheUrlText) {
+    const std::string names[] = {
+        "plain.txt",       "annual report.pdf", "100% sure.txt", "issue #4.md",           "what?.txt",
+        "line\nbreak.txt", "tab\there",         "\xff\xfe.bin",  "caf\xc3\xa9.pdf",       "a;b=c&d+e,f@g:h",
+        "[brackets]{x}",   "back\\slash",       "quote\"'`",     "%41 not decoded twice",
+    };
+    for (const std::string& name : names) {
+        FileUrl url = FileUrl::fromPath("/home/me/Downloads/" + name);
+        std::string text = url.toString();
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text.rfind("file:///home/me/Downloads/", 0), 0u);
+        EXPECT_EQ(text.find_first_of(" \n\t#?\xff"), std::string::npos);
+        auto back = FileUrl::parse(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, url);
+        EXPECT_EQ(back->fileName(), name);
+    }
+    EXPECT_EQ(FileUrl::fromPath("/a b/c").toString(), "file:///a%20b/c");
+}
+
+TEST(FileUrl, ParseAcceptsOnlyLocalFileUrls) {
+    EXPECT_EQ(FileUrl::parse("file:///tmp/x%20y")->path, "/tmp/x y");
+    EXPECT_EQ(FileUrl::parse("FILE://localhost/tmp/x")->path, "/tmp/x");
+    EXPECT_EQ(FileUrl::parse("file:///tmp/folder/")->path, "/tmp/folder");
+    for (const char* bad : {"", "not a url", "/tmp/x", "https://example.com/x", "file://server/share/x",
+                            "file:relative/path", "file://user@/tmp/x", "file:///tmp/%zz"}) {
+        EXPECT_FALSE(FileUrl::parse(bad).has_value()) << bad;
+    }
+}
+
+TEST(FileUrl, PathPieces) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* extension;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"/d/archive.tar.gz", "archive.tar.gz", "gz", "/d"},
+        {"/d/Report.PDF", "Report.PDF", "PDF", "/d"},
+        {"/d/noext", "noext", "", "/d"},
+        {"/d/.hidden", ".hidden", "", "/d"},
+        {"/d/trailing.", "trailing.", "", "/d"},
+        {"/file", "file", "", "/"},
+    };
+    for (const Case& c : cases) {
+        FileUrl url = FileUrl::fromPath(c.path);
+        EXPECT_EQ(url.fileName(), c.name) << c.path;
+        EXPECT_EQ(url.pathExtension(), c.extension) << c.path;
+        EXPECT_EQ(url.parent().path, c.parent) << c.path;
+    }
+    EXPECT_EQ(FileUrl::fromPath("/d/").appending("Filed").appending("Images").path, "/d/Filed/Images");
+}
+
+TEST(FileUrl, StandardizedPathRemovesDotSteps) {
+    EXPECT_EQ(FileUrl::fromPath("/a/./b/../c").standardizedPath(), "/a/c");
+    EXPECT_EQ(FileUrl::fromPath("/a//b/").standardizedPath(), "/a/b");
+    EXPECT_EQ(FileUrl::fromPath("/..").standardizedPath(), "/");
+    // Unstandardised forms stay distinct as values: they are different cache keys.
+    EXPECT_NE(FileUrl::fromPath("/a/x/../b"), FileUrl::fromPath("/a/b"));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,240 @@
+#include "records/record_json.h"
+#include "records/tarnwick_error.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <functional>
+#include <unordered_set>
+
+namespace tarnwick {
+namespace {
+
+namespace json = boost::json;
+
+Entry sampleEntry() {
+    Entry e;
+    e.url = FileUrl::fromPath("/home/me/Downloads/annual report.pdf");
+    e.stamp =
+        Stamp{-2, 18446744073709551615ull, 9223372036854775807ll, 1700000000, 123456789, 1700000001, 5, 1};
+    e.arrived = Instant::fromUnix(1700000000, 250000000);
+    e.kind = Kind::documents;
+    e.origins = {"https://files.example/report", "https://mirror.example/report"};
+    e.digest = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
+    return e;
+}
+
+TEST(EntryJson, RoundTripsExactly) {
+    Entry withDigest = sampleEntry();
+    Entry bare = sampleEntry();
+    bare.digest.reset();
+    bare.origins.clear();
+    bare.arrived = Instant{0.1};
+    for (const Entry& entry : {withDigest, bare}) {
+        std::string text = encodeEntry(entry);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(decodeEntry(text), entry);
+        EXPECT_EQ(decodeEntries(encodeEntries({entry, entry})), (std::vector<Entry>{entry, entry}));
+    }
+    json::object bareJson = toJson(bare).as_object();
+    EXPECT_FALSE(bareJson.contains("digest"));
+    EXPECT_TRUE(bareJson.at("origins").as_array().empty());
+    EXPECT_EQ(bareJson.at("url").as_string(), "file:///home/me/Downloads/annual%20report.pdf");
+    EXPECT_EQ(bareJson.at("kind").as_string(), "Documents");
+    EXPECT_EQ(bareJson.at("stamp").at("inode").to_number<std::uint64_t>(), 18446744073709551615ull);
+}
+
+TEST(EntryJson, ArrivedCountsFromTheReferenceDate) {
+    EXPECT_EQ(Instant::fromUnix(978307200).sinceReference, 0.0);
+    EXPECT_EQ(Instant::fromUnix(0).sinceReference, -978307200.0);
+    Entry e = sampleEntry();
+    e.arrived = Instant::fromUnix(0);
+    EXPECT_EQ(toJson(e).at("arrived").to_number<double>(), -978307200.0);
+}
+
+TEST(EntryJson, ReaderIsLenientWhereAllowed) {
+    json::object object = toJson(sampleEntry()).as_object();
+    object["digest"] = nullptr;
+    object["unknownKey"] = "ignored";
+    object["arrived"] = 0;  // an integer is a number too
+    object["url"] = "file:///home/me/Downloads/a%20b";
+    Entry e = entryFromJson(object);
+    EXPECT_FALSE(e.digest.has_value());
+    EXPECT_EQ(e.arrived.sinceReference, 0.0);
+    EXPECT_EQ(e.url.fileName(), "a b");
+}
+
+TEST(EntryJson, DamagedRecordsFailWithAReason) {
+    struct Case {
+        const char* name;
+        std::function<void(json::object&)> damage;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"lower-case kind", [](json::object& o) { o["kind"] = "documents"; }, "kind"},
+        {"missing stamp", [](json::object& o) { o.erase("stamp"); }, "stamp"},
+        {"missing origins", [](json::object& o) { o.erase("origins"); }, "origins"},
+        {"url not a url", [](json::object& o) { o["url"] = "::::"; }, "url"},
+        {"web url", [](json::object& o) { o["url"] = "https://example.com/x"; }, "url"},
+        {"origin not text", [](json::object& o) { o["origins"] = json::array{1}; }, "origins"},
+        {"digest not text", [](json::object& o) { o["digest"] = 5; }, "digest"},
+        {"negative inode", [](json::object& o) { o["stamp"].as_object()["inode"] = -1; }, "inode"},
+        {"links too wide", [](json::object& o) { o["stamp"].as_object()["links"] = 70000; }, "links"},
+        {"device too wide", [](json::object& o) { o["stamp"].as_object()["device"] = 1ll << 40; }, "device"},
+        {"fractional bytes", [](json::object& o) { o["stamp"].as_object()["bytes"] = 1.5; }, "bytes"},
+        {"stamp not object", [](json::object& o) { o["stamp"] = "x"; }, "stamp"},
+        {"arrived as text", [](json::object& o) { o["arrived"] = "now"; }, "arrived"},
+    };
+    for (const Case& c : cases) {
+        json::object object = toJson(sampleEntry()).as_object();
+        c.damage(object);
+        try {
+            decodeEntry(json::serialize(object));
+            ADD_FAILURE() << c.name << " decoded";
+        } catch (const DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
+                << c.name << ": " << e.what();
+        }
+    }
+    for (const char* text : {"", "{", "[1,2", "{\"url\":", "null", "[]", "\"text\"", "{}"})
+        EXPECT_THROW(decodeEntry(text), DecodeError) << text;
+    EXPECT_THROW(decodeEntries("{}"), DecodeError);
+    EXPECT_THROW(decodeEntries("[{}]"), DecodeError);
+    EXPECT_TRUE(decodeEntries("[]").empty());
+}
+
+TEST(Entry, SourceHostIsTheFirstOriginsHost) {
+    struct Case {
+        std::vector<std::string> origins;
+        std::optional<std::string> host;
+    };
+    const Case cases[] = {
+        {{"https://first.example/a", "https://second.example/b"}, "first.example"},
+        {{}, std::nullopt},
+        {{"not a url", "https://second.example/"}, std::nullopt},
+        {{"mailto:someone@example.com"}, std::nullopt},
+        {{"http://[::1]:8080/x"}, "::1"},
+    };
+    for (const Case& c : cases) {
+        Entry e = sampleEntry();
+        e.origins = c.origins;
+        EXPECT_EQ(e.sourceHost(), c.host) << (c.origins.empty() ? "(none)" : c.origins.front());
+    }
+}
+
+TEST(Entry, EqualityAndHashCoverEveryField) {
+    const std::function<void(Entry&)> changes[] = {
+        [](Entry& e) { e.url = FileUrl::fromPath("/other"); },
+        [](Entry& e) { e.stamp.changeNanos += 1; },
+        [](Entry& e) { e.stamp.links = 2; },
+        [](Entry& e) { e.arrived.sinceReference += 0.5; },
+        [](Entry& e) { e.kind = Kind::images; },
+        [](Entry& e) { std::swap(e.origins[0], e.origins[1]); },
+        [](Entry& e) { e.digest.reset(); },
+    };
+    const Entry base = sampleEntry();
+    std::unordered_set<std::size_t> hashes{std::hash<Entry>{}(base)};
+    EXPECT_EQ(std::hash<Entry>{}(base), std::hash<Entry>{}(sampleEntry()));
+    for (const auto& change : changes) {
+        Entry changed = base;
+        change(changed);
+        EXPECT_NE(changed, base);
+        hashes.insert(std::hash<Entry>{}(changed));
+    }
+    EXPECT_EQ(hashes.size(), std::size(changes) + 1);
+}
+
+TEST(Stamp, IdentityMatchIgnoresChangeTimeAndLinks) {
+    Stamp a = sampleEntry().stamp, b = a;
+    b.changeSeconds += 1;
+    b.links = 3;
+    EXPECT_TRUE(a.identityMatches(b));
+    EXPECT_NE(a, b);
+    b.nanos += 1;
+    EXPECT_FALSE(a.identityMatches(b));
+}
+
+TEST(Kind, RawValuesAreExactAndCaseSensitive) {
+    const char* raws[] = {"Documents", "Images", "Archives", "Installers", "Media", "Other"};
+    for (std::size_t i = 0; i < allKinds.size(); ++i) {
+        EXPECT_EQ(rawValue(allKinds[i]), raws[i]);
+        EXPECT_EQ(kindFromRaw(raws[i]), allKinds[i]);
+    }
+    EXPECT_FALSE(kindFromRaw("documents"));
+    EXPECT_FALSE(kindFromRaw("Documents "));
+}
+
+TEST(Filing, RawValues) {
+    EXPECT_EQ(rawValue(Filing::file), "File by type");
+    EXPECT_EQ(rawValue(Filing::archive), "Archive");
+    EXPECT_EQ(rawValue(Filing::trash), "Move to Trash");
+    for (Filing f : allFilings) EXPECT_EQ(filingFromRaw(rawValue(f)), f);
+    EXPECT_FALSE(filingFromRaw("archive"));
+}
+
+TEST(MoveRecordJson, RoundTripsAndLeavesOutAbsentTrashFlag) {
+    MoveRecord filing = MoveRecord::make(
+        sampleEntry(), FileUrl::fromPath("/home/me/Downloads/Filed/Documents/a b.pdf"), moveState::pending);
+    MoveRecord trash = MoveRecord::make(sampleEntry(), sampleEntry().url, moveState::pending, true);
+    EXPECT_NE(filing.id, trash.id);
+    for (const MoveRecord& record : {filing, trash})
+        EXPECT_EQ(decodeMoveRecord(encodeMoveRecord(record)), record);
+
+    json::object filingJson = toJson(filing).as_object();
+    EXPECT_FALSE(filingJson.contains("isTrash"));
+    EXPECT_EQ(filingJson.at("destination").as_string(),
+              "file:///home/me/Downloads/Filed/Documents/a%20b.pdf");
+    json::object trashJson = toJson(trash).as_object();
+    EXPECT_EQ(trashJson.at("isTrash"), true);
+    EXPECT_EQ(trashJson.at("destination"), trashJson.at("item").at("url"));
+}
+
+TEST(MoveRecordJson, IdsStatesAndFlagsAsStored) {
+    MoveRecord record = MoveRecord::make(sampleEntry(), sampleEntry().url, "some future state");
+    json::object object = toJson(record).as_object();
+    std::string upper = record.id.text();
+    ASSERT_EQ(upper.size(), 36u);
+    EXPECT_EQ(upper, std::string(object.at("id").as_string()));
+    std::string lower = upper;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower, upper);
+    object["id"] = lower;
+    object["isTrash"] = false;
+    MoveRecord read = moveRecordFromJson(object);
+    EXPECT_EQ(read.id, record.id);
+    EXPECT_EQ(read.state, "some future state");
+    EXPECT_FALSE(read.isRestorable());
+    EXPECT_FALSE(read.isTrashMove());  // a stored false counts as "not a Trash move"
+    object["isTrash"] = nullptr;
+    EXPECT_FALSE(moveRecordFromJson(object).isTrash.has_value());
+    EXPECT_EQ(RecordId::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301")->text(),
+              "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    for (const char* bad : {"", "3F2504E0-4F89-11D3-9A0C-0305E82C330", "3F2504E0x4F89-11D3-9A0C-0305E82C3301",
+                            "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "GF2504E0-4F89-11D3-9A0C-0305E82C3301"})
+        EXPECT_FALSE(RecordId::parse(bad)) << bad;
+}
+
+TEST(MoveRecordJson, MissingOrIllTypedKeysFail) {
+    const json::object good =
+        toJson(MoveRecord::make(sampleEntry(), sampleEntry().url, moveState::filed)).as_object();
+    for (const char* key : {"id", "item", "destination", "date", "state"}) {
+        json::object missing = good;
+        missing.erase(key);
+        EXPECT_THROW(moveRecordFromJson(missing), DecodeError) << key;
+        json::object wrong = good;
+        wrong[key] = json::array{};
+        EXPECT_THROW(moveRecordFromJson(wrong), DecodeError) << key;
+    }
+    json::object badFlag = good;
+    badFlag["isTrash"] = "yes";
+    EXPECT_THROW(moveRecordFromJson(badFlag), DecodeError);
+}
+
+TEST(TarnwickError, DescriptionIsTheMessage) {
+    TarnwickError error("Reconnect the inbox folder.");
+    EXPECT_STREQ(error.what(), "Reconnect the inbox folder.");
+}
+
+}  // namespace
+}  // namespace tarnwick
