@@ -1,0 +1,142 @@
+#include "scanner/read_origins.h"
+
+#include <plist/plist.h>
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <sys/types.h>
+#include <sys/xattr.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+
+namespace tarnwick {
+
+namespace {
+
+// The value of one attribute of the item itself (a symbolic link is never followed), or nothing when
+// it is missing, empty, larger than a reader accepts, or changed between the size query and the read.
+std::optional<std::string> readAttribute(const std::string& path, const char* name) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (size < 1 || static_cast<std::size_t>(size) > maxAttributeBytes) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    // A value that grew meanwhile gives ERANGE, one that shrank a shorter count: both are discarded.
+    if (::lgetxattr(path.c_str(), name, value.data(), value.size()) != size) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<std::string>> parseBinary(std::string_view bytes) {
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    if (!root) return std::nullopt;
+    const std::unique_ptr<void, void (*)(plist_t)> owner(root, &plist_free);
+    if (plist_get_node_type(root) != PLIST_ARRAY) return std::nullopt;
+    const std::uint32_t count = plist_array_get_size(root);
+    std::vector<std::string> strings;
+    strings.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        plist_t item = plist_array_get_item(root, i);
+        if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(item, &length);
+        if (!text) return std::nullopt;
+        strings.emplace_back(text, static_cast<std::size_t>(length));
+    }
+    return strings;
+}
+
+// Only a <plist> holding one <array> of <string> elements matters, so a small stream reader does it
+// (libplist's own XML reader reads out of bounds on crafted input).
+std::optional<std::vector<std::string>> parseXml(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return std::nullopt;
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!xml.readNextStartElement() || xml.name() != u"plist") return std::nullopt;
+    if (!xml.readNextStartElement() || xml.name() != u"array") return std::nullopt;
+    std::vector<std::string> strings;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"string") return std::nullopt;
+        const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (xml.hasError()) return std::nullopt;
+        strings.push_back(text.toStdString());
+    }
+    if (xml.hasError() || !xml.isEndElement() || xml.name() != u"array") return std::nullopt;
+    // Nothing may follow the array inside <plist>, and the document must be well formed to its end.
+    if (xml.readNextStartElement() || xml.hasError()) return std::nullopt;
+    while (!xml.atEnd()) xml.readNext();
+    if (xml.error() != QXmlStreamReader::NoError) return std::nullopt;
+    return strings;
+}
+
+bool isWebScheme(std::string_view scheme) {
+    auto equalsIgnoringCase = [&](std::string_view expected) {
+        if (scheme.size() != expected.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            char c = scheme[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != expected[i]) return false;
+        }
+        return true;
+    };
+    return equalsIgnoringCase("http") || equalsIgnoringCase("https");
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> parseWhereFroms(std::string_view bytes) {
+    if (bytes.substr(0, 6) == "bplist") return parseBinary(bytes);
+    return parseXml(bytes);
+}
+
+std::string encodeWhereFroms(const std::vector<std::string>& addresses) {
+    const std::unique_ptr<void, void (*)(plist_t)> root(plist_new_array(), &plist_free);
+    for (const std::string& address : addresses)
+        plist_array_append_item(root.get(), plist_new_string(address.c_str()));
+    char* data = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root.get(), &data, &length);
+    std::string bytes(data ? data : "", data ? length : 0);
+    plist_to_bin_free(data);
+    return bytes;
+}
+
+std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> seen;
+    for (const std::string& text : raw) {
+        auto parsed = boost::urls::parse_uri(text);
+        if (!parsed) continue;
+        if (!isWebScheme(parsed->scheme())) continue;
+        if (!parsed->has_authority() || parsed->encoded_host().empty()) continue;
+        boost::urls::url address(*parsed);
+        address.remove_userinfo();
+        address.remove_query();
+        address.remove_fragment();
+        std::string absolute(address.buffer());
+        if (seen.insert(absolute).second) kept.push_back(std::move(absolute));
+    }
+    return kept;
+}
+
+std::vector<std::string> readOrigins(const FileUrl& url) {
+    std::vector<std::string> raw;
+    if (auto bytes = readAttribute(url.path, whereFromsAttribute)) {
+        if (auto list = parseWhereFroms(*bytes)) raw = std::move(*list);
+    }
+    // Linux download tools record the final address and the referrer instead; they stand in only
+    // when the where-from list gives nothing.
+    if (raw.empty()) {
+        for (const char* name : {originAttribute, referrerAttribute}) {
+            if (auto value = readAttribute(url.path, name)) raw.push_back(std::move(*value));
+        }
+    }
+    return cleanOrigins(raw);
+}
+
+}  // namespace tarnwick
