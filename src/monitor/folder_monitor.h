@@ -1,0 +1,51 @@
+// Watches one folder (its entries and the folder itself) and calls a notify action on the main thread,
+// once per batch of changes that arrive within the coalescing latency.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace tarnwick {
+
+class FolderMonitor {
+public:
+    using Notify = std::function<void()>;
+
+    // Changes that arrive within this time of the first one are reported together.
+    static constexpr std::chrono::milliseconds latency{650};
+
+    // Starts watching `folder` (an absolute path) from the calling thread, which must run a Qt event
+    // loop. Nothing when the folder cannot be watched: missing, not a folder, or no watches left.
+    static std::unique_ptr<FolderMonitor> create(const std::string& folder, Notify notify);
+
+    // Stops at once: no notify call after this, and the kernel watch is closed. The notify action may
+    // release the monitor that is calling it.
+    ~FolderMonitor();
+
+    FolderMonitor(const FolderMonitor&) = delete;
+    FolderMonitor& operator=(const FolderMonitor&) = delete;
+
+private:
+    FolderMonitor(int descriptor, int folderWatch, int parentWatch, std::string name, Notify notify);
+
+    void drain();
+    void deliver();
+
+    int descriptor_;
+    int folderWatch_;
+    int parentWatch_;   // -1 when the parent could not be watched
+    std::string name_;  // the folder's own name, as it appears in its parent
+    Notify notify_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> timer_;
+    // Set while the notify action runs, so that a release from inside it can defer freeing the timer
+    // whose signal is still being delivered, and so that deliver() knows not to touch the monitor again.
+    bool* released_ = nullptr;
+};
+
+}  // namespace tarnwick
