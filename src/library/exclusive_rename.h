@@ -1,0 +1,12 @@
+// The one way this application renames a file: never replacing anything at the new name.
+#pragma once
+
+namespace tarnwick {
+
+// Renames oldName (relative to oldDirFd) to newName (relative to newDirFd; AT_FDCWD for full paths),
+// failing with EEXIST when the new name is taken. Where the file system does not support the
+// no-replace flag, a hard link to the new name followed by removal of the old one gives the same
+// guarantee. Returns 0 on success, otherwise the errno value; the file is then where it was.
+int exclusiveRename(int oldDirFd, const char* oldName, int newDirFd, const char* newName);
+
+}  // namespace tarnwick

@@ -1,0 +1,130 @@
+#include "library/library.h"
+
+#include "library/sqlite_statement.h"
+#include "records/record_json.h"
+#include "records/tarnwick_error.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+constexpr const char* setupScript =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
+    "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
+    "NULL);";
+
+template <class Row>
+Row decodeRow(std::string_view bytes);
+template <>
+std::vector<Entry> decodeRow<std::vector<Entry>>(std::string_view bytes) {
+    return decodeEntries(bytes);
+}
+template <>
+MoveRecord decodeRow<MoveRecord>(std::string_view bytes) {
+    return decodeMoveRecord(bytes);
+}
+
+}  // namespace
+
+std::string_view tableName(Table table) {
+    switch (table) {
+        case Table::cache:
+            return "cache";
+        case Table::moves:
+            return "moves";
+    }
+    return "cache";
+}
+
+Library::Library(const FileUrl& databaseFile) {
+    std::filesystem::create_directories(std::filesystem::path(databaseFile.parent().path));
+
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(databaseFile.path.c_str(), &handle, openFlags, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        throw TarnwickError("Could not open the local library.");
+    }
+    if (sqlite3_exec(handle, setupScript, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        throw TarnwickError("Could not prepare the local library.");
+    }
+    db_ = handle;
+}
+
+Library::~Library() {
+    if (db_) sqlite3_close(db_);
+}
+
+template <class Row>
+std::vector<Row> Library::read(std::string_view sql, std::optional<std::string_view> key) {
+    Statement statement(db_, sql);
+    if (!statement) throw TarnwickError("Could not read the local library.");
+    if (key)
+        sqlite3_bind_text(statement.get(), 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
+    std::vector<Row> rows;
+    for (;;) {
+        int result = sqlite3_step(statement.get());
+        if (result == SQLITE_DONE) return rows;
+        if (result != SQLITE_ROW) throw TarnwickError("Could not read a saved record.");
+        const void* bytes = sqlite3_column_blob(statement.get(), 0);
+        int length = sqlite3_column_bytes(statement.get(), 0);
+        if (!bytes) throw TarnwickError("Could not read a saved record.");
+        rows.push_back(decodeRow<Row>(
+            std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(length))));
+    }
+}
+
+template std::vector<std::vector<Entry>> Library::read<std::vector<Entry>>(std::string_view,
+                                                                           std::optional<std::string_view>);
+template std::vector<MoveRecord> Library::read<MoveRecord>(std::string_view, std::optional<std::string_view>);
+
+std::vector<Entry> Library::entries(const FileUrl& folder) {
+    auto rows = read<std::vector<Entry>>(librarySql::cachedEntries, folder.path);
+    if (rows.empty()) return {};
+    return std::move(rows.front());
+}
+
+void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
+    putValue(encodeEntries(entries), key, table);
+}
+
+void Library::put(const MoveRecord& record, std::string_view key, Table table) {
+    putValue(encodeMoveRecord(record), key, table);
+}
+
+void Library::putRecord(const MoveRecord& record) {
+    put(record, record.id.text(), Table::moves);
+}
+
+void Library::putValue(std::string_view value, std::string_view key, Table table) {
+    const std::string sql =
+        "INSERT OR REPLACE INTO " + std::string(tableName(table)) + "(key,value) VALUES(?,?)";
+    Statement statement(db_, sql);
+    if (!statement) throw TarnwickError("Could not prepare a library write.");
+    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL.
+    sqlite3_bind_blob(statement.get(), 2, value.empty() ? "" : value.data(), static_cast<int>(value.size()),
+                      SQLITE_TRANSIENT);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        throw TarnwickError("Could not save the local library. Check available disk space.");
+}
+
+void Library::remove(Table table, std::string_view key) {
+    const std::string sql = "DELETE FROM " + std::string(tableName(table)) + " WHERE key=?";
+    Statement statement(db_, sql);
+    if (!statement) throw TarnwickError("Could not clear history.");
+    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) throw TarnwickError("Could not clear history.");
+}
+
+bool belongsTo(const MoveRecord& record, const FileUrl& folder) {
+    return record.item.url.parent().standardizedPath() == folder.standardizedPath();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,75 @@
+// The application's local store: the last scan of every connected folder and the journal of every move,
+// with the operations that move, restore and settle files against that journal.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+#include "records/move_record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace tarnwick {
+
+// The two tables. Statements name a table only through this closed set, so no caller text ever
+// becomes part of SQL.
+enum class Table { cache, moves };
+std::string_view tableName(Table table);
+
+// The SELECT texts the library reads with.
+namespace librarySql {
+inline constexpr std::string_view cachedEntries = "SELECT value FROM cache WHERE key=?";
+inline constexpr std::string_view allMoves = "SELECT value FROM moves";
+inline constexpr std::string_view oneMove = "SELECT value FROM moves WHERE key=?";
+}  // namespace librarySql
+
+// Synchronous and free of thread affinity: the owner runs its calls one at a time on a serial thread.
+// Every failure throws (TarnwickError with the user-visible message, DecodeError for a stored value
+// that does not decode, std::system_error or std::filesystem_error from the platform).
+class Library {
+public:
+    // Creates the file's parent folder if needed, opens the database and prepares its tables.
+    explicit Library(const FileUrl& databaseFile);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // The folder's cached entries; empty when the folder was never scanned.
+    std::vector<Entry> entries(const FileUrl& folder);
+
+    void put(const std::vector<Entry>& entries, std::string_view key, Table table);
+    void put(const MoveRecord& record, std::string_view key, Table table);
+    void remove(Table table, std::string_view key);
+
+    // Every row's value decoded as Row (std::vector<Entry> or MoveRecord), in the order SQLite gives.
+    template <class Row>
+    std::vector<Row> read(std::string_view sql, std::optional<std::string_view> key = std::nullopt);
+
+    // The folder's move records, interrupted ones settled first, newest first.
+    std::vector<MoveRecord> history(const FileUrl& folder);
+    // Files, archives or trashes one reviewed entry of the connected folder, journalling around it.
+    void move(const Entry& entry, Filing filing, const FileUrl& folder);
+    // Moves the file of a "filed" or "trashed" record back to its place in the connected folder.
+    void restore(const RecordId& id, const FileUrl& folder);
+    // Forgets the folder: its cached scan and every move record that belongs to it. Files stay.
+    void clear(const FileUrl& folder);
+
+private:
+    void putRecord(const MoveRecord& record);
+    void putValue(std::string_view value, std::string_view key, Table table);
+    bool settle(MoveRecord& record);
+    void moveToTrash(const Entry& entry);
+    void restoreFromTrash(MoveRecord record);
+    void restoreFiled(MoveRecord record, const FileUrl& folder);
+
+    sqlite3* db_ = nullptr;
+};
+
+// A record belongs to the folder its item was moved from.
+bool belongsTo(const MoveRecord& record, const FileUrl& folder);
+
+}  // namespace tarnwick

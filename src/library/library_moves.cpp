@@ -1,0 +1,108 @@
+#include "library/exclusive_rename.h"
+#include "library/library.h"
+#include "library/test_seams.h"
+#include "library/trash.h"
+#include "library/unique_fd.h"
+#include "records/tarnwick_error.h"
+#include "scanner/read_stamp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <exception>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::vector<std::string> destinationComponents(Filing filing, Kind kind) {
+    if (filing == Filing::archive) return {"Tarnwick Archive"};
+    return {"Filed", std::string(rawValue(kind))};
+}
+
+void announceJournalled(std::string_view state) {
+    if (testSeams::afterJournal) testSeams::afterJournal(state);
+}
+
+std::optional<FileUrl> callTrash(const FileUrl& file) {
+    if (testSeams::trash) return testSeams::trash(file);
+    return trashFile(file);
+}
+
+}  // namespace
+
+void Library::move(const Entry& entry, Filing filing, const FileUrl& folder) {
+    const std::string name = entry.url.fileName();
+    auto now = readStamp(entry.url);
+    if (entry.url.parent().standardizedPath() != folder.standardizedPath() || !now || *now != entry.stamp)
+        throw TarnwickError(name + " changed. Refresh and review it again.");
+
+    if (filing == Filing::trash) {
+        moveToTrash(entry);
+        return;
+    }
+
+    UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
+    if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
+
+    // Every step below the connected folder goes through a descriptor opened without following links,
+    // so a "Filed" that is a link or a file is refused instead of followed.
+    UniqueFd current(::dup(folderFd.get()));
+    if (!current.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    FileUrl destination = folder;
+    for (const std::string& component : destinationComponents(filing, entry.kind)) {
+        if (::mkdirat(current.get(), component.c_str(), 0755) != 0 && errno != EEXIST)
+            throw TarnwickError("Could not create the filing folder.");
+        current.reset(::openat(current.get(), component.c_str(), folderOpenFlags));
+        if (!current.valid()) throw TarnwickError("The filing destination must be an accessible folder.");
+        destination = destination.appending(component);
+    }
+
+    MoveRecord record = MoveRecord::make(entry, destination.appending(name), moveState::pending);
+    putRecord(record);
+    announceJournalled(record.state);
+
+    int error = exclusiveRename(folderFd.get(), name.c_str(), current.get(), name.c_str());
+    if (error != 0) {
+        record.state = moveState::skipped;
+        putRecord(record);
+        throw TarnwickError("Could not move " + name + ". Check for a name conflict or permission change.");
+    }
+    record.state = moveState::filed;
+    putRecord(record);
+}
+
+void Library::moveToTrash(const Entry& entry) {
+    MoveRecord record = MoveRecord::make(entry, entry.url, moveState::pending, true);
+    putRecord(record);
+    announceJournalled(record.state);
+
+    std::exception_ptr trashError;
+    std::optional<FileUrl> location;
+    try {
+        location = callTrash(entry.url);
+    } catch (...) {
+        trashError = std::current_exception();
+    }
+
+    if (!trashError) {
+        if (location) {
+            record.destination = *location;
+            record.state = moveState::trashed;
+        } else {
+            record.state = moveState::checkTrash;
+        }
+    } else {
+        // A refused file that is still exactly what was reviewed never left; anything else may have.
+        auto after = readStamp(entry.url);
+        record.state = after && *after == entry.stamp ? moveState::skipped : moveState::checkTrash;
+    }
+    putRecord(record);
+    if (trashError) std::rethrow_exception(trashError);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,25 @@
+// Points where tests can step into the library's file operations: to stop a process between a journal
+// write and the file operation it announces, to stand in for the Trash, or to make the no-replace rename
+// behave like a file system that does not know the flag. All of them are unset in the application.
+#pragma once
+
+#include "records/file_url.h"
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace tarnwick::testSeams {
+
+// Called with the state just journalled ("pending" or "restoring"), before the file is touched.
+inline std::function<void(std::string_view state)> afterJournal;
+
+// Replaces the Trash for moves: returns the new location, nothing for "moved but location unknown",
+// or throws for a refusal.
+inline std::function<std::optional<FileUrl>(const FileUrl& file)> trash;
+
+// Replaces renameat2 in the exclusive rename; same contract as the system call.
+inline int (*renameat2Call)(int oldDirFd, const char* oldName, int newDirFd, const char* newName,
+                            unsigned flags) = nullptr;
+
+}  // namespace tarnwick::testSeams
