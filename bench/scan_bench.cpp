@@ -1,0 +1,127 @@
+// scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--runs N] FOLDER
+//
+// Runs the folder scan N times (the previous entries, if given, feed every run, as the cached scan
+// does) and prints one line per run:
+//   entries=E skipped=S candidates=C digests=D groups=G ms=T
+// followed by the content reads of that run:
+//   reads sample=R full=F full_bytes=B
+// (full counts only files actually read in full: a digest taken over from the previous entries is not).
+#include "records/record_json.h"
+#include "scanner/content_digest.h"
+#include "scanner/scan_folder.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace tarnwick;
+
+namespace {
+
+std::atomic<std::uint64_t> sampleReads{0};
+std::atomic<std::uint64_t> fullReads{0};
+std::atomic<std::uint64_t> fullBytes{0};
+
+void countRead(const Entry& entry, DigestMode mode) {
+    if (mode == DigestMode::sampleDigest) {
+        sampleReads.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        fullReads.fetch_add(1, std::memory_order_relaxed);
+        fullBytes.fetch_add(static_cast<std::uint64_t>(entry.stamp.bytes), std::memory_order_relaxed);
+    }
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeWhole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--runs N] FOLDER\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string previousPath, outPath, folder;
+    int runs = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--previous" || arg == "--out" || arg == "--runs") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--previous") previousPath = value;
+            if (arg == "--out") outPath = value;
+            if (arg == "--runs") runs = std::atoi(value.c_str());
+        } else if (!arg.empty() && arg[0] != '-' && folder.empty()) {
+            folder = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (folder.empty() || runs < 1) return usage();
+
+    try {
+        std::vector<Entry> previous;
+        if (!previousPath.empty()) previous = decodeEntries(readWhole(previousPath));
+        setContentReadHook(countRead);
+
+        ScanResult last;
+        for (int run = 0; run < runs; ++run) {
+            sampleReads = 0;
+            fullReads = 0;
+            fullBytes = 0;
+            std::size_t candidates = 0;
+            auto progress = [&candidates](const QString& text) {
+                if (!text.startsWith(QStringLiteral("Verifying "))) return;
+                std::size_t n = 0;  // the count may carry the locale's group separators
+                for (QChar c : text)
+                    if (c.isDigit()) n = n * 10 + static_cast<std::size_t>(c.digitValue());
+                candidates = n;
+            };
+            const auto start = std::chrono::steady_clock::now();
+            last = scanFolder(FileUrl::fromPath(folder), previous, progress);
+            const auto ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+            std::size_t digests = 0;
+            std::map<std::string, std::size_t> byDigest;
+            for (const Entry& entry : last.entries)
+                if (entry.digest) {
+                    ++digests;
+                    ++byDigest[*entry.digest];
+                }
+            std::size_t groups = 0;
+            for (const auto& [digest, count] : byDigest)
+                if (count >= 2) ++groups;
+            std::printf("entries=%zu skipped=%zu candidates=%zu digests=%zu groups=%zu ms=%.0f\n",
+                        last.entries.size(), last.skipped, candidates, digests, groups, ms);
+            std::printf("reads sample=%llu full=%llu full_bytes=%llu\n",
+                        static_cast<unsigned long long>(sampleReads.load()),
+                        static_cast<unsigned long long>(fullReads.load()),
+                        static_cast<unsigned long long>(fullBytes.load()));
+            std::fflush(stdout);
+        }
+        if (!outPath.empty()) writeWhole(outPath, encodeEntries(last.entries));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "scan-bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The scanner's only reader of file content: a SHA-256 of a file's sample or whole content, taken
+// only while the file still carries the stamp the metadata pass saw.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+
+namespace tarnwick {
+
+enum class DigestMode {
+    sampleDigest,  // the first 16 KiB, and the last 16 KiB when the file is longer than that
+    fullDigest,    // the whole content
+};
+
+inline constexpr std::size_t sampleRangeBytes = 16384;
+inline constexpr std::size_t fullChunkBytes = 524288;
+
+// Why a content read gave no digest. `noPermission`: the file could not be opened (no access,
+// vanished, now a symbolic link). `unknown`: it is no longer the file the stamp describes.
+class FileReadError : public std::runtime_error {
+public:
+    enum class Reason { noPermission, unknown };
+    FileReadError(Reason reason, const std::string& what) : std::runtime_error(what), reason(reason) {}
+    Reason reason;
+};
+
+// The Base64 text (44 characters) of the SHA-256 of the bytes the mode names. Throws FileReadError,
+// std::system_error for a failed read, or ScanCancelled when `stop` is requested between chunks of a
+// full read. Each thread keeps one read buffer and one hashing context for all its calls, so a lane
+// that reads thousands of files allocates once.
+std::string contentDigest(const Entry& entry, DigestMode mode, std::stop_token stop = {});
+
+// Called once for every file whose content contentDigest starts to read (after the open and the
+// stamp check succeeded), from the reading thread. For tests and benchmarks that count reads; null
+// (the default) turns it off. Set it only while no scan runs.
+using ContentReadHook = void (*)(const Entry& entry, DigestMode mode);
+void setContentReadHook(ContentReadHook hook);
+
+}  // namespace tarnwick

@@ -1,0 +1,163 @@
+#include "scanner/scan_folder.h"
+
+#include "scanner/cancellation.h"
+#include "scanner/concurrent_compact_map.h"
+#include "scanner/eligibility.h"
+#include "scanner/lanes.h"
+#include "scanner/read_entry.h"
+
+#include <QLocale>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+namespace tarnwick {
+
+namespace {
+
+std::string_view lastComponent(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > n) return false;
+        if (s[i + 1] < low || s[i + 1] > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+        i += length;
+    }
+    return true;
+}
+
+// What names are compared by: the UTF-8 bytes of the composed form, whose byte order is code point
+// order; for a name that is not UTF-8, its raw bytes. ASCII names are already composed.
+std::string nameKey(std::string_view name) {
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii || !isValidUtf8(name)) return std::string(name);
+    const QByteArray composed = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                                    .normalized(QString::NormalizationForm_C)
+                                    .toUtf8();
+    return std::string(composed.constData(), static_cast<std::size_t>(composed.size()));
+}
+
+struct SortKey {
+    double arrived;
+    std::string name;
+    std::string_view raw;
+    std::size_t index;
+};
+
+bool keyBefore(const SortKey& a, const SortKey& b) {
+    if (a.arrived != b.arrived) return a.arrived > b.arrived;
+    if (a.name != b.name) return a.name < b.name;
+    // Two spellings of one composed name (or identical names in different folders): any fixed order.
+    return a.raw < b.raw;
+}
+
+SortKey sortKey(const Entry& entry, std::size_t index) {
+    const std::string_view raw = lastComponent(entry.url.path);
+    return SortKey{entry.arrived.sinceReference, nameKey(raw), raw, index};
+}
+
+void sortForShowing(std::vector<Entry>& entries) {
+    std::vector<SortKey> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) keys.push_back(sortKey(entries[i], i));
+    std::sort(keys.begin(), keys.end(), keyBefore);
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const SortKey& key : keys) sorted.push_back(std::move(entries[key.index]));
+    entries = std::move(sorted);
+}
+
+// The listing succeeded at the start; a folder removed while its items were read would otherwise
+// end as an empty scan that looks like success.
+void requireFolderStillThere(const FileUrl& folder) {
+    struct stat st;
+    if (::stat(folder.path.c_str(), &st) != 0) throw std::system_error(errno, std::system_category());
+    if (!S_ISDIR(st.st_mode)) throw std::system_error(ENOTDIR, std::system_category());
+}
+
+}  // namespace
+
+QString readingText(std::size_t items) {
+    return QStringLiteral("Reading ") + QLocale().toString(static_cast<qulonglong>(items)) +
+           QStringLiteral(" items");
+}
+
+Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
+    if (!previous || !fresh.stamp.identityMatches(previous->stamp)) return fresh;
+    if (fresh.origins.empty()) fresh.origins = previous->origins;
+    if (fresh.stamp == previous->stamp) fresh.digest = previous->digest;
+    return fresh;
+}
+
+bool showsBefore(const Entry& a, const Entry& b) {
+    return keyBefore(sortKey(a, 0), sortKey(b, 0));
+}
+
+ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
+                      std::stop_token stop) {
+    const std::vector<FileUrl> listed = listFolder(folder);
+
+    std::unordered_map<std::string_view, const Entry*> previousByPath;
+    previousByPath.reserve(previous.size());
+    for (const Entry& entry : previous) previousByPath.try_emplace(entry.url.path, &entry);  // first wins
+
+    if (progress) progress(readingText(listed.size()));
+
+    std::vector<Entry> entries = concurrentCompactMap(
+        listed, static_cast<std::size_t>(metadataWorkers()),
+        [&previousByPath](const FileUrl& url) -> std::optional<Entry> {
+            std::optional<Entry> fresh = readEntry(url);
+            if (!fresh) return std::nullopt;
+            const auto found = previousByPath.find(url.path);
+            return mergeWithPrevious(std::move(*fresh),
+                                     found == previousByPath.end() ? nullptr : found->second);
+        },
+        stop);
+
+    entries = verifyDuplicates(std::move(entries), progress, stop);
+
+    throwIfCancelled(stop);
+    requireFolderStillThere(folder);
+    sortForShowing(entries);
+
+    ScanResult result;
+    result.skipped = listed.size() - entries.size();
+    result.entries = std::move(entries);
+    return result;
+}
+
+}  // namespace tarnwick

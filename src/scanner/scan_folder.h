@@ -1,0 +1,42 @@
+// One scan of the connected folder: every eligible item read, what the last scan knew about
+// unchanged files taken over, duplicates verified, the entries sorted as the inbox shows them.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+#include "scanner/verify_duplicates.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <stop_token>
+#include <vector>
+
+namespace tarnwick {
+
+struct ScanResult {
+    std::vector<Entry> entries;  // newest arrival first
+    std::size_t skipped = 0;     // listed items that did not become entries
+};
+
+// "Reading 1,204 items", the count in the user's locale with grouping.
+QString readingText(std::size_t items);
+
+// The fresh entry with what the previous entry of the same URL may still contribute: its origins
+// when the file is the same (device, inode, size, modification time) and has none of its own now,
+// and its digest only when all eight stamp fields are equal.
+Entry mergeWithPrevious(Entry fresh, const Entry* previous);
+
+// True when `a` is shown before `b`: later arrival first; equal arrivals by file name, compared by
+// Unicode code point after canonical composition (no locale rules, so "B.pdf" before "a.pdf").
+// A name that is not valid UTF-8 has no code points: its raw bytes stand in for them, which keeps
+// the order total and stable.
+bool showsBefore(const Entry& a, const Entry& b);
+
+// Runs on the calling (background) thread; `progress` is called there too. Throws the platform's
+// std::system_error when the folder cannot be listed or is gone by the end of the scan, and
+// ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
+ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
+                      std::stop_token stop = {});
+
+}  // namespace tarnwick
