@@ -44,10 +44,9 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view ext)
     return std::find(list.begin(), list.end(), ext) != list.end();
 }
 
-bool conformsTo(const QStringList& names, QLatin1StringView topLevel) {
-    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
-        return name.size() > topLevel.size() && name.startsWith(topLevel) && name[topLevel.size()] == u'/';
-    });
+bool hasTopLevel(const QMimeType& type, QLatin1StringView topLevel) {
+    const QString name = type.name();
+    return name.size() > topLevel.size() && name.startsWith(topLevel) && name[topLevel.size()] == u'/';
 }
 
 // The registry's answer for an extension that is in neither fixed list.
@@ -59,13 +58,14 @@ Kind registryKind(const std::string& ext) {
     const QList<QMimeType> types =
         database.mimeTypesForFileName(QStringLiteral("x.") + QString::fromStdString(ext));
     if (types.isEmpty() || !types.first().isValid()) return Kind::other;
-    // A type conforms to a category when it, or any type it inherits from, belongs to it.
-    QStringList names = types.first().allAncestors();
-    names.prepend(types.first().name());
-    if (conformsTo(names, QLatin1StringView("image"))) return Kind::images;
-    if (conformsTo(names, QLatin1StringView("video"))) return Kind::media;
-    if (conformsTo(names, QLatin1StringView("audio"))) return Kind::media;
-    if (conformsTo(names, QLatin1StringView("text"))) return Kind::documents;
+    // The top-level media type answers the four questions; text also covers the many types that
+    // are declared as kinds of plain text (markup, source code, scripts, data formats).
+    const QMimeType& type = types.first();
+    if (hasTopLevel(type, QLatin1StringView("image"))) return Kind::images;
+    if (hasTopLevel(type, QLatin1StringView("video"))) return Kind::media;
+    if (hasTopLevel(type, QLatin1StringView("audio"))) return Kind::media;
+    if (hasTopLevel(type, QLatin1StringView("text")) || type.inherits(QStringLiteral("text/plain")))
+        return Kind::documents;
     if (contains(documentExtensions, ext)) return Kind::documents;
     return Kind::other;
 }

@@ -1,0 +1,207 @@
+#include "scanner/read_origins.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+using Strings = std::vector<std::string>;
+using test::setXattr;
+using test::TempDir;
+using test::writeFile;
+
+// A temporary folder on tmpfs (/dev/shm), whatever file system holds the usual one.
+std::unique_ptr<TempDir> tmpfsDir() {
+    const char* old = std::getenv("TMPDIR");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    auto dir = std::make_unique<TempDir>();
+    saved ? ::setenv("TMPDIR", saved->c_str(), 1) : ::unsetenv("TMPDIR");
+    return dir;
+}
+
+TEST(CleanOrigins, KeepsWebAddressesWithAHostAndStripsCredentialsQueryAndFragment) {
+    struct Case {
+        const char* what;
+        Strings raw;
+        Strings cleaned;
+    };
+    const Case cases[] = {
+        {"query and fragment differ only",
+         {"https://example.com/file.zip?token=1#top", "https://example.com/file.zip?token=2#end"},
+         {"https://example.com/file.zip"}},
+        {"file address first",
+         {"file:///Users/me/file.zip", "https://example.com/a"},
+         {"https://example.com/a"}},
+        {"only non-web addresses",
+         {"ftp://example.com/a", "data:text/plain,hi", "blob:https://example.com/1", "about:blank",
+          "mailto:a@b.c"},
+         {}},
+        {"user and password", {"https://user:secret@example.com:8443/a/b"}, {"https://example.com:8443/a/b"}},
+        {"scheme in capitals is kept as written", {"HTTP://Example.com/x"}, {"HTTP://Example.com/x"}},
+        {"no host", {"https:///path", "http:relative", "http://user@/x"}, {}},
+        {"no scheme or not an address",
+         {"//example.com/a", "example.com/a", "not an address", "", "http://a b/"},
+         {}},
+        {"address literal host", {"http://[::1]:8080/a?q"}, {"http://[::1]:8080/a"}},
+        {"order kept, first occurrence wins",
+         {"https://b.example/", "https://a.example/", "https://b.example/?again", "https://a.example/"},
+         {"https://b.example/", "https://a.example/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cleanOrigins(c.raw), c.cleaned);
+    }
+}
+
+// A binary property list of any shape, written with the library directly.
+std::string binaryPlist(plist_t root) {
+    char* data = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &data, &length);
+    std::string bytes(data, length);
+    plist_to_bin_free(data);
+    plist_free(root);
+    return bytes;
+}
+
+TEST(ParseWhereFroms, ReadsArraysOfStringsInBothFormats) {
+    const Strings addresses{"https://example.com/a?x=1", "https://münchen.example/ß", ""};
+    const std::string binary = encodeWhereFroms(addresses);
+    EXPECT_EQ(binary.substr(0, 8), "bplist00");
+    EXPECT_EQ(parseWhereFroms(binary), addresses);
+    EXPECT_EQ(parseWhereFroms(encodeWhereFroms({})), Strings{});
+
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<array>
+	<string>https://example.com/a?x=1&amp;y=2</string>
+	<!-- a comment -->
+	<string></string>
+	<string/>
+</array>
+</plist>
+)";
+    EXPECT_EQ(parseWhereFroms(xml), (Strings{"https://example.com/a?x=1&y=2", "", ""}));
+}
+
+TEST(ParseWhereFroms, RejectsEveryOtherShapeAndDamagedBytes) {
+    plist_t dictionary = plist_new_dict();
+    plist_dict_set_item(dictionary, "a", plist_new_string("https://example.com/"));
+    plist_t withNumber = plist_new_array();
+    plist_array_append_item(withNumber, plist_new_string("https://example.com/"));
+    plist_array_append_item(withNumber, plist_new_uint(7));
+    plist_t nested = plist_new_array();
+    plist_t inner = plist_new_array();
+    plist_array_append_item(inner, plist_new_string("https://example.com/"));
+    plist_array_append_item(nested, inner);
+    const std::string good = encodeWhereFroms({"https://example.com/a", "https://example.com/b"});
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"binary dictionary", binaryPlist(dictionary)},
+        {"binary array holding a number", binaryPlist(withNumber)},
+        {"binary array holding an array", binaryPlist(nested)},
+        {"binary string root", binaryPlist(plist_new_string("https://example.com/"))},
+        {"truncated binary", good.substr(0, good.size() - 5)},
+        {"magic only", "bplist00"},
+        {"plain text", "https://example.com/"},
+        {"XML dictionary", "<plist><dict><key>a</key><string>b</string></dict></plist>"},
+        {"XML array holding a number",
+         "<plist><array><string>a</string><integer>1</integer></array></plist>"},
+        {"XML string with markup inside", "<plist><array><string>a<b/></string></array></plist>"},
+        {"XML two arrays", "<plist><array/><array/></plist>"},
+        {"XML not a plist", "<html><array><string>a</string></array></html>"},
+        {"XML not closed", "<plist><array><string>a</string></array>"},
+        {"XML trailing element", "<plist><array/></plist><plist/>"},
+        {"XML undeclared entity", "<plist><array><string>&nope;</string></array></plist>"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(parseWhereFroms(bytes), std::nullopt);
+    }
+}
+
+TEST(ReadOrigins, ReadsTheWhereFromListOrTheDownloadToolsAddresses) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> attributes;
+        Strings origins;
+    };
+    const std::string whereFroms =
+        encodeWhereFroms({"https://cdn.example/file.zip?sig=1#x", "https://cdn.example/file.zip?sig=2",
+                          "https://example.com/page"});
+    const Case cases[] = {
+        {"nothing recorded", {}, {}},
+        {"where-from list",
+         {{whereFromsAttribute, whereFroms}},
+         {"https://cdn.example/file.zip", "https://example.com/page"}},
+        {"where-from list wins over the download tools",
+         {{whereFromsAttribute, whereFroms}, {originAttribute, "https://other.example/"}},
+         {"https://cdn.example/file.zip", "https://example.com/page"}},
+        {"where-from list of only non-web addresses does not fall back",
+         {{whereFromsAttribute, encodeWhereFroms({"file:///a"})},
+          {originAttribute, "https://other.example/"}},
+         {}},
+        {"download tools, origin before referrer",
+         {{referrerAttribute, "https://example.com/downloads"},
+          {originAttribute, "https://u:p@cdn.example/f.iso?t=9"}},
+         {"https://cdn.example/f.iso", "https://example.com/downloads"}},
+        {"referrer alone", {{referrerAttribute, "https://example.com/"}}, {"https://example.com/"}},
+        {"empty where-from list falls back",
+         {{whereFromsAttribute, encodeWhereFroms({})}, {originAttribute, "https://cdn.example/f"}},
+         {"https://cdn.example/f"}},
+        {"where-from dictionary falls back",
+         {{whereFromsAttribute, "<plist><dict/></plist>"}, {originAttribute, "https://cdn.example/f"}},
+         {"https://cdn.example/f"}},
+        {"empty values", {{whereFromsAttribute, ""}, {originAttribute, ""}, {referrerAttribute, ""}}, {}},
+        {"XML where-from list",
+         {{whereFromsAttribute, "<plist><array><string>https://example.com/x?y</string></array></plist>"}},
+         {"https://example.com/x"}},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / ("file" + std::to_string(index++));
+        writeFile(path, "content");
+        for (const auto& [name, value] : c.attributes) setXattr(path, name, value);
+        EXPECT_EQ(readOrigins(FileUrl::fromPath(path)), c.origins);
+    }
+}
+
+TEST(ReadOrigins, NeverFollowsASymbolicLinkOrFailsOnAMissingFile) {
+    TempDir dir;
+    writeFile(dir / "target", "content");
+    setXattr(dir / "target", whereFromsAttribute, encodeWhereFroms({"https://example.com/"}));
+    ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_EQ(readOrigins(FileUrl::fromPath(dir / "target")), Strings{"https://example.com/"});
+    EXPECT_EQ(readOrigins(FileUrl::fromPath(dir / "link")), Strings{});
+    EXPECT_EQ(readOrigins(FileUrl::fromPath(dir / "missing")), Strings{});
+}
+
+// ext4 keeps values up to about 4 KB; tmpfs takes the largest value Linux allows, which is also the
+// largest a reader accepts.
+TEST(ReadOrigins, AcceptsAValueOfTheLargestSize) {
+    const auto tmpfs = tmpfsDir();
+    const TempDir& dir = *tmpfs;
+    const std::string prefix = "https://example.com/";
+    const std::string address = prefix + std::string(maxAttributeBytes - prefix.size(), 'a');
+    writeFile(dir / "big", "content");
+    setXattr(dir / "big", originAttribute, address);
+    EXPECT_EQ(readOrigins(FileUrl::fromPath(dir / "big")), Strings{address});
+}
+
+}  // namespace
+}  // namespace tarnwick
