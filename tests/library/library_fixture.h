@@ -1,0 +1,109 @@
+// A connected folder, a private home (for the Trash) and a library in a fresh temporary folder.
+#pragma once
+
+#include "library/library.h"
+#include "library/test_seams.h"
+#include "records/move_record.h"
+#include "scanner/read_stamp.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+// A second, plain connection to the same database, for planting rows and holding its write lock.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+    // Inserts a moves/cache row whose value is the given bytes, as a BLOB.
+    void plant(const std::string& table, const std::string& key, const std::string& value) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, ("INSERT OR REPLACE INTO " + table + "(key,value) VALUES(?,?)").c_str(), -1,
+                           &statement, nullptr);
+        sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+    }
+    long long count(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+        long long n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return n;
+    }
+    // Takes the database's write lock until rollback, so every write of the library fails.
+    void lockWrites() { ASSERT_EQ(exec("BEGIN IMMEDIATE"), SQLITE_OK); }
+    void unlockWrites() { exec("ROLLBACK"); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The message of whatever the call throws; empty when it returns.
+inline std::string errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        makeDir(home);
+        makeDir(inbox);
+        library = std::make_unique<Library>(FileUrl::fromPath(dbPath));
+    }
+    void TearDown() override {
+        testSeams::afterJournal = nullptr;
+        testSeams::trash = nullptr;
+        testSeams::renameat2Call = nullptr;
+    }
+
+    // A file in the connected folder, as a scan would have seen it.
+    Entry addFile(const std::string& name, const std::string& content = "content",
+                  Kind kind = Kind::documents) {
+        writeFile(inbox + "/" + name, content);
+        return entryFor(folder.appending(name), kind);
+    }
+    static Entry entryFor(const FileUrl& url, Kind kind = Kind::documents) {
+        Entry entry;
+        entry.url = url;
+        entry.stamp = readStamp(url).value_or(Stamp{});
+        entry.kind = kind;
+        return entry;
+    }
+    // The journal as stored, without settling anything.
+    std::vector<MoveRecord> stored() { return library->read<MoveRecord>(librarySql::allMoves); }
+    MoveRecord onlyStored() {
+        auto records = stored();
+        EXPECT_EQ(records.size(), 1u);
+        return records.empty() ? MoveRecord{} : records.front();
+    }
+    std::string trashFiles() const { return home + "/.local/share/Trash/files"; }
+    std::string trashInfo() const { return home + "/.local/share/Trash/info"; }
+
+    TempDir temp;
+    std::string home = temp / "home";
+    ScopedHome scopedHome{home};
+    std::string inbox = temp / "inbox";
+    FileUrl folder = FileUrl::fromPath(inbox);
+    std::string dbPath = temp / "support/Tarnwick/library.sqlite";
+    std::unique_ptr<Library> library;
+};
+
+}  // namespace tarnwick::test

@@ -1,0 +1,119 @@
+#include "library_fixture.h"
+
+#include "records/record_json.h"
+#include "records/tarnwick_error.h"
+
+#include <filesystem>
+
+namespace tarnwick::test {
+namespace {
+
+using StoreTest = LibraryTest;
+
+std::vector<Entry> sampleEntries(const std::string& folder) {
+    Entry a;
+    a.url = FileUrl::fromPath(folder + "/a b#?.pdf");
+    a.stamp = Stamp{7, 42, 1000, 1700000000, 5, 1700000001, 6, 1};
+    a.kind = Kind::documents;
+    a.origins = {"https://example.com/a"};
+    a.digest = "abc=";
+    Entry b = a;
+    b.url = FileUrl::fromPath(folder + "/b.png");
+    b.kind = Kind::images;
+    b.digest.reset();
+    return {a, b};
+}
+
+TEST_F(StoreTest, EntriesRoundTripAndAKeyHoldsOneRow) {
+    EXPECT_TRUE(library->entries(folder).empty());
+
+    auto first = sampleEntries(inbox);
+    library->put(first, folder.path, Table::cache);
+    EXPECT_EQ(library->entries(folder), first);
+
+    std::vector<Entry> second(first.begin(), first.begin() + 1);
+    library->put(second, folder.path, Table::cache);
+    EXPECT_EQ(library->entries(folder), second);
+    RawDb raw(dbPath);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM cache"), 1);
+    EXPECT_EQ(raw.count("SELECT typeof(value)='blob' FROM cache"), 1);
+
+    // The cache is keyed by the path as given: an unstandardised form is another folder.
+    EXPECT_TRUE(library->entries(FileUrl::fromPath(inbox + "/sub/..")).empty());
+}
+
+TEST_F(StoreTest, ASecondLibraryOnTheSameFileFindsTheRowsInWalMode) {
+    auto entries = sampleEntries(inbox);
+    library->put(entries, folder.path, Table::cache);
+    MoveRecord record =
+        MoveRecord::make(entries[0], FileUrl::fromPath(inbox + "/Filed/Documents/x"), "filed");
+    library->put(record, record.id.text(), Table::moves);
+
+    Library second(FileUrl::fromPath(dbPath));
+    EXPECT_EQ(second.entries(folder), entries);
+    EXPECT_EQ(second.read<MoveRecord>(librarySql::oneMove, record.id.text()),
+              std::vector<MoveRecord>{record});
+    RawDb raw(dbPath);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM pragma_journal_mode WHERE journal_mode='wal'"), 1);
+}
+
+TEST_F(StoreTest, RemoveDeletesOnlyItsKey) {
+    library->put(sampleEntries(inbox), folder.path, Table::cache);
+    library->put(sampleEntries("/other"), "/other", Table::cache);
+    library->remove(Table::cache, folder.path);
+    EXPECT_TRUE(library->entries(folder).empty());
+    EXPECT_EQ(library->entries(FileUrl::fromPath("/other")).size(), 2u);
+}
+
+TEST_F(StoreTest, ConstructionFailures) {
+    // A folder where the file should be: SQLite cannot open it.
+    makeDir(temp / "dir.sqlite");
+    EXPECT_EQ(errorOf([&] { Library bad(FileUrl::fromPath(temp / "dir.sqlite")); }),
+              "Could not open the local library.");
+
+    // A file that is not a database opens lazily, then the setup script fails.
+    writeFile(temp / "text.sqlite", std::string(4096, 'x'));
+    EXPECT_EQ(errorOf([&] { Library bad(FileUrl::fromPath(temp / "text.sqlite")); }),
+              "Could not prepare the local library.");
+
+    // The parent folder cannot be made: the platform's own error.
+    writeFile(temp / "plain", "x");
+    EXPECT_THROW(Library(FileUrl::fromPath(temp / "plain/library.sqlite")),
+                 std::filesystem::filesystem_error);
+}
+
+TEST_F(StoreTest, DamagedRowsAreClearErrors) {
+    RawDb raw(dbPath);
+    const std::string key = RecordId::random().text();
+
+    raw.plant("moves", key, "");
+    EXPECT_EQ(errorOf([&] { library->history(folder); }), "Could not read a saved record.");
+    EXPECT_EQ(errorOf([&] { library->restore(*RecordId::parse(key), folder); }),
+              "Could not read a saved record.");
+
+    raw.plant("moves", key, "not json {");
+    EXPECT_THROW(library->history(folder), DecodeError);
+    EXPECT_THROW(library->restore(*RecordId::parse(key), folder), DecodeError);
+    EXPECT_THROW(library->clear(folder), DecodeError);
+
+    raw.plant("cache", folder.path, "{\"not\":\"a list\"}");
+    EXPECT_THROW(library->entries(folder), DecodeError);
+
+    EXPECT_EQ(errorOf([&] { library->read<MoveRecord>("SELECT value FROM nowhere"); }),
+              "Could not read the local library.");
+}
+
+TEST_F(StoreTest, AFailedWriteLeavesTheRowAsItWas) {
+    auto entries = sampleEntries(inbox);
+    library->put(entries, folder.path, Table::cache);
+    RawDb raw(dbPath);
+    raw.lockWrites();
+    EXPECT_EQ(errorOf([&] { library->put(std::vector<Entry>{}, folder.path, Table::cache); }),
+              "Could not save the local library. Check available disk space.");
+    EXPECT_EQ(errorOf([&] { library->remove(Table::cache, folder.path); }), "Could not clear history.");
+    raw.unlockWrites();
+    EXPECT_EQ(library->entries(folder), entries);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
