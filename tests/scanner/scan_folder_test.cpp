@@ -1,0 +1,229 @@
+#include "scanner/scan_folder.h"
+
+#include "scanner/cancellation.h"
+#include "scanner/content_digest.h"
+#include "scanner/read_entry.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+namespace tarnwick {
+namespace {
+
+using test::makeDir;
+using test::TempDir;
+using test::writeFile;
+
+struct Scan {
+    ScanResult result;
+    std::vector<QString> texts;
+};
+
+Scan scan(const std::string& folder, const std::vector<Entry>& previous = {}, std::stop_token stop = {}) {
+    Scan outcome;
+    outcome.result = scanFolder(
+        FileUrl::fromPath(folder), previous,
+        [&outcome](const QString& text) { outcome.texts.push_back(text); }, stop);
+    return outcome;
+}
+
+const Entry* named(const ScanResult& result, const std::string& name) {
+    for (const Entry& entry : result.entries)
+        if (entry.url.fileName() == name) return &entry;
+    return nullptr;
+}
+
+TEST(ScanFolder, AnEmptyFolderReportsZeroes) {
+    TempDir dir;
+    const Scan outcome = scan(dir.path());
+    EXPECT_TRUE(outcome.result.entries.empty());
+    EXPECT_EQ(outcome.result.skipped, 0u);
+    EXPECT_EQ(outcome.texts, (std::vector<QString>{QStringLiteral("Reading 0 items"),
+                                                   QStringLiteral("Verifying 0 possible matches")}));
+}
+
+TEST(ScanFolder, ReadsEligibleItemsSkipsTheRestAndFindsDuplicates) {
+    TempDir dir;
+    writeFile(dir / "report.pdf", "same content");
+    writeFile(dir / "report (1).pdf", "same content");
+    writeFile(dir / "photo.jpg", "different content");
+    makeDir(dir / "Filed");
+    makeDir(dir / "Tarnwick Archive");
+    writeFile(dir / ".hidden", "same content");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);  // listed and skipped, never opened
+
+    const Scan outcome = scan(dir.path());
+    EXPECT_EQ(outcome.texts, (std::vector<QString>{QStringLiteral("Reading 6 items"),
+                                                   QStringLiteral("Verifying 2 possible matches")}));
+    EXPECT_EQ(outcome.result.entries.size(), 3u);
+    EXPECT_EQ(outcome.result.skipped, 3u);
+    ASSERT_TRUE(named(outcome.result, "report.pdf") && named(outcome.result, "report (1).pdf"));
+    EXPECT_TRUE(named(outcome.result, "report.pdf")->digest);
+    EXPECT_EQ(named(outcome.result, "report.pdf")->digest, named(outcome.result, "report (1).pdf")->digest);
+    EXPECT_FALSE(named(outcome.result, "photo.jpg")->digest);
+    EXPECT_TRUE(std::is_sorted(outcome.result.entries.begin(), outcome.result.entries.end(), showsBefore));
+}
+
+TEST(ScanFolder, CountsAreWrittenInTheUsersLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(readingText(1204), QStringLiteral("Reading 1,204 items"));
+    EXPECT_EQ(verifyingText(1204), QStringLiteral("Verifying 1,204 possible matches"));
+    EXPECT_EQ(readingText(1), QStringLiteral("Reading 1 items"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(readingText(1234567), QStringLiteral("Reading 1.234.567 items"));
+    QLocale::setDefault(saved);
+}
+
+Entry sampleEntry() {
+    Entry entry;
+    entry.url = FileUrl::fromPath("/downloads/a.pdf");
+    entry.stamp = Stamp{7, 42, 1000, 1700000000, 5, 1700000001, 6, 1};
+    entry.arrived = Instant::fromUnix(1700000000);
+    return entry;
+}
+
+TEST(ScanFolder, MergeTakesOverOnlyWhatTheStampVouchesFor) {
+    Entry previous = sampleEntry();
+    previous.origins = {"https://old.example/a.pdf"};
+    previous.digest = "previous digest";
+    previous.kind = Kind::other;
+    previous.arrived = Instant::fromUnix(1);
+
+    const struct {
+        const char* change;
+        std::function<void(Entry&)> apply;
+        bool takesOrigins;
+        bool takesDigest;
+    } rows[] = {
+        {"unchanged", [](Entry&) {}, true, true},
+        {"changeNanos", [](Entry& e) { e.stamp.changeNanos += 1; }, true, false},
+        {"links", [](Entry& e) { e.stamp.links = 2; }, true, false},
+        {"bytes", [](Entry& e) { e.stamp.bytes += 1; }, false, false},
+        {"nanos", [](Entry& e) { e.stamp.nanos += 1; }, false, false},
+        {"inode", [](Entry& e) { e.stamp.inode += 1; }, false, false},
+        {"own origins", [](Entry& e) { e.origins = {"https://new.example/a.pdf"}; }, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.change);
+        Entry fresh = sampleEntry();
+        fresh.kind = Kind::documents;
+        row.apply(fresh);
+        const Entry merged = mergeWithPrevious(fresh, &previous);
+        EXPECT_EQ(merged.origins, row.takesOrigins ? previous.origins : fresh.origins);
+        EXPECT_EQ(merged.digest, row.takesDigest ? previous.digest : std::nullopt);
+        EXPECT_EQ(merged.kind, Kind::documents);  // kind, arrival and stamp are always the fresh ones
+        EXPECT_EQ(merged.arrived, fresh.arrived);
+        EXPECT_EQ(merged.stamp, fresh.stamp);
+    }
+    EXPECT_EQ(mergeWithPrevious(sampleEntry(), nullptr), sampleEntry());
+}
+
+TEST(ScanFolder, TheFirstPreviousEntryOfAUrlWinsAndUnchangedFilesAreNotReadAgain) {
+    TempDir dir;
+    writeFile(dir / "a.pdf", "twin");
+    writeFile(dir / "b.pdf", "twin");
+    const Scan first = scan(dir.path());
+    ASSERT_EQ(first.result.entries.size(), 2u);
+
+    std::vector<Entry> previous = first.result.entries;
+    previous[0].origins = {"https://first.example/"};
+    Entry duplicate = previous[0];
+    duplicate.origins = {"https://second.example/"};
+    previous.push_back(duplicate);
+
+    static std::atomic<int> fullReads;
+    fullReads = 0;
+    setContentReadHook([](const Entry&, DigestMode mode) {
+        if (mode == DigestMode::fullDigest) ++fullReads;
+    });
+    const Scan again = scan(dir.path(), previous);
+    setContentReadHook(nullptr);
+
+    const Entry* merged = named(again.result, previous[0].url.fileName());
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->origins, std::vector<std::string>{"https://first.example/"});
+    EXPECT_EQ(fullReads.load(), 0);
+    EXPECT_EQ(again.result.entries[0].digest, first.result.entries[0].digest);
+}
+
+TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {
+    auto entry = [](const std::string& name, std::int64_t arrived) {
+        Entry e;
+        e.url = FileUrl::fromPath("/downloads/" + name);
+        e.arrived = Instant::fromUnix(arrived);
+        return e;
+    };
+    const struct {
+        Entry first, second;
+    } rows[] = {
+        {entry("old.pdf", 200), entry("new.pdf", 100)},
+        {entry("B.pdf", 100), entry("a.pdf", 100)},  // code points, no locale rules
+        {entry("a.pdf", 100), entry("ab.pdf", 100)},
+        // "e" + combining acute composes to U+00E9, which comes after "f"; raw bytes would say otherwise.
+        {entry("f.pdf", 100), entry("e\xCC\x81.pdf", 100)},
+        {entry("\xC3\xA9.pdf", 100), entry("\xEF\xAC\x81.pdf", 100)},  // U+00E9 before U+FB01
+        // A name that is not UTF-8 is ordered by its bytes.
+        {entry("z.pdf", 100), entry("\xFF.pdf", 100)},
+        {entry("\xC3\xA9.pdf", 100), entry("\xFF.pdf", 100)},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(showsBefore(row.first, row.second)) << row.first.url.path << " / " << row.second.url.path;
+        EXPECT_FALSE(showsBefore(row.second, row.first))
+            << row.first.url.path << " / " << row.second.url.path;
+    }
+    // Two spellings of one name are still in a fixed order, never equal to each other.
+    const Entry composed = entry("\xC3\xA9.pdf", 100), decomposed = entry("e\xCC\x81.pdf", 100);
+    EXPECT_NE(showsBefore(composed, decomposed), showsBefore(decomposed, composed));
+}
+
+TEST(ScanFolder, FailsWithThePlatformErrorWhenTheFolderIsMissingOrGoesAway) {
+    TempDir dir;
+    try {
+        scan(dir / "missing");
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOENT);
+    }
+
+    const std::string folder = dir / "Downloads";
+    makeDir(folder);
+    writeFile(folder + "/a.pdf", "x");
+    try {
+        // Gone after the listing, while the items are read.
+        scanFolder(FileUrl::fromPath(folder), {}, [&folder](const QString& text) {
+            if (text.startsWith(QStringLiteral("Reading"))) std::filesystem::remove_all(folder);
+        });
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOENT);
+        EXPECT_STREQ(error.what(), std::strerror(ENOENT));
+    }
+}
+
+TEST(ScanFolder, CancellingInEitherPassGivesNoResult) {
+    TempDir dir;
+    for (int i = 0; i < 40; ++i)
+        writeFile(dir / ("file " + std::to_string(i) + ".pdf"), i % 2 ? "odd" : "even");
+    for (const char* when : {"Reading", "Verifying"}) {
+        std::stop_source stop;
+        auto progress = [&](const QString& text) {
+            if (text.startsWith(QLatin1String(when))) stop.request_stop();
+        };
+        EXPECT_THROW(scanFolder(FileUrl::fromPath(dir.path()), {}, progress, stop.get_token()), ScanCancelled)
+            << when;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
