@@ -114,6 +114,11 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
         if (!parsed) continue;
         if (!isWebScheme(parsed->scheme())) continue;
         if (!parsed->has_authority() || parsed->encoded_host().empty()) continue;
+        // Boost.URL 1.81 lets a path that does not start with "/" follow the authority
+        // ("https://a@b@c/", "https://h:80:90/"), which no valid address has; taking it apart would
+        // turn the rest into a new user or host.
+        const auto path = parsed->encoded_path();
+        if (!path.empty() && path.front() != '/') continue;
         boost::urls::url address(*parsed);
         address.remove_userinfo();
         address.remove_query();

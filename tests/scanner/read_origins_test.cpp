@@ -53,6 +53,7 @@ TEST(CleanOrigins, KeepsWebAddressesWithAHostAndStripsCredentialsQueryAndFragmen
         {"no scheme or not an address",
          {"//example.com/a", "example.com/a", "not an address", "", "http://a b/"},
          {}},
+        {"not valid after the host", {"https://u:p@a.example@b.example/", "https://a.example:80:90/"}, {}},
         {"address literal host", {"http://[::1]:8080/a?q"}, {"http://[::1]:8080/a"}},
         {"order kept, first occurrence wins",
          {"https://b.example/", "https://a.example/", "https://b.example/?again", "https://a.example/"},
