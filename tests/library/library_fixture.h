@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +62,37 @@ inline std::string errorOf(const std::function<void()>& call) {
         return error.what();
     }
     return {};
+}
+
+// Runs `body` in a forked child and returns the text it produced (or the message of what it threw).
+// The child leaves with _exit, so nothing of the parent is torn down twice. `status` receives the
+// child's wait status.
+inline std::string inChild(const std::function<std::string()>& body, int* status = nullptr) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        try {
+            out = body();
+        } catch (const std::exception& error) {
+            out = error.what();
+        }
+        ssize_t ignored = ::write(fds[1], out.data(), out.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int waited = 0;
+    ::waitpid(pid, &waited, 0);
+    if (status) *status = waited;
+    return out;
 }
 
 class LibraryTest : public ::testing::Test {

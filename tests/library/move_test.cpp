@@ -1,0 +1,273 @@
+#include "library_fixture.h"
+
+#include "records/record_json.h"
+#include "records/tarnwick_error.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace tarnwick::test {
+namespace {
+
+const char* const nameConflict = "Could not move x.pdf. Check for a name conflict or permission change.";
+
+struct FilingCase {
+    Filing filing;
+    bool nameTaken;
+    std::string_view finalState;
+    const char* place;  // below the connected folder
+    const char* error;
+};
+
+class FilingOutcomeTest : public LibraryTest, public ::testing::WithParamInterface<FilingCase> {};
+
+TEST_P(FilingOutcomeTest, JournalsPendingThenTheOutcome) {
+    const FilingCase& c = GetParam();
+    Entry entry = addFile("x.pdf", "mine");
+    const std::string target = inbox + "/" + c.place + "/x.pdf";
+    if (c.nameTaken) {
+        std::filesystem::create_directories(inbox + "/" + c.place);
+        writeFile(target, "theirs");
+    }
+    std::vector<std::string> journalled;
+    testSeams::afterJournal = [&](std::string_view state) {
+        journalled.emplace_back(state);
+        EXPECT_EQ(onlyStored().state, moveState::pending);  // committed before the file moves
+        EXPECT_TRUE(exists(entry.url.path));
+    };
+
+    EXPECT_EQ(errorOf([&] { library->move(entry, c.filing, folder); }), c.error);
+
+    EXPECT_EQ(journalled, std::vector<std::string>{"pending"});
+    MoveRecord record = onlyStored();
+    EXPECT_EQ(record.state, c.finalState);
+    EXPECT_EQ(record.destination.path, target);
+    EXPECT_EQ(record.item, entry);
+    EXPECT_EQ(encodeMoveRecord(record).find("isTrash"), std::string::npos);
+    EXPECT_EQ(readFile(target), c.nameTaken ? "theirs" : "mine");
+    EXPECT_EQ(exists(entry.url.path), c.nameTaken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FilingOutcomeTest,
+    ::testing::Values(FilingCase{Filing::file, false, moveState::filed, "Filed/Documents", ""},
+                      FilingCase{Filing::archive, false, moveState::filed, "Tarnwick Archive", ""},
+                      FilingCase{Filing::file, true, moveState::skipped, "Filed/Documents", nameConflict},
+                      FilingCase{Filing::archive, true, moveState::skipped, "Tarnwick Archive",
+                                 nameConflict}));
+
+enum class TrashBehaviour { real, noLocation, refusesInPlace, refusesAfterTaking };
+
+struct TrashCase {
+    TrashBehaviour behaviour;
+    std::string_view finalState;
+    bool fileStays;
+};
+
+class TrashOutcomeTest : public LibraryTest, public ::testing::WithParamInterface<TrashCase> {};
+
+TEST_P(TrashOutcomeTest, JournalsPendingThenTheOutcome) {
+    const TrashCase& c = GetParam();
+    Entry entry = addFile("x.pdf", "mine");
+    std::string expectedError;
+    switch (c.behaviour) {
+        case TrashBehaviour::real:
+            break;
+        case TrashBehaviour::noLocation:
+            testSeams::trash = [&](const FileUrl& file) -> std::optional<FileUrl> {
+                ::unlink(file.path.c_str());
+                return std::nullopt;
+            };
+            break;
+        case TrashBehaviour::refusesInPlace:
+            // A real refusal: the home trash cannot be made because a file stands where it goes.
+            std::filesystem::create_directories(home + "/.local/share");
+            writeFile(home + "/.local/share/Trash", "");
+            expectedError = "Could not move x.pdf to the Trash: Not a directory";
+            break;
+        case TrashBehaviour::refusesAfterTaking:
+            testSeams::trash = [&](const FileUrl& file) -> std::optional<FileUrl> {
+                ::unlink(file.path.c_str());
+                throw std::system_error(EIO, std::generic_category(), "Trash broke");
+            };
+            expectedError = "Trash broke: Input/output error";
+            break;
+    }
+    testSeams::afterJournal = [&](std::string_view state) {
+        MoveRecord pending = onlyStored();
+        EXPECT_EQ(pending.state, moveState::pending);
+        EXPECT_EQ(pending.destination, entry.url);
+        EXPECT_EQ(pending.isTrash, true);
+    };
+
+    EXPECT_EQ(errorOf([&] { library->move(entry, Filing::trash, folder); }), expectedError);
+
+    MoveRecord record = onlyStored();
+    EXPECT_EQ(record.state, c.finalState);
+    EXPECT_EQ(record.isTrash, true);
+    EXPECT_EQ(exists(entry.url.path), c.fileStays);
+    if (c.behaviour == TrashBehaviour::real) {
+        EXPECT_EQ(record.destination.path, trashFiles() + "/x.pdf");
+        EXPECT_EQ(readFile(record.destination.path), "mine");
+    } else {
+        EXPECT_EQ(record.destination, entry.url);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TrashOutcomeTest,
+    ::testing::Values(TrashCase{TrashBehaviour::real, moveState::trashed, false},
+                      TrashCase{TrashBehaviour::noLocation, moveState::checkTrash, false},
+                      TrashCase{TrashBehaviour::refusesInPlace, moveState::skipped, true},
+                      TrashCase{TrashBehaviour::refusesAfterTaking, moveState::checkTrash, false}));
+
+struct Refusal {
+    const char* what;
+    Filing filing;
+    std::function<void(LibraryTest&, const Entry&, FileUrl& folder)> arrange;
+    const char* message;
+};
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+    *os << refusal.what;
+}
+
+class MoveRefusalTest : public LibraryTest, public ::testing::WithParamInterface<Refusal> {
+public:
+    const std::string& inboxPath() const { return inbox; }
+    const std::string& tempPath() const { return temp.path(); }
+};
+
+const char* const changed = "x.pdf changed. Refresh and review it again.";
+const char* const notAFolder = "The filing destination must be an accessible folder.";
+
+std::vector<Refusal> refusals() {
+    auto in = [](LibraryTest& t, const std::string& rest) {
+        return static_cast<MoveRefusalTest&>(t).inboxPath() + rest;
+    };
+    return {
+        {"permissions changed", Filing::file,
+         [](auto&, const Entry& e, auto&) { ::chmod(e.url.path.c_str(), 0600); }, changed},
+        {"second hard link", Filing::archive,
+         [](auto&, const Entry& e, auto&) { ::link(e.url.path.c_str(), (e.url.path + ".lnk").c_str()); },
+         changed},
+        {"edited", Filing::trash, [](auto&, const Entry& e, auto&) { writeFile(e.url.path, "edited!"); },
+         changed},
+        {"vanished", Filing::file, [](auto&, const Entry& e, auto&) { ::unlink(e.url.path.c_str()); },
+         changed},
+        {"replaced by a link", Filing::trash,
+         [](auto&, const Entry& e, auto&) {
+             ::rename(e.url.path.c_str(), (e.url.path + ".old").c_str());
+             ::symlink((e.url.path + ".old").c_str(), e.url.path.c_str());
+         },
+         changed},
+        {"another folder", Filing::file,
+         [in](auto& t, const Entry&, FileUrl& folder) { folder = FileUrl::fromPath(in(t, "/Filed")); },
+         changed},
+        {"folder is a link", Filing::file,
+         [](auto& t, const Entry& e, FileUrl& folder) {
+             // The entry and the folder both name the connected folder through a symbolic link.
+             auto& test = static_cast<MoveRefusalTest&>(t);
+             ::symlink(test.inboxPath().c_str(), (test.tempPath() + "/link").c_str());
+             folder = FileUrl::fromPath(test.tempPath() + "/link");
+             const_cast<Entry&>(e).url = folder.appending("x.pdf");
+         },
+         "Reconnect the inbox folder."},
+        {"Filed is a file", Filing::file, [in](auto& t, auto&, auto&) { writeFile(in(t, "/Filed"), ""); },
+         notAFolder},
+        {"Filed is a link", Filing::file,
+         [in](auto& t, auto&, auto&) {
+             makeDir(in(t, "/elsewhere"));
+             ::symlink("elsewhere", in(t, "/Filed").c_str());
+         },
+         notAFolder},
+        {"kind folder is a link", Filing::file,
+         [in](auto& t, auto&, auto&) {
+             makeDir(in(t, "/Filed"));
+             makeDir(in(t, "/elsewhere"));
+             ::symlink("../elsewhere", in(t, "/Filed/Documents").c_str());
+         },
+         notAFolder},
+        {"archive is a file", Filing::archive,
+         [in](auto& t, auto&, auto&) { writeFile(in(t, "/Tarnwick Archive"), ""); }, notAFolder},
+    };
+}
+
+TEST_P(MoveRefusalTest, NothingIsJournalledAndNothingMoves) {
+    Entry entry = addFile("x.pdf");
+    FileUrl target = folder;
+    Entry reviewed = entry;
+    GetParam().arrange(*this, reviewed, target);
+    EXPECT_EQ(errorOf([&] { library->move(reviewed, GetParam().filing, target); }), GetParam().message);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_FALSE(exists(inbox + "/Filed/Documents/x.pdf"));
+    EXPECT_FALSE(exists(inbox + "/elsewhere/Documents"));
+    EXPECT_FALSE(exists(inbox + "/elsewhere/x.pdf"));
+    EXPECT_FALSE(exists(trashFiles() + "/x.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoveRefusalTest, ::testing::ValuesIn(refusals()), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST_F(LibraryTest, AFilingFolderThatCannotBeCreatedIsReported) {
+    Entry entry = addFile("x.pdf");
+    ::chmod(temp.path().c_str(), 0755);
+    ::chmod(inbox.c_str(), 0555);
+    // Root ignores folder permissions, so the move runs as an ordinary user in a child.
+    std::string message = inChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid");
+        library->move(entry, Filing::file, folder);
+        return std::string();
+    });
+    EXPECT_EQ(message, "Could not create the filing folder.");
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(exists(entry.url.path));
+}
+
+TEST_F(LibraryTest, EachKindGoesToItsOwnFolderCreatedOnDemand) {
+    Entry doc = addFile("a.pdf", "a", Kind::documents);
+    Entry picture = addFile("b.png", "b", Kind::images);
+    Entry another = addFile("c.txt", "c", Kind::documents);
+    for (const Entry* entry : {&doc, &picture, &another}) library->move(*entry, Filing::file, folder);
+    EXPECT_EQ(readFile(inbox + "/Filed/Documents/a.pdf"), "a");
+    EXPECT_EQ(readFile(inbox + "/Filed/Images/b.png"), "b");
+    EXPECT_EQ(readFile(inbox + "/Filed/Documents/c.txt"), "c");
+    struct stat st;
+    ASSERT_EQ(::lstat((inbox + "/Filed/Images").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0700, 0700u);
+    EXPECT_EQ(library->history(folder).size(), 3u);
+}
+
+// Every byte a name may hold survives filing, trashing and restoring.
+TEST_F(LibraryTest, AnyNameMovesAndComesBack) {
+    for (const std::string name :
+         {"two words.pdf", "100%.txt", "#tag.txt", "what?.txt", "line\nbreak.txt", "bad\xff\xfe.bin"}) {
+        for (Filing filing : allFilings) {
+            SCOPED_TRACE(name + " / " + std::string(rawValue(filing)));
+            Entry entry = addFile(name, "bytes of " + name);
+            library->move(entry, filing, folder);
+            EXPECT_FALSE(exists(entry.url.path));
+            auto records = library->history(folder);
+            ASSERT_FALSE(records.empty());
+            const MoveRecord& record = records.front();
+            ASSERT_TRUE(record.isRestorable()) << record.state;
+            EXPECT_EQ(readFile(record.destination.path), "bytes of " + name);
+            library->restore(record.id, folder);
+            EXPECT_EQ(readFile(entry.url.path), "bytes of " + name);
+            EXPECT_EQ(library->read<MoveRecord>(librarySql::oneMove, record.id.text()).at(0).state,
+                      moveState::restored);
+        }
+    }
+    EXPECT_EQ(std::filesystem::is_empty(trashFiles()), true);
+    EXPECT_EQ(std::filesystem::is_empty(trashInfo()), true);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
