@@ -4,7 +4,6 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QString>
-#include <QStringList>
 
 #include <dirent.h>
 
