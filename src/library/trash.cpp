@@ -54,7 +54,7 @@ std::optional<dev_t> deviceOf(const std::string& path) {
 std::optional<dev_t> deviceWhereCreated(std::string path) {
     for (;;) {
         if (auto device = deviceOf(path)) return device;
-        if (errno != ENOENT || path == "/") return std::nullopt;
+        if ((errno != ENOENT && errno != ENOTDIR) || path == "/") return std::nullopt;
         path = parentOf(path);
     }
 }

@@ -82,8 +82,9 @@ TEST_P(SettleTest, HistorySettlesAndWritesBack) {
     expected.state = c.settled;
     EXPECT_EQ(history.front(), expected);
     EXPECT_EQ(onlyStored(), expected);
-    if (c.move == Move::trash && c.state == moveState::restoring)
+    if (c.move == Move::trash && c.state == moveState::restoring) {
         EXPECT_EQ(exists(info), c.settled != moveState::restored);
+    }
 
     // Settled records are final: a second load writes nothing, so it succeeds even when writes fail.
     RawDb raw(dbPath);
@@ -306,11 +307,15 @@ TEST_P(RestoreTest, FollowsTheTable) {
     if (c.finalState == moveState::restored) {
         EXPECT_EQ(readFile(entry.url.path), "mine");
         EXPECT_FALSE(exists(record.destination.path));
-        if (c.filing == Filing::trash) EXPECT_FALSE(exists(trashInfo() + "/x.pdf.trashinfo"));
+        if (c.filing == Filing::trash) {
+            EXPECT_FALSE(exists(trashInfo() + "/x.pdf.trashinfo"));
+        }
     } else if (c.message == unavailable || c.message == putBack) {
         EXPECT_EQ(readFile(entry.url.path), "newcomer");
         EXPECT_EQ(readFile(record.destination.path), "mine");
-        if (c.filing == Filing::trash) EXPECT_TRUE(exists(trashInfo() + "/x.pdf.trashinfo"));
+        if (c.filing == Filing::trash) {
+            EXPECT_TRUE(exists(trashInfo() + "/x.pdf.trashinfo"));
+        }
     }
 }
 

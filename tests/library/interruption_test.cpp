@@ -147,11 +147,19 @@ TEST_P(OutcomeLostTest, TheRecordStillLeadsToTheFile) {
     EXPECT_EQ(onlyStored().state, c.left);
     MoveRecord settled = library->history(folder).at(0);
     EXPECT_EQ(settled.state, c.settled);
-    if (c.settled == moveState::filed) EXPECT_EQ(readFile(settled.destination.path), "mine");
-    if (c.settled == moveState::restored) EXPECT_EQ(readFile(entry.url.path), "mine");
-    if (c.settled == moveState::checkTrash) EXPECT_EQ(readFile(trashFiles() + "/x.pdf"), "mine");
+    if (c.settled == moveState::filed) {
+        EXPECT_EQ(readFile(settled.destination.path), "mine");
+    }
+    if (c.settled == moveState::restored) {
+        EXPECT_EQ(readFile(entry.url.path), "mine");
+    }
+    if (c.settled == moveState::checkTrash) {
+        EXPECT_EQ(readFile(trashFiles() + "/x.pdf"), "mine");
+    }
     // A put back whose outcome was lost still leaves no stale entry in the file managers' Trash view.
-    if (c.restore && c.filing == Filing::trash) EXPECT_FALSE(exists(trashInfo() + "/x.pdf.trashinfo"));
+    if (c.restore && c.filing == Filing::trash) {
+        EXPECT_FALSE(exists(trashInfo() + "/x.pdf.trashinfo"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
