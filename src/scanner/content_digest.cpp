@@ -34,40 +34,50 @@ const EVP_MD* sha256() {
     return md;
 }
 
-// One read buffer and one hashing context per thread. Scan lanes are threads, so this is one buffer
-// per lane, touched (and page-faulted in) once rather than once per file.
-struct LaneScratch {
-    std::unique_ptr<unsigned char[]> buffer{new unsigned char[fullChunkBytes]};
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-
-    LaneScratch() {
-        if (!context) throw std::bad_alloc();
-    }
-    ~LaneScratch() { EVP_MD_CTX_free(context); }
-    LaneScratch(const LaneScratch&) = delete;
-    LaneScratch& operator=(const LaneScratch&) = delete;
-};
-
-LaneScratch& laneScratch() {
-    thread_local LaneScratch scratch;
-    return scratch;
+// One hashing context and (when the thread reads in full) one read buffer per thread. Scan lanes
+// are threads, so a lane allocates and page-faults these in once rather than once per file.
+EVP_MD_CTX* laneContext() {
+    struct Holder {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        ~Holder() { EVP_MD_CTX_free(context); }
+    };
+    thread_local Holder holder;
+    if (!holder.context) throw std::bad_alloc();
+    return holder.context;
 }
 
-class Descriptor {
+unsigned char* laneBuffer() {
+    thread_local std::unique_ptr<unsigned char[]> buffer;
+    if (!buffer) buffer.reset(new unsigned char[fullChunkBytes]);
+    return buffer.get();
+}
+
+class Sha256 {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);  // nothing useful to do about a failed close of a read-only file
+    Sha256() : context_(laneContext()) {
+        if (EVP_DigestInit_ex2(context_, sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 init failed");
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+    void update(std::span<const unsigned char> bytes) {
+        if (!bytes.empty() && EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1)
+            throw std::runtime_error("SHA-256 update failed");
+    }
+    std::string text() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(context_, digest, &length) != 1)
+            throw std::runtime_error("SHA-256 final failed");
+        char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+        const int written =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded), digest, static_cast<int>(length));
+        return std::string(encoded, static_cast<std::size_t>(written));
+    }
 
 private:
-    int fd_;
+    EVP_MD_CTX* context_;
 };
 
-// The same conversion readStamp makes from its lstat, applied to the open descriptor.
+// The same conversion readStamp makes, applied to the open descriptor.
 Stamp stampOf(const struct stat& st) {
     Stamp stamp;
     stamp.device = static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_dev));
@@ -82,22 +92,56 @@ Stamp stampOf(const struct stat& st) {
     return stamp;
 }
 
-[[noreturn]] void throwReadError(int error) {
-    throw std::system_error(error, std::system_category());
-}
-
 FileReadError changedError(const Entry& entry) {
     return FileReadError(FileReadError::Reason::unknown, "the file changed: " + entry.url.path);
 }
 
-// Reads up to `length` bytes at `offset` into the buffer, stopping early only at the end of the file.
+// The entry's file, open for reading only while it is provably the file its stamp describes.
+class StampedFile {
+public:
+    StampedFile(const Entry& entry, DigestMode mode) : entry_(entry) {
+        // Non-blocking so that a fifo put in the file's place cannot hang the lane; no-follow so
+        // that a symbolic link put in its place is refused rather than read.
+        fd_ = ::open(entry.url.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            throw FileReadError(FileReadError::Reason::noPermission,
+                                "cannot open " + entry.url.path + ": " + std::strerror(errno));
+        }
+        // The stamp is checked on the descriptor rather than by a second lstat of the path: that
+        // proves the bytes about to be read belong to the very file the stamp describes, even if
+        // the name was swapped between the open and a path check. The path is checked after the
+        // read (confirmUnchanged), so a file renamed away or rewritten meanwhile still fails.
+        struct stat opened;
+        if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || stampOf(opened) != entry.stamp) {
+            ::close(fd_);
+            throw changedError(entry);
+        }
+        if (ContentReadHook hook = readHook.load(std::memory_order_acquire)) hook(entry, mode);
+    }
+    ~StampedFile() { ::close(fd_); }  // nothing useful to do about a failed close of a read-only file
+    StampedFile(const StampedFile&) = delete;
+    StampedFile& operator=(const StampedFile&) = delete;
+
+    int fd() const { return fd_; }
+
+    void confirmUnchanged() const {
+        const std::optional<Stamp> after = readStamp(entry_.url);
+        if (!after || *after != entry_.stamp) throw changedError(entry_);
+    }
+
+private:
+    const Entry& entry_;
+    int fd_ = -1;
+};
+
+// Reads at `offset` until `length` bytes arrived or the file ended.
 std::size_t readRange(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
     std::size_t got = 0;
     while (got < length) {
         ssize_t n = ::pread(fd, buffer + got, length - got, offset + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throwReadError(errno);
+            throw std::system_error(errno, std::system_category());
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -105,9 +149,8 @@ std::size_t readRange(int fd, unsigned char* buffer, std::size_t length, off_t o
     return got;
 }
 
-void update(EVP_MD_CTX* context, const unsigned char* bytes, std::size_t length) {
-    if (length > 0 && EVP_DigestUpdate(context, bytes, length) != 1)
-        throw std::runtime_error("SHA-256 update failed");
+std::size_t stampedSize(const Entry& entry) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(0, entry.stamp.bytes));
 }
 
 }  // namespace
@@ -116,61 +159,64 @@ void setContentReadHook(ContentReadHook hook) {
     readHook.store(hook, std::memory_order_release);
 }
 
-std::string contentDigest(const Entry& entry, DigestMode mode, std::stop_token stop) {
-    const EVP_MD* md = sha256();
-    LaneScratch& scratch = laneScratch();
+std::string digestText(std::span<const unsigned char> bytes) {
+    Sha256 hash;
+    hash.update(bytes);
+    return hash.text();
+}
 
-    // Non-blocking so that a fifo put in the file's place cannot hang the lane; no-follow so that a
-    // symbolic link put in its place is refused rather than read.
-    Descriptor file(::open(entry.url.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (file.get() < 0) {
-        throw FileReadError(FileReadError::Reason::noPermission,
-                            "cannot open " + entry.url.path + ": " + std::strerror(errno));
-    }
-    // The stamp is checked on the descriptor rather than by a second lstat of the path: that proves
-    // the bytes about to be read belong to the very file the stamp describes, even if the name was
-    // swapped between the open and a path check. The path is checked after the read (below), so a
-    // file that was renamed away or rewritten meanwhile still fails.
-    struct stat opened;
-    if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || stampOf(opened) != entry.stamp)
-        throw changedError(entry);
+std::size_t sampleReadSize(const Entry& entry) {
+    return std::min(stampedSize(entry), sampleReadBytes);
+}
 
-    if (ContentReadHook hook = readHook.load(std::memory_order_acquire)) hook(entry, mode);
-
-    EVP_MD_CTX* context = scratch.context;
-    if (EVP_DigestInit_ex2(context, md, nullptr) != 1) throw std::runtime_error("SHA-256 init failed");
-    unsigned char* buffer = scratch.buffer.get();
-
-    if (mode == DigestMode::sampleDigest) {
-        update(context, buffer, readRange(file.get(), buffer, sampleRangeBytes, 0));
-        const auto bytes = entry.stamp.bytes;
-        if (bytes > static_cast<std::int64_t>(sampleRangeBytes)) {
-            const off_t tail = static_cast<off_t>(bytes - static_cast<std::int64_t>(sampleRangeBytes));
-            update(context, buffer, readRange(file.get(), buffer, sampleRangeBytes, tail));
-        }
+std::size_t readSample(const Entry& entry, std::span<unsigned char> into) {
+    if (into.size() < sampleReadSize(entry)) throw std::invalid_argument("sample buffer too small");
+    StampedFile file(entry, DigestMode::sampleDigest);
+    const std::size_t size = stampedSize(entry);
+    std::size_t got;
+    if (size <= sampleReadBytes) {
+        // Both ranges lie within these bytes: one read instead of two.
+        got = readRange(file.fd(), into.data(), size, 0);
     } else {
-        for (;;) {
-            ssize_t n = ::read(file.get(), buffer, fullChunkBytes);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                throwReadError(errno);
-            }
-            if (n == 0) break;
-            throwIfCancelled(stop);
-            update(context, buffer, static_cast<std::size_t>(n));
-        }
+        got = readRange(file.fd(), into.data(), sampleRangeBytes, 0);
+        got += readRange(file.fd(), into.data() + got, sampleRangeBytes,
+                         static_cast<off_t>(size - sampleRangeBytes));
+    }
+    file.confirmUnchanged();
+    return got;
+}
+
+std::string sampleDigestOf(const Entry& entry, std::span<const unsigned char> read) {
+    const std::size_t size = stampedSize(entry);
+    if (size > sampleReadBytes) return digestText(read);
+    // The whole (short) content: its first range, then its last one, which overlap below 32 KiB.
+    Sha256 hash;
+    hash.update(read.first(std::min(read.size(), sampleRangeBytes)));
+    if (size > sampleRangeBytes) hash.update(read.last(std::min(read.size(), sampleRangeBytes)));
+    return hash.text();
+}
+
+std::string contentDigest(const Entry& entry, DigestMode mode, std::stop_token stop) {
+    unsigned char* buffer = laneBuffer();
+    if (mode == DigestMode::sampleDigest) {
+        const std::size_t got = readSample(entry, std::span(buffer, fullChunkBytes));
+        return sampleDigestOf(entry, std::span<const unsigned char>(buffer, got));
     }
 
-    const std::optional<Stamp> after = readStamp(entry.url);
-    if (!after || *after != entry.stamp) throw changedError(entry);
-
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest, &length) != 1) throw std::runtime_error("SHA-256 final failed");
-    char text[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-    const int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text), digest, static_cast<int>(length));
-    return std::string(text, static_cast<std::size_t>(written));
+    StampedFile file(entry, mode);
+    Sha256 hash;
+    for (;;) {
+        ssize_t n = ::read(file.fd(), buffer, fullChunkBytes);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::system_category());
+        }
+        if (n == 0) break;
+        throwIfCancelled(stop);
+        hash.update(std::span<const unsigned char>(buffer, static_cast<std::size_t>(n)));
+    }
+    file.confirmUnchanged();
+    return hash.text();
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "records/file_url.h"
 
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -19,6 +20,8 @@ enum class DigestMode {
 
 inline constexpr std::size_t sampleRangeBytes = 16384;
 inline constexpr std::size_t fullChunkBytes = 524288;
+// A file of up to this size is read whole for its sample: both ranges lie within it.
+inline constexpr std::size_t sampleReadBytes = 2 * sampleRangeBytes;
 
 // Why a content read gave no digest. `noPermission`: the file could not be opened (no access,
 // vanished, now a symbolic link). `unknown`: it is no longer the file the stamp describes.
@@ -35,9 +38,23 @@ public:
 // that reads thousands of files allocates once.
 std::string contentDigest(const Entry& entry, DigestMode mode, std::stop_token stop = {});
 
-// Called once for every file whose content contentDigest starts to read (after the open and the
-// stamp check succeeded), from the reading thread. For tests and benchmarks that count reads; null
-// (the default) turns it off. Set it only while no scan runs.
+// The two halves of contentDigest, for callers that read many small files in a few lanes and hash
+// what was read in many (hashing, not reading, is what costs most for small files). The reads make
+// the same stamp checks as contentDigest and throw the same errors.
+//
+// readSample: the bytes of the sample into `into` (at least sampleReadSize long): the whole content
+// when the stamp's size is at most sampleReadBytes, else the first range followed by the last one.
+// Gives the number of bytes read.
+std::size_t sampleReadSize(const Entry& entry);
+std::size_t readSample(const Entry& entry, std::span<unsigned char> into);
+// The sample digest of what readSample read for the entry.
+std::string sampleDigestOf(const Entry& entry, std::span<const unsigned char> read);
+// Base64 SHA-256 of the bytes.
+std::string digestText(std::span<const unsigned char> bytes);
+
+// Called once for every file whose content is about to be read (after the open and the stamp check
+// succeeded), from the reading thread, with the mode of the read (readSample counts as a sample). For tests
+// and benchmarks that count reads; null (the default) turns it off. Set it only while no scan runs.
 using ContentReadHook = void (*)(const Entry& entry, DigestMode mode);
 void setContentReadHook(ContentReadHook hook);
 

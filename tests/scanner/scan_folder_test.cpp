@@ -129,12 +129,22 @@ TEST(ScanFolder, MergeTakesOverOnlyWhatTheStampVouchesFor) {
     EXPECT_EQ(mergeWithPrevious(sampleEntry(), nullptr), sampleEntry());
 }
 
+std::atomic<int> fullReads{0};
+void countFullReads(const Entry&, DigestMode mode) {
+    if (mode == DigestMode::fullDigest) ++fullReads;
+}
+
 TEST(ScanFolder, TheFirstPreviousEntryOfAUrlWinsAndUnchangedFilesAreNotReadAgain) {
     TempDir dir;
-    writeFile(dir / "a.pdf", "twin");
-    writeFile(dir / "b.pdf", "twin");
+    const std::string twin(100000, 't');  // larger than a sample, so only a full read gives its digest
+    writeFile(dir / "a.pdf", twin);
+    writeFile(dir / "b.pdf", twin);
+    fullReads = 0;
+    setContentReadHook(countFullReads);
     const Scan first = scan(dir.path());
     ASSERT_EQ(first.result.entries.size(), 2u);
+    ASSERT_TRUE(first.result.entries[0].digest);
+    EXPECT_EQ(fullReads.load(), 2);
 
     std::vector<Entry> previous = first.result.entries;
     previous[0].origins = {"https://first.example/"};
@@ -142,19 +152,15 @@ TEST(ScanFolder, TheFirstPreviousEntryOfAUrlWinsAndUnchangedFilesAreNotReadAgain
     duplicate.origins = {"https://second.example/"};
     previous.push_back(duplicate);
 
-    static std::atomic<int> fullReads;
     fullReads = 0;
-    setContentReadHook([](const Entry&, DigestMode mode) {
-        if (mode == DigestMode::fullDigest) ++fullReads;
-    });
     const Scan again = scan(dir.path(), previous);
     setContentReadHook(nullptr);
 
+    EXPECT_EQ(fullReads.load(), 0);
     const Entry* merged = named(again.result, previous[0].url.fileName());
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->origins, std::vector<std::string>{"https://first.example/"});
-    EXPECT_EQ(fullReads.load(), 0);
-    EXPECT_EQ(again.result.entries[0].digest, first.result.entries[0].digest);
+    EXPECT_EQ(merged->digest, previous[0].digest);
 }
 
 TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {

@@ -111,6 +111,29 @@ TEST_F(VerifyDuplicates, NarrowsBySizeThenSampleThenWholeContent) {
               (std::multiset<std::string>{"a.bin", "a (1).bin", "middle.bin", "head.bin", "tail.bin"}));
 }
 
+TEST_F(VerifyDuplicates, FilesOfAtMost32KiBGetTheirFullDigestFromTheSampleRead) {
+    // Within 32 KiB the sample covers every byte, so equal samples mean equal content.
+    for (std::size_t size : {std::size_t{16384}, std::size_t{20000}, std::size_t{32768}}) {
+        SCOPED_TRACE(size);
+        TempDir here;
+        const std::string bytes = patterned(size);
+        writeFile(here / "one", bytes);
+        writeFile(here / "two", bytes);
+        writeFile(here / "other", flipped(bytes, size / 2));
+        std::vector<Entry> entries;
+        for (const char* name : {"one", "two", "other"})
+            entries.push_back(readEntry(FileUrl::fromPath(here / name)).value());
+        readInFull().clear();
+
+        const auto after = verifyDuplicates(entries, nullptr);
+        EXPECT_TRUE(readInFull().empty());
+        EXPECT_EQ(after[0].digest,
+                  std::optional<std::string>(contentDigest(entries[0], DigestMode::fullDigest)));
+        EXPECT_EQ(after[1].digest, after[0].digest);
+        EXPECT_FALSE(after[2].digest);
+    }
+}
+
 TEST_F(VerifyDuplicates, EmptyFilesAreDuplicatesAndHardLinksNeverTakePart) {
     writeFile(dir / "empty-1", "");
     writeFile(dir / "empty-2", "");
