@@ -1,7 +1,6 @@
 #include "records/file_url.h"
 
 #include <boost/url/parse.hpp>
-#include <boost/url/url.hpp>
 
 #include <vector>
 
@@ -48,12 +47,25 @@ std::optional<FileUrl> FileUrl::parse(std::string_view text) {
 }
 
 std::string FileUrl::toString() const {
-    boost::urls::url url;
-    url.set_scheme("file");
-    url.set_encoded_host("");
-    // set_path percent-encodes every byte that may not stand in a path, so any name round-trips.
-    url.set_path(path);
-    return std::string(url.buffer());
+    // Written by hand rather than through a URL builder: a path that begins with "//" must not gain a
+    // "/." prefix, and this runs for every entry of every cache write. Every byte outside the RFC 3986
+    // path characters is percent-encoded, so any name round-trips.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text = "file://";
+    text.reserve(text.size() + path.size() + path.size() / 4);
+    for (unsigned char c : path) {
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            text.push_back('%');
+            text.push_back(hex[c >> 4]);
+            text.push_back(hex[c & 0x0f]);
+        }
+    }
+    return text;
 }
 
 std::string FileUrl::fileName() const {

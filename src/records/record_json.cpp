@@ -1,12 +1,13 @@
 #include "records/record_json.h"
 
+#include "records/exact_json.h"
 #include "records/tarnwick_error.h"
 
 #include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
+#include <cmath>
 #include <limits>
 
 namespace tarnwick {
@@ -55,7 +56,11 @@ Int integer(const json::object& object, std::string_view key) {
 
 double number(const json::object& object, std::string_view key) {
     const json::value& value = required(object, key);
-    if (const double* d = value.if_double()) return *d;
+    if (const double* d = value.if_double()) {
+        // A number too large for a double reads as infinity, which no date can be.
+        if (!std::isfinite(*d)) fail("out-of-range value for", key);
+        return *d;
+    }
     if (const std::int64_t* i = value.if_int64()) return static_cast<double>(*i);
     if (const std::uint64_t* u = value.if_uint64()) return static_cast<double>(*u);
     fail("a non-numeric value for", key);
@@ -74,10 +79,7 @@ FileUrl url(const json::object& object, std::string_view key) {
 }
 
 json::value parseText(std::string_view text, json::storage_ptr storage = {}) {
-    boost::system::error_code ec;
-    json::value value = json::parse(text, ec, std::move(storage));
-    if (ec) throw DecodeError("The saved record is damaged: it is not valid JSON (" + ec.message() + ").");
-    return value;
+    return parseExactJson(text, std::move(storage));
 }
 
 }  // namespace

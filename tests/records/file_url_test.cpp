@@ -23,6 +23,9 @@ TEST(FileUrl, EveryNameByteSurvivesTheUrlText) {
         EXPECT_EQ(back->fileName(), name);
     }
     EXPECT_EQ(FileUrl::fromPath("/a b/c").toString(), "file:///a%20b/c");
+    // Paths are kept as given, also where a URL writer would be tempted to rewrite them.
+    for (const char* path : {"//server-like/x", "/./x", "/a/../b", "/"})
+        EXPECT_EQ(FileUrl::parse(FileUrl::fromPath(path).toString())->path, path) << path;
 }
 
 TEST(FileUrl, ParseAcceptsOnlyLocalFileUrls) {

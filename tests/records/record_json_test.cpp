@@ -53,6 +53,29 @@ TEST(EntryJson, ArrivedCountsFromTheReferenceDate) {
     EXPECT_EQ(toJson(e).at("arrived").to_number<double>(), -978307200.0);
 }
 
+TEST(EntryJson, DatesSurviveEncodingBitForBit) {
+    // Arrival times carry nanoseconds; every one must come back as the very same double.
+    std::uint64_t state = 0x9e3779b97f4a7c15ull;
+    auto next = [&state] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    Entry e = sampleEntry();
+    for (int i = 0; i < 20000; ++i) {
+        e.arrived = Instant::fromUnix(static_cast<std::int64_t>(next() % 4000000000ull) - 1000000000,
+                                      static_cast<std::int64_t>(next() % 1000000000ull));
+        ASSERT_EQ(decodeEntry(encodeEntry(e)).arrived.sinceReference, e.arrived.sinceReference)
+            << encodeEntry(e);
+    }
+    for (const char* number : {"1e+5", "-9.783E69", "1.0000000000000001E88", "4.2843938153497845E8"}) {
+        json::object object = toJson(e).as_object();
+        std::string text = json::serialize(object);
+        std::string arrived = "\"arrived\":" + json::serialize(object.at("arrived"));
+        text.replace(text.find(arrived), arrived.size(), std::string("\"arrived\":") + number);
+        EXPECT_EQ(decodeEntry(text).arrived.sinceReference, std::strtod(number, nullptr)) << number;
+    }
+}
+
 TEST(EntryJson, ReaderIsLenientWhereAllowed) {
     json::object object = toJson(sampleEntry()).as_object();
     object["digest"] = nullptr;
@@ -99,6 +122,10 @@ TEST(EntryJson, DamagedRecordsFailWithAReason) {
     }
     for (const char* text : {"", "{", "[1,2", "{\"url\":", "null", "[]", "\"text\"", "{}"})
         EXPECT_THROW(decodeEntry(text), DecodeError) << text;
+    std::string huge = encodeEntry(sampleEntry());
+    std::size_t at = huge.find("\"arrived\":") + 10;
+    huge.replace(at, huge.find(',', at) - at, "7.5E978307200");
+    EXPECT_THROW(decodeEntry(huge), DecodeError);
     EXPECT_THROW(decodeEntries("{}"), DecodeError);
     EXPECT_THROW(decodeEntries("[{}]"), DecodeError);
     EXPECT_TRUE(decodeEntries("[]").empty());

@@ -1,0 +1,15 @@
+// JSON parsing whose numbers come back exactly: Boost.JSON 1.81's own parser can be one unit in the
+// last place off for doubles, which would break the round trip of stored dates.
+#pragma once
+
+#include <boost/json/storage_ptr.hpp>
+#include <boost/json/value.hpp>
+
+#include <string_view>
+
+namespace tarnwick {
+
+// Throws DecodeError when the text is not one complete JSON document.
+boost::json::value parseExactJson(std::string_view text, boost::json::storage_ptr storage = {});
+
+}  // namespace tarnwick
