@@ -46,17 +46,14 @@ std::optional<FileUrl> FileUrl::parse(std::string_view text) {
     return fromPath(path);
 }
 
-std::string FileUrl::toString() const {
-    // Written by hand rather than through a URL builder: a path that begins with "//" must not gain a
-    // "/." prefix, and this runs for every entry of every cache write. Every byte outside the RFC 3986
-    // path characters is percent-encoded, so any name round-trips.
+std::string percentEncoded(std::string_view bytes, std::string_view alsoPlain) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string text = "file://";
-    text.reserve(text.size() + path.size() + path.size() / 4);
-    for (unsigned char c : path) {
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 4);
+    for (unsigned char c : bytes) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' ||
+                           alsoPlain.find(static_cast<char>(c)) != std::string_view::npos;
         if (plain) {
             text.push_back(static_cast<char>(c));
         } else {
@@ -66,6 +63,13 @@ std::string FileUrl::toString() const {
         }
     }
     return text;
+}
+
+std::string FileUrl::toString() const {
+    // Written by hand rather than through a URL builder: a path that begins with "//" must not gain a
+    // "/." prefix, and this runs for every entry of every cache write. Every byte outside the RFC 3986
+    // path characters is percent-encoded, so any name round-trips.
+    return "file://" + percentEncoded(path, "/!$&'()*+,;=:@");
 }
 
 std::string FileUrl::fileName() const {

@@ -9,6 +9,9 @@
 
 namespace tarnwick {
 
+// Every byte outside the unreserved characters (letters, digits, "-._~") and `alsoPlain` as %XX.
+std::string percentEncoded(std::string_view bytes, std::string_view alsoPlain);
+
 struct FileUrl {
     std::string path;  // absolute, raw bytes, no trailing slash (except the root "/")
 

@@ -20,14 +20,9 @@ using test::setXattr;
 using test::TempDir;
 using test::writeFile;
 
-// A temporary folder on tmpfs (/dev/shm), whatever file system holds the usual one.
+// A temporary folder on tmpfs, whatever file system holds the usual one.
 std::unique_ptr<TempDir> tmpfsDir() {
-    const char* old = std::getenv("TMPDIR");
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("TMPDIR", "/dev/shm", 1);
-    auto dir = std::make_unique<TempDir>();
-    saved ? ::setenv("TMPDIR", saved->c_str(), 1) : ::unsetenv("TMPDIR");
-    return dir;
+    return std::make_unique<TempDir>("/dev/shm");
 }
 
 TEST(CleanOrigins, KeepsWebAddressesWithAHostAndStripsCredentialsQueryAndFragment) {

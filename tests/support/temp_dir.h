@@ -11,6 +11,8 @@ namespace tarnwick::test {
 class TempDir {
 public:
     TempDir();
+    // The same under `base`, e.g. "/dev/shm" for a tmpfs whatever file system holds $TMPDIR.
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
