@@ -18,7 +18,8 @@ $(BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: setup $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target tarnwick
 	@$(BUILD)/tarnwick
 
 $(TEST_BUILD)/build.ninja:
