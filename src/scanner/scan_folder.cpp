@@ -71,33 +71,33 @@ std::string nameKey(std::string_view name) {
     return std::string(composed.constData(), static_cast<std::size_t>(composed.size()));
 }
 
-struct SortKey {
-    double arrived;
-    std::string name;
-    std::string_view raw;
-    std::size_t index;
-};
-
-bool keyBefore(const SortKey& a, const SortKey& b) {
-    if (a.arrived != b.arrived) return a.arrived > b.arrived;
-    if (a.name != b.name) return a.name < b.name;
+// Ties on the arrival instant are rare (birth times carry nanoseconds), so the name keys, which may
+// need Unicode composition, are made only for the runs of equal instants.
+bool nameBefore(std::string_view a, std::string_view b) {
+    const std::string keyA = nameKey(a), keyB = nameKey(b);
+    if (keyA != keyB) return keyA < keyB;
     // Two spellings of one composed name (or identical names in different folders): any fixed order.
-    return a.raw < b.raw;
-}
-
-SortKey sortKey(const Entry& entry, std::size_t index) {
-    const std::string_view raw = lastComponent(entry.url.path);
-    return SortKey{entry.arrived.sinceReference, nameKey(raw), raw, index};
+    return a < b;
 }
 
 void sortForShowing(std::vector<Entry>& entries) {
-    std::vector<SortKey> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) keys.push_back(sortKey(entries[i], i));
-    std::sort(keys.begin(), keys.end(), keyBefore);
+    // Sorted as small keys, then the entries moved once into place.
+    std::vector<std::pair<double, std::size_t>> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(entries[i].arrived.sinceReference, i);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto run = order.begin(); run != order.end();) {
+        auto end = std::find_if(run, order.end(), [&](const auto& key) { return key.first != run->first; });
+        if (end - run > 1)
+            std::sort(run, end, [&entries](const auto& a, const auto& b) {
+                return nameBefore(lastComponent(entries[a.second].url.path),
+                                  lastComponent(entries[b.second].url.path));
+            });
+        run = end;
+    }
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
-    for (const SortKey& key : keys) sorted.push_back(std::move(entries[key.index]));
+    for (const auto& key : order) sorted.push_back(std::move(entries[key.second]));
     entries = std::move(sorted);
 }
 
@@ -124,7 +124,8 @@ Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
 }
 
 bool showsBefore(const Entry& a, const Entry& b) {
-    return keyBefore(sortKey(a, 0), sortKey(b, 0));
+    if (a.arrived != b.arrived) return a.arrived.sinceReference > b.arrived.sinceReference;
+    return nameBefore(lastComponent(a.url.path), lastComponent(b.url.path));
 }
 
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
