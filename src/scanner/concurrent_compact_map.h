@@ -67,6 +67,7 @@ auto concurrentCompactMap(const std::vector<Item>& items, std::size_t width, con
                 Transform own = transform;
                 const std::stop_token laneStop = cancelLanes.get_token();
                 std::vector<Result>& kept = laneResults[lane];
+                kept.reserve((items.size() - lane + width - 1) / width);
                 for (std::size_t position = lane; position < items.size(); position += width) {
                     throwIfCancelled(laneStop);
                     if (auto result = detail::invokeLaneTransform(own, items[position], laneStop))

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -20,15 +21,35 @@ namespace tarnwick {
 
 namespace {
 
-// The value of one attribute of the item itself (a symbolic link is never followed), or nothing when
-// it is missing, empty, larger than a reader accepts, or changed between the size query and the read.
+// Which attribute names the item carries (a symbolic link is never followed), read once so that the
+// usual file, with none of ours, costs one call. Nothing when the list does not fit: then every
+// name is tried.
+std::optional<std::string_view> attributeNames(const std::string& path) {
+    thread_local char names[4096];
+    const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
+    if (size < 0) return errno == ERANGE ? std::nullopt : std::optional<std::string_view>(std::string_view{});
+    return std::string_view(names, static_cast<std::size_t>(size));
+}
+
+bool listed(std::optional<std::string_view> names, std::string_view name) {
+    if (!names) return true;
+    for (std::string_view rest = *names; !rest.empty();) {
+        const std::size_t end = rest.find('\0');
+        if (rest.substr(0, end) == name) return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// The value of one attribute, or nothing when it is missing, empty or larger than a reader accepts.
+// Read straight into a buffer of the largest accepted size: a larger value fails with ERANGE, so one
+// call does what a size query and a read would.
 std::optional<std::string> readAttribute(const std::string& path, const char* name) {
-    const ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
-    if (size < 1 || static_cast<std::size_t>(size) > maxAttributeBytes) return std::nullopt;
-    std::string value(static_cast<std::size_t>(size), '\0');
-    // A value that grew meanwhile gives ERANGE, one that shrank a shorter count: both are discarded.
-    if (::lgetxattr(path.c_str(), name, value.data(), value.size()) != size) return std::nullopt;
-    return value;
+    thread_local std::unique_ptr<char[]> buffer(new char[maxAttributeBytes]);
+    const ssize_t size = ::lgetxattr(path.c_str(), name, buffer.get(), maxAttributeBytes);
+    if (size < 1) return std::nullopt;
+    return std::string(buffer.get(), static_cast<std::size_t>(size));
 }
 
 std::optional<std::vector<std::string>> parseBinary(std::string_view bytes) {
@@ -130,14 +151,19 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
 }
 
 std::vector<std::string> readOrigins(const FileUrl& url) {
+    const std::optional<std::string_view> names = attributeNames(url.path);
+    if (names && names->empty()) return {};
     std::vector<std::string> raw;
-    if (auto bytes = readAttribute(url.path, whereFromsAttribute)) {
-        if (auto list = parseWhereFroms(*bytes)) raw = std::move(*list);
+    if (listed(names, whereFromsAttribute)) {
+        if (auto bytes = readAttribute(url.path, whereFromsAttribute)) {
+            if (auto list = parseWhereFroms(*bytes)) raw = std::move(*list);
+        }
     }
     // Linux download tools record the final address and the referrer instead; they stand in only
     // when the where-from list gives nothing.
     if (raw.empty()) {
         for (const char* name : {originAttribute, referrerAttribute}) {
+            if (!listed(names, name)) continue;
             if (auto value = readAttribute(url.path, name)) raw.push_back(std::move(*value));
         }
     }

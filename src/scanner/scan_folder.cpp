@@ -71,13 +71,19 @@ std::string nameKey(std::string_view name) {
     return std::string(composed.constData(), static_cast<std::size_t>(composed.size()));
 }
 
-// Ties on the arrival instant are rare (birth times carry nanoseconds), so the name keys, which may
-// need Unicode composition, are made only for the runs of equal instants.
-bool nameBefore(std::string_view a, std::string_view b) {
-    const std::string keyA = nameKey(a), keyB = nameKey(b);
-    if (keyA != keyB) return keyA < keyB;
-    // Two spellings of one composed name (or identical names in different folders): any fixed order.
-    return a < b;
+// Equal arrival instants are ordered by name. Names that need Unicode composition are composed once
+// per entry of a tie, not once per comparison.
+struct NameKey {
+    std::string composed;
+    std::string_view raw;  // breaks ties between two spellings of one composed name
+    bool operator<(const NameKey& other) const {
+        return composed != other.composed ? composed < other.composed : raw < other.raw;
+    }
+};
+
+NameKey nameKeyOf(const Entry& entry) {
+    const std::string_view raw = lastComponent(entry.url.path);
+    return NameKey{nameKey(raw), raw};
 }
 
 void sortForShowing(std::vector<Entry>& entries) {
@@ -86,19 +92,33 @@ void sortForShowing(std::vector<Entry>& entries) {
     order.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(entries[i].arrived.sinceReference, i);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::pair<NameKey, std::size_t>> tie;
     for (auto run = order.begin(); run != order.end();) {
         auto end = std::find_if(run, order.end(), [&](const auto& key) { return key.first != run->first; });
-        if (end - run > 1)
-            std::sort(run, end, [&entries](const auto& a, const auto& b) {
-                return nameBefore(lastComponent(entries[a.second].url.path),
-                                  lastComponent(entries[b.second].url.path));
-            });
+        if (end - run > 1) {
+            tie.clear();
+            for (auto it = run; it != end; ++it) tie.emplace_back(nameKeyOf(entries[it->second]), it->second);
+            std::sort(tie.begin(), tie.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t k = 0; k < tie.size(); ++k) run[k].second = tie[k].second;
+        }
         run = end;
     }
-    std::vector<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto& key : order) sorted.push_back(std::move(entries[key.second]));
-    entries = std::move(sorted);
+    // Moved into place by following the permutation's cycles: a second array of 100,000 entries
+    // would cost a page fault for every 4 KiB of it.
+    std::vector<bool> placed(entries.size(), false);
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (placed[start]) continue;
+        Entry held = std::move(entries[start]);
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const std::size_t from = order[at].second;
+            if (from == start) break;
+            entries[at] = std::move(entries[from]);
+            at = from;
+        }
+        entries[at] = std::move(held);
+    }
 }
 
 // The listing succeeded at the start; a folder removed while its items were read would otherwise
@@ -125,7 +145,7 @@ Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
 
 bool showsBefore(const Entry& a, const Entry& b) {
     if (a.arrived != b.arrived) return a.arrived.sinceReference > b.arrived.sinceReference;
-    return nameBefore(lastComponent(a.url.path), lastComponent(b.url.path));
+    return nameKeyOf(a) < nameKeyOf(b);
 }
 
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
