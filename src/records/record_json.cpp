@@ -4,11 +4,12 @@
 #include "records/tarnwick_error.h"
 
 #include <boost/json/monotonic_resource.hpp>
-#include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -82,41 +83,158 @@ json::value parseText(std::string_view text, json::storage_ptr storage = {}) {
     return parseExactJson(text, std::move(storage));
 }
 
+// Writes compact JSON text straight into one string: the folder cache holds every entry of a folder
+// and is rewritten after each scan, so building a tree of values first would double the work.
+class JsonWriter {
+public:
+    std::string text;
+
+    void raw(std::string_view s) { text.append(s); }
+    void key(std::string_view name) {
+        separate();
+        quoted(name);
+        text.push_back(':');
+        first_ = true;  // the value that follows needs no comma
+    }
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    void string(std::string_view s) {
+        separate();
+        quoted(s);
+    }
+    template <typename Int>
+    void integer(Int value) {
+        separate();
+        char buffer[24];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        text.append(buffer, end);
+    }
+    void number(double value) {
+        // Shortest text that reads back as the very same double.
+        if (!std::isfinite(value)) throw std::invalid_argument("A date to be saved is not a finite number.");
+        separate();
+        char buffer[32];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        text.append(buffer, end);
+    }
+    void boolean(bool value) {
+        separate();
+        text.append(value ? "true" : "false");
+    }
+
+private:
+    void quoted(std::string_view s) {
+        static constexpr char hex[] = "0123456789abcdef";
+        text.push_back('"');
+        for (char c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"':
+                    text.append("\\\"");
+                    break;
+                case '\\':
+                    text.append("\\\\");
+                    break;
+                case '\n':
+                    text.append("\\n");
+                    break;
+                case '\r':
+                    text.append("\\r");
+                    break;
+                case '\t':
+                    text.append("\\t");
+                    break;
+                case '\b':
+                    text.append("\\b");
+                    break;
+                case '\f':
+                    text.append("\\f");
+                    break;
+                default:
+                    if (u < 0x20) {
+                        text.append("\\u00");
+                        text.push_back(hex[u >> 4]);
+                        text.push_back(hex[u & 0x0f]);
+                    } else {
+                        text.push_back(c);
+                    }
+            }
+        }
+        text.push_back('"');
+    }
+    void separate() {
+        if (!first_) text.push_back(',');
+        first_ = false;
+    }
+    void open(char c) {
+        separate();
+        text.push_back(c);
+        first_ = true;
+    }
+    void close(char c) {
+        text.push_back(c);
+        first_ = false;
+    }
+    bool first_ = true;
+};
+
+void write(JsonWriter& out, const Stamp& stamp) {
+    out.beginObject();
+    out.key("device"), out.integer(stamp.device);
+    out.key("inode"), out.integer(stamp.inode);
+    out.key("bytes"), out.integer(stamp.bytes);
+    out.key("seconds"), out.integer(stamp.seconds);
+    out.key("nanos"), out.integer(stamp.nanos);
+    out.key("changeSeconds"), out.integer(stamp.changeSeconds);
+    out.key("changeNanos"), out.integer(stamp.changeNanos);
+    out.key("links"), out.integer(stamp.links);
+    out.endObject();
+}
+
+void write(JsonWriter& out, const Entry& entry) {
+    out.beginObject();
+    out.key("url"), out.string(entry.url.toString());
+    out.key("stamp"), write(out, entry.stamp);
+    out.key("arrived"), out.number(entry.arrived.sinceReference);
+    out.key("kind"), out.string(rawValue(entry.kind));
+    out.key("origins"), out.beginArray();
+    for (const std::string& origin : entry.origins) out.string(origin);
+    out.endArray();
+    if (entry.digest) out.key("digest"), out.string(*entry.digest);
+    out.endObject();
+}
+
+void write(JsonWriter& out, const MoveRecord& record) {
+    out.beginObject();
+    out.key("id"), out.string(record.id.text());
+    out.key("item"), write(out, record.item);
+    out.key("destination"), out.string(record.destination.toString());
+    out.key("date"), out.number(record.date.sinceReference);
+    out.key("state"), out.string(record.state);
+    if (record.isTrash) out.key("isTrash"), out.boolean(*record.isTrash);
+    out.endObject();
+}
+
+template <typename Record>
+std::string encoded(const Record& record) {
+    JsonWriter out;
+    write(out, record);
+    return std::move(out.text);
+}
+
 }  // namespace
 
 json::value toJson(const Stamp& stamp) {
-    return json::object{
-        {"device", stamp.device},           {"inode", stamp.inode}, {"bytes", stamp.bytes},
-        {"seconds", stamp.seconds},         {"nanos", stamp.nanos}, {"changeSeconds", stamp.changeSeconds},
-        {"changeNanos", stamp.changeNanos}, {"links", stamp.links},
-    };
+    return parseExactJson(encoded(stamp));
 }
-
 json::value toJson(const Entry& entry) {
-    json::array origins;
-    origins.reserve(entry.origins.size());
-    for (const auto& origin : entry.origins) origins.emplace_back(origin);
-    json::object object{
-        {"url", entry.url.toString()},
-        {"stamp", toJson(entry.stamp)},
-        {"arrived", entry.arrived.sinceReference},
-        {"kind", rawValue(entry.kind)},
-        {"origins", std::move(origins)},
-    };
-    if (entry.digest) object.emplace("digest", *entry.digest);
-    return object;
+    return parseExactJson(encoded(entry));
 }
-
 json::value toJson(const MoveRecord& record) {
-    json::object object{
-        {"id", record.id.text()},
-        {"item", toJson(record.item)},
-        {"destination", record.destination.toString()},
-        {"date", record.date.sinceReference},
-        {"state", record.state},
-    };
-    if (record.isTrash) object.emplace("isTrash", *record.isTrash);
-    return object;
+    return parseExactJson(encoded(record));
 }
 
 Stamp stampFromJson(const json::value& value) {
@@ -173,10 +291,12 @@ MoveRecord moveRecordFromJson(const json::value& value) {
 }
 
 std::string encodeEntries(const std::vector<Entry>& entries) {
-    json::array array;
-    array.reserve(entries.size());
-    for (const Entry& entry : entries) array.push_back(toJson(entry));
-    return json::serialize(array);
+    JsonWriter out;
+    out.text.reserve(entries.size() * 320);
+    out.beginArray();
+    for (const Entry& entry : entries) write(out, entry);
+    out.endArray();
+    return std::move(out.text);
 }
 
 std::vector<Entry> decodeEntries(std::string_view text) {
@@ -192,7 +312,7 @@ std::vector<Entry> decodeEntries(std::string_view text) {
 }
 
 std::string encodeEntry(const Entry& entry) {
-    return json::serialize(toJson(entry));
+    return encoded(entry);
 }
 
 Entry decodeEntry(std::string_view text) {
@@ -200,7 +320,7 @@ Entry decodeEntry(std::string_view text) {
 }
 
 std::string encodeMoveRecord(const MoveRecord& record) {
-    return json::serialize(toJson(record));
+    return encoded(record);
 }
 
 MoveRecord decodeMoveRecord(std::string_view text) {

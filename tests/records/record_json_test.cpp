@@ -242,6 +242,15 @@ TEST(MoveRecordJson, IdsStatesAndFlagsAsStored) {
         EXPECT_FALSE(RecordId::parse(bad)) << bad;
 }
 
+TEST(MoveRecordJson, TextsNeedingEscapesRoundTrip) {
+    Entry item = sampleEntry();
+    item.origins = {"https://x.example/a\"b\\c", "ctl\x01\x1f\b\f\n\r\t/\xc3\xa9"};
+    MoveRecord record = MoveRecord::make(item, item.url, "state \"quoted\" \\ with\ttab");
+    const std::string text = encodeMoveRecord(record);
+    EXPECT_EQ(json::parse(text).at("state").as_string(), record.state);
+    EXPECT_EQ(decodeMoveRecord(text), record);
+}
+
 TEST(MoveRecordJson, MissingOrIllTypedKeysFail) {
     const json::object good =
         toJson(MoveRecord::make(sampleEntry(), sampleEntry().url, moveState::filed)).as_object();
