@@ -39,10 +39,15 @@ void countRead(const Entry& entry, DigestMode mode) {
     }
 }
 
+// The whole file in one read, as the library gets a cached list from its database in one piece.
 std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw std::runtime_error("cannot read " + path);
+    return text;
 }
 
 void writeWhole(const std::string& path, const std::string& text) {
