@@ -21,11 +21,15 @@ namespace tarnwick {
 
 namespace {
 
+// The kernel allocates (and zeroes) a buffer of the size a caller offers for every attribute call,
+// so the buffers here are small; the rare larger value takes a second, exact-size read.
+constexpr std::size_t smallAttributeBytes = 4096;
+
 // Which attribute names the item carries (a symbolic link is never followed), read once so that the
-// usual file, with none of ours, costs one call. Nothing when the list does not fit: then every
-// name is tried.
+// usual file, with none of ours, costs one call. Nothing when the list is long: then every name is
+// tried.
 std::optional<std::string_view> attributeNames(const std::string& path) {
-    thread_local char names[4096];
+    thread_local char names[512];
     const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
     if (size < 0) return errno == ERANGE ? std::nullopt : std::optional<std::string_view>(std::string_view{});
     return std::string_view(names, static_cast<std::size_t>(size));
@@ -42,14 +46,22 @@ bool listed(std::optional<std::string_view> names, std::string_view name) {
     return false;
 }
 
-// The value of one attribute, or nothing when it is missing, empty or larger than a reader accepts.
-// Read straight into a buffer of the largest accepted size: a larger value fails with ERANGE, so one
-// call does what a size query and a read would.
+// The value of one attribute, or nothing when it is missing, empty, larger than a reader accepts, or
+// changed between the size query and the read of a large value.
 std::optional<std::string> readAttribute(const std::string& path, const char* name) {
-    thread_local std::unique_ptr<char[]> buffer(new char[maxAttributeBytes]);
-    const ssize_t size = ::lgetxattr(path.c_str(), name, buffer.get(), maxAttributeBytes);
-    if (size < 1) return std::nullopt;
-    return std::string(buffer.get(), static_cast<std::size_t>(size));
+    thread_local char small[smallAttributeBytes];
+    ssize_t size = ::lgetxattr(path.c_str(), name, small, sizeof small);
+    if (size >= 0) {
+        if (size == 0) return std::nullopt;
+        return std::string(small, static_cast<std::size_t>(size));
+    }
+    if (errno != ERANGE) return std::nullopt;
+    size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (size < 1 || static_cast<std::size_t>(size) > maxAttributeBytes) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    // A value that grew meanwhile gives ERANGE, one that shrank a shorter count: both are discarded.
+    if (::lgetxattr(path.c_str(), name, value.data(), value.size()) != size) return std::nullopt;
+    return value;
 }
 
 std::optional<std::vector<std::string>> parseBinary(std::string_view bytes) {

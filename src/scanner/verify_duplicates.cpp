@@ -98,14 +98,15 @@ struct Slot {
 
 // Reading small files costs system calls; hashing them costs processor time, and far more of it.
 // So the reading stays within contentReads lanes (never more files open at once), while what was
-// read is hashed in metadataWorkers lanes: batch by batch, one batch hashed while the next is read
-// into the other arena. `room(entry)` is what a read needs, `read(entry, slot)` reads and gives
-// the byte count (it may throw), `hash(entry, bytes)` gives the result.
+// read is hashed in the remaining lanes of metadataWorkers (the reading lanes keep their cores):
+// batch by batch, one batch hashed while the next is read into the other arena. `room(entry)` is what a read
+// needs, `read(entry, slot)` reads and gives the byte count (it may throw), `hash(entry, bytes)` gives the
+// result.
 template <typename Room, typename Read, typename Hash>
 std::vector<Digested> readThenHash(const std::vector<Entry>& entries, const std::vector<std::size_t>& indices,
                                    Room room, Read read, Hash hash, const std::stop_token& stop) {
     const auto readWidth = static_cast<std::size_t>(contentReads());
-    const auto hashWidth = static_cast<std::size_t>(metadataWorkers());
+    const auto hashWidth = static_cast<std::size_t>(std::max(1, metadataWorkers() - contentReads()));
     std::vector<Digested> results;
     if (indices.empty()) return results;
 
