@@ -68,13 +68,7 @@ public:
         return true;
     }
     bool on_double(double d, json::string_view s, json::error_code&) {
-        number.append(s.data(), s.size());
-        double exact = 0;
-        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), exact);
-        // Out of range keeps the parser's own answer (an infinity or a zero).
-        if (error == std::errc() && end == number.data() + number.size()) d = exact;
-        number.clear();
-        stack.push_double(d);
+        stack.push_double(exactDouble(number, s, d));
         return true;
     }
     bool on_bool(bool b, json::error_code&) {
@@ -93,6 +87,15 @@ public:
 };
 
 }  // namespace
+
+double exactDouble(std::string& parts, std::string_view last, double fallback) {
+    parts.append(last);
+    double exact = 0;
+    auto [end, error] = std::from_chars(parts.data(), parts.data() + parts.size(), exact);
+    const bool whole = error == std::errc() && end == parts.data() + parts.size();
+    parts.clear();
+    return whole ? exact : fallback;
+}
 
 json::value parseExactJson(std::string_view text, json::storage_ptr storage) {
     json::basic_parser<ExactHandler> parser(json::parse_options{}, std::move(storage));

@@ -5,9 +5,14 @@
 #include <boost/json/storage_ptr.hpp>
 #include <boost/json/value.hpp>
 
+#include <string>
 #include <string_view>
 
 namespace tarnwick {
+
+// The double a JSON number's text stands for, correctly rounded. `parts` holds the text that arrived
+// before `last` and is emptied; a number out of a double's range keeps the parser's `fallback`.
+double exactDouble(std::string& parts, std::string_view last, double fallback);
 
 // Throws DecodeError when the text is not one complete JSON document.
 boost::json::value parseExactJson(std::string_view text, boost::json::storage_ptr storage = {});

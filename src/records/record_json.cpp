@@ -1,9 +1,10 @@
 #include "records/record_json.h"
 
+#include "records/entry_list_reader.h"
 #include "records/exact_json.h"
+#include "records/json_fields.h"
 #include "records/tarnwick_error.h"
 
-#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value.hpp>
 
 #include <charconv>
@@ -17,9 +18,7 @@ namespace json = boost::json;
 
 namespace {
 
-[[noreturn]] void fail(std::string_view what, std::string_view key) {
-    throw DecodeError("The saved record is damaged: " + std::string(what) + " \"" + std::string(key) + "\".");
-}
+using jsonFields::fail;
 
 const json::object& asObject(const json::value& value, std::string_view what) {
     const json::object* object = value.if_object();
@@ -34,37 +33,13 @@ const json::value& required(const json::object& object, std::string_view key) {
     return *value;
 }
 
-// Integers are read exactly in their own width, never through a double.
 template <typename Int>
 Int integer(const json::object& object, std::string_view key) {
-    const json::value& value = required(object, key);
-    if (const std::int64_t* i = value.if_int64()) {
-        if constexpr (std::is_signed_v<Int>) {
-            if (*i >= std::numeric_limits<Int>::min() && *i <= std::numeric_limits<Int>::max())
-                return static_cast<Int>(*i);
-        } else {
-            if (*i >= 0 && static_cast<std::uint64_t>(*i) <= std::numeric_limits<Int>::max())
-                return static_cast<Int>(*i);
-        }
-        fail("out-of-range value for", key);
-    }
-    if (const std::uint64_t* u = value.if_uint64()) {
-        if (*u <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) return static_cast<Int>(*u);
-        fail("out-of-range value for", key);
-    }
-    fail("a non-integer value for", key);
+    return jsonFields::integer<Int>(required(object, key), key);
 }
 
 double number(const json::object& object, std::string_view key) {
-    const json::value& value = required(object, key);
-    if (const double* d = value.if_double()) {
-        // A number too large for a double reads as infinity, which no date can be.
-        if (!std::isfinite(*d)) fail("out-of-range value for", key);
-        return *d;
-    }
-    if (const std::int64_t* i = value.if_int64()) return static_cast<double>(*i);
-    if (const std::uint64_t* u = value.if_uint64()) return static_cast<double>(*u);
-    fail("a non-numeric value for", key);
+    return jsonFields::number(required(object, key), key);
 }
 
 const json::string& string(const json::object& object, std::string_view key) {
@@ -74,9 +49,7 @@ const json::string& string(const json::object& object, std::string_view key) {
 }
 
 FileUrl url(const json::object& object, std::string_view key) {
-    auto parsed = FileUrl::parse(std::string_view(string(object, key)));
-    if (!parsed) fail("an unreadable file URL in", key);
-    return std::move(*parsed);
+    return jsonFields::url(std::string_view(string(object, key)), key);
 }
 
 json::value parseText(std::string_view text, json::storage_ptr storage = {}) {
@@ -253,9 +226,7 @@ Entry entryFromJson(const json::value& value) {
     entry.url = url(object, "url");
     entry.stamp = stampFromJson(required(object, "stamp"));
     entry.arrived = Instant{number(object, "arrived")};
-    auto kind = kindFromRaw(std::string_view(string(object, "kind")));
-    if (!kind) fail("an unknown kind in", "kind");
-    entry.kind = *kind;
+    entry.kind = jsonFields::kind(std::string_view(string(object, "kind")));
     const json::array* origins = required(object, "origins").if_array();
     if (!origins) fail("a non-list value for", "origins");
     entry.origins.reserve(origins->size());
@@ -300,15 +271,7 @@ std::string encodeEntries(const std::vector<Entry>& entries) {
 }
 
 std::vector<Entry> decodeEntries(std::string_view text) {
-    // One arena for the whole parse: the parsed tree is dropped as soon as the entries are built.
-    json::monotonic_resource arena;
-    json::value value = parseText(text, &arena);
-    const json::array* array = value.if_array();
-    if (!array) throw DecodeError("The saved record is damaged: the entry list is not a JSON array.");
-    std::vector<Entry> entries;
-    entries.reserve(array->size());
-    for (const json::value& element : *array) entries.push_back(entryFromJson(element));
-    return entries;
+    return readEntryList(text);
 }
 
 std::string encodeEntry(const Entry& entry) {

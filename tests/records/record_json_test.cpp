@@ -76,6 +76,28 @@ TEST(EntryJson, DatesSurviveEncodingBitForBit) {
     }
 }
 
+TEST(EntryJson, UnknownKeysOfAnyShapeAreSkipped) {
+    const std::string entry = encodeEntry(sampleEntry());
+    const char* extras[] = {
+        R"("extra":{"url":"x","stamp":[1,{"a":[]}],"origins":5})",
+        R"("extra":[[["url"]],{"kind":"Images"}])",
+        R"("extra":null)",
+        R"("extra":"text")",
+    };
+    for (const char* extra : extras) {
+        std::string text = entry;
+        text.insert(1, std::string(extra) + ",");  // before every known key
+        std::string stampExtra = text;
+        stampExtra.insert(stampExtra.find("\"stamp\":{") + 9, std::string(extra) + ",");
+        for (const std::string& t : {text, stampExtra}) {
+            EXPECT_EQ(decodeEntry(t), sampleEntry()) << t;
+            EXPECT_EQ(decodeEntries("[" + t + "," + t + "]"),
+                      (std::vector<Entry>{sampleEntry(), sampleEntry()}))
+                << t;
+        }
+    }
+}
+
 TEST(EntryJson, ReaderIsLenientWhereAllowed) {
     json::object object = toJson(sampleEntry()).as_object();
     object["digest"] = nullptr;
@@ -107,17 +129,26 @@ TEST(EntryJson, DamagedRecordsFailWithAReason) {
         {"device too wide", [](json::object& o) { o["stamp"].as_object()["device"] = 1ll << 40; }, "device"},
         {"fractional bytes", [](json::object& o) { o["stamp"].as_object()["bytes"] = 1.5; }, "bytes"},
         {"stamp not object", [](json::object& o) { o["stamp"] = "x"; }, "stamp"},
+        {"stamp null", [](json::object& o) { o["stamp"] = nullptr; }, "stamp"},
+        {"origins null", [](json::object& o) { o["origins"] = nullptr; }, "origins"},
+        {"origin a list", [](json::object& o) { o["origins"] = json::array{json::array{}}; }, "origins"},
+        {"nanos a list", [](json::object& o) { o["stamp"].as_object()["nanos"] = json::array{}; }, "nanos"},
         {"arrived as text", [](json::object& o) { o["arrived"] = "now"; }, "arrived"},
     };
     for (const Case& c : cases) {
         json::object object = toJson(sampleEntry()).as_object();
         c.damage(object);
-        try {
-            decodeEntry(json::serialize(object));
-            ADD_FAILURE() << c.name << " decoded";
-        } catch (const DecodeError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
-                << c.name << ": " << e.what();
+        const std::string text = json::serialize(object);
+        // A single entry and the folder's list are read by different readers: both must refuse.
+        for (bool asList : {false, true}) {
+            try {
+                asList ? (void)decodeEntries("[" + encodeEntry(sampleEntry()) + "," + text + "]")
+                       : (void)decodeEntry(text);
+                ADD_FAILURE() << c.name << " decoded" << (asList ? " in a list" : "");
+            } catch (const DecodeError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
+                    << c.name << ": " << e.what();
+            }
         }
     }
     for (const char* text : {"", "{", "[1,2", "{\"url\":", "null", "[]", "\"text\"", "{}"})

@@ -1,0 +1,15 @@
+// Reads a folder's cached entry list straight from its JSON text into entries, without building a
+// tree of JSON values first: the list of a large folder is read at the start of every scan.
+#pragma once
+
+#include "records/entry.h"
+
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Accepts exactly what the entry decoder accepts; throws DecodeError naming what was wrong.
+std::vector<Entry> readEntryList(std::string_view text);
+
+}  // namespace tarnwick
