@@ -1,10 +1,10 @@
 #include "scanner/content_digest.h"
 
 #include "scanner/cancellation.h"
+#include "scanner/item_status.h"
 #include "scanner/read_stamp.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -77,21 +76,6 @@ private:
     EVP_MD_CTX* context_;
 };
 
-// The same conversion readStamp makes, applied to the open descriptor.
-Stamp stampOf(const struct stat& st) {
-    Stamp stamp;
-    stamp.device = static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_dev));
-    stamp.inode = st.st_ino;
-    stamp.bytes = st.st_size;
-    stamp.seconds = st.st_mtim.tv_sec;
-    stamp.nanos = st.st_mtim.tv_nsec;
-    stamp.changeSeconds = st.st_ctim.tv_sec;
-    stamp.changeNanos = st.st_ctim.tv_nsec;
-    stamp.links =
-        static_cast<std::uint16_t>(std::min<nlink_t>(st.st_nlink, std::numeric_limits<std::uint16_t>::max()));
-    return stamp;
-}
-
 FileReadError changedError(const Entry& entry) {
     return FileReadError(FileReadError::Reason::unknown, "the file changed: " + entry.url.path);
 }
@@ -111,8 +95,8 @@ public:
         // proves the bytes about to be read belong to the very file the stamp describes, even if
         // the name was swapped between the open and a path check. The path is checked after the
         // read (confirmUnchanged), so a file renamed away or rewritten meanwhile still fails.
-        struct stat opened;
-        if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || stampOf(opened) != entry.stamp) {
+        const std::optional<ItemStatus> opened = readOpenItemStatus(fd_);
+        if (!opened || opened->stamp != entry.stamp) {
             ::close(fd_);
             throw changedError(entry);
         }

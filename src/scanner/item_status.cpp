@@ -9,12 +9,11 @@
 
 namespace tarnwick {
 
-std::optional<ItemStatus> readItemStatus(const FileUrl& url) {
+namespace {
+
+std::optional<ItemStatus> statusOf(int directory, const char* path, int flags) {
     struct statx sx;
-    // AT_NO_AUTOMOUNT keeps lstat's behaviour: an automount point is examined, never triggered.
-    if (::statx(AT_FDCWD, url.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return std::nullopt;
+    if (::statx(directory, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return std::nullopt;
     if ((sx.stx_mode & S_IFMT) != S_IFREG) return std::nullopt;
     // Linux keeps no dataless flag, so nothing more rejects a regular file here.
     ItemStatus status;
@@ -35,6 +34,17 @@ std::optional<ItemStatus> readItemStatus(const FileUrl& url) {
     if (sx.stx_mask & STATX_BTIME)
         status.birth = Instant::fromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
     return status;
+}
+
+}  // namespace
+
+std::optional<ItemStatus> readItemStatus(const FileUrl& url) {
+    // AT_NO_AUTOMOUNT keeps lstat's behaviour: an automount point is examined, never triggered.
+    return statusOf(AT_FDCWD, url.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
+}
+
+std::optional<ItemStatus> readOpenItemStatus(int descriptor) {
+    return statusOf(descriptor, "", AT_EMPTY_PATH);
 }
 
 }  // namespace tarnwick

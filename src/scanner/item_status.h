@@ -19,4 +19,7 @@ struct ItemStatus {
 // a regular file (directories, links, pipes, sockets and devices are examined, never opened).
 std::optional<ItemStatus> readItemStatus(const FileUrl& url);
 
+// The same reading of a file already open, through its descriptor.
+std::optional<ItemStatus> readOpenItemStatus(int descriptor);
+
 }  // namespace tarnwick
