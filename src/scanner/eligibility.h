@@ -13,7 +13,8 @@ namespace tarnwick {
 inline constexpr std::array<std::string_view, 5> partialExtensions{"part", "crdownload", "download", "tmp",
                                                                    "icloud"};
 inline constexpr std::array<std::string_view, 2> installerExtensions{"pkg", "dmg"};
-inline constexpr std::array<std::string_view, 7> archiveExtensions{"zip", "tar", "gz", "bz2", "xz", "7z", "rar"};
+inline constexpr std::array<std::string_view, 7> archiveExtensions{"zip", "tar", "gz", "bz2",
+                                                                   "xz",  "7z",  "rar"};
 inline constexpr std::array<std::string_view, 8> documentExtensions{"pdf",     "doc",   "docx", "xlsx",
                                                                     "numbers", "pages", "pptx", "key"};
 
