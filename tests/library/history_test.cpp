@@ -131,12 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                    moveState::checkTrash},
         SettleCase{"unknown state is kept", Move::filing, "lost in space", Layout::sourceOnly,
                    "lost in space"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST_F(LibraryTest, HistoryKeepsTheFolderSortedNewestFirstAndStable) {
     auto record = [&](const std::string& path, double date) {
@@ -319,12 +314,7 @@ TEST_P(RestoreTest, FollowsTheTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RestoreTest, ::testing::ValuesIn(restoreCases()), [](const auto& info) {
-    std::string name = info.param.what;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Rows, RestoreTest, ::testing::ValuesIn(restoreCases()), CaseName());
 
 // ---- Clearing --------------------------------------------------------------------------------------
 

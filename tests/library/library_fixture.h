@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,17 @@ protected:
     FileUrl folder = FileUrl::fromPath(inbox);
     std::string dbPath = temp / "support/Tarnwick/library.sqlite";
     std::unique_ptr<Library> library;
+};
+
+// Names table rows after their `what` text, so a failing row reads as the case it stands for.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    }
 };
 
 }  // namespace tarnwick::test

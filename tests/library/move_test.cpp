@@ -208,12 +208,7 @@ TEST_P(MoveRefusalTest, NothingIsJournalledAndNothingMoves) {
     EXPECT_FALSE(exists(trashFiles() + "/x.pdf"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MoveRefusalTest, ::testing::ValuesIn(refusals()), [](const auto& info) {
-    std::string name = info.param.what;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, MoveRefusalTest, ::testing::ValuesIn(refusals()), CaseName());
 
 TEST_F(LibraryTest, AFilingFolderThatCannotBeCreatedIsReported) {
     Entry entry = addFile("x.pdf");
