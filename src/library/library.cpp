@@ -85,9 +85,17 @@ template std::vector<std::vector<Entry>> Library::read<std::vector<Entry>>(std::
 template std::vector<MoveRecord> Library::read<MoveRecord>(std::string_view, std::optional<std::string_view>);
 
 std::vector<Entry> Library::entries(const FileUrl& folder) {
-    auto rows = read<std::vector<Entry>>(librarySql::cachedEntries, folder.path);
+    auto rows = read<std::vector<Entry>>(librarySql::cachedEntries, cacheKey(folder));
     if (rows.empty()) return {};
     return std::move(rows.front());
+}
+
+const std::string& Library::cacheKey(const FileUrl& folder) {
+    return folder.path;
+}
+
+void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
+    put(entries, cacheKey(folder), Table::cache);
 }
 
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {

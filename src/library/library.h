@@ -41,6 +41,9 @@ public:
     // The folder's cached entries; empty when the folder was never scanned.
     std::vector<Entry> entries(const FileUrl& folder);
 
+    // Stores the folder's entries under the key that entries() reads and clear() removes.
+    void putEntries(const FileUrl& folder, const std::vector<Entry>& entries);
+
     void put(const std::vector<Entry>& entries, std::string_view key, Table table);
     void put(const MoveRecord& record, std::string_view key, Table table);
     void remove(Table table, std::string_view key);
@@ -59,6 +62,8 @@ public:
     void clear(const FileUrl& folder);
 
 private:
+    // The one place that says how a folder names its cache row: its path as given, not standardised.
+    static const std::string& cacheKey(const FileUrl& folder);
     void putRecord(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
     bool settle(MoveRecord& record);

@@ -42,6 +42,20 @@ TEST_F(StoreTest, EntriesRoundTripAndAKeyHoldsOneRow) {
     EXPECT_TRUE(library->entries(FileUrl::fromPath(inbox + "/sub/..")).empty());
 }
 
+TEST_F(StoreTest, PutEntriesWritesTheRowThatEntriesReadsAndClearRemoves) {
+    // A folder given with a trailing slash and an unstandardised step: every call must agree on its key.
+    const FileUrl odd = FileUrl::fromPath(inbox + "/sub/../");
+    auto entries = sampleEntries(inbox);
+    library->putEntries(odd, entries);
+    EXPECT_EQ(library->entries(odd), entries);
+    EXPECT_TRUE(library->entries(folder).empty());
+
+    library->putEntries(folder, entries);
+    library->clear(odd);
+    EXPECT_TRUE(library->entries(odd).empty());
+    EXPECT_EQ(library->entries(folder), entries);
+}
+
 TEST_F(StoreTest, ASecondLibraryOnTheSameFileFindsTheRowsInWalMode) {
     auto entries = sampleEntries(inbox);
     library->put(entries, folder.path, Table::cache);
