@@ -148,6 +148,10 @@ bool showsBefore(const Entry& a, const Entry& b) {
     return nameKeyOf(a) < nameKeyOf(b);
 }
 
+bool nameBefore(const Entry& a, const Entry& b) {
+    return nameKeyOf(a) < nameKeyOf(b);
+}
+
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
                       std::stop_token stop) {
     const std::vector<FileUrl> listed = listFolder(folder);

@@ -32,6 +32,8 @@ Entry mergeWithPrevious(Entry fresh, const Entry* previous);
 // A name that is not valid UTF-8 has no code points: its raw bytes stand in for them, which keeps
 // the order total and stable.
 bool showsBefore(const Entry& a, const Entry& b);
+// The same name order on its own, for lists that are ordered by name only (duplicate groups).
+bool nameBefore(const Entry& a, const Entry& b);
 
 // Runs on the calling (background) thread; `progress` is called there too. Throws the platform's
 // std::system_error when the folder cannot be listed or is gone by the end of the scan, and

@@ -1,8 +1,11 @@
 #include "ui/application.h"
 
 #include "ui/main_window.h"
+#include "workspace/library_lock.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QIcon>
 
 #include <cstdio>
@@ -40,7 +43,32 @@ int runApplication(int argc, char** argv) {
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     }
 
-    MainWindow window;
+    // One process per library: a second instance must never write the same journal.
+    std::unique_ptr<LibraryLock> lock;
+    try {
+        lock = LibraryLock::acquire(Workspace::supportFolder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnwick: cannot lock the library in %s: %s\n",
+                     qPrintable(Workspace::supportFolder()), e.what());
+        return 1;
+    }
+    if (!lock) {
+        std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
+        return 1;
+    }
+
+    Workspace workspace;
+    MainWindow window(workspace);
+    workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
+        QFileDialog dialog(&window, QString(), panel.startFolder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, panel.prompt);
+        dialog.setLabelText(QFileDialog::LookIn, panel.message);
+        dialog.setWindowTitle(panel.message);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    });
     window.show();
     return app.exec();
 }

@@ -1,9 +1,12 @@
-// The application's one window. Its content arrives with the workspace; for now it is the frame.
+// The application's one window. Its content arrives with the views; for now it is the frame with
+// the commands that drive the workspace.
 #pragma once
 
 #include <QMainWindow>
 
 namespace tarnwick {
+
+class Workspace;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -11,7 +14,13 @@ public:
     static constexpr QSize defaultSize{1050, 660};
     static constexpr QSize minimumContentSize{875, 555};
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Workspace& workspace, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Workspace& w_;
 };
 
 }  // namespace tarnwick

@@ -1,0 +1,23 @@
+// The connected folder as the application remembers it across launches (a path in the user's
+// settings) and as it opens it (the resolved path of a folder it can read).
+#pragma once
+
+#include "records/file_url.h"
+
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+// The stored path, or nothing when no folder is remembered.
+std::optional<std::string> rememberedFolder();
+// Replaces the stored path. Throws std::system_error when the settings cannot be written.
+void rememberFolder(const FileUrl& folder);
+void forgetRememberedFolder();
+
+// The folder with every symbolic link on its path resolved, once it is known to be a folder that can
+// be opened for reading. Throws TarnwickError "Folder access is unavailable. Choose the folder again."
+// otherwise.
+FileUrl resolvedFolder(const FileUrl& folder);
+
+}  // namespace tarnwick

@@ -1,0 +1,24 @@
+// What the search compares an entry by, made once per list of rows (off the GUI thread when the
+// rows come from a scan) so that a keystroke over 100,000 rows only compares.
+#pragma once
+
+#include "records/entry.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tarnwick {
+
+struct SearchText {
+    QString name;  // the file name
+    QString host;  // the source host; empty when there is none
+};
+
+std::vector<SearchText> searchTexts(const std::vector<Entry>& entries);
+
+// Whether `text` contains `query`, ignoring letter case and nothing else (an accented letter
+// stays different from the plain one).
+bool containsIgnoringCase(const QString& text, const QString& query);
+
+}  // namespace tarnwick

@@ -1,0 +1,32 @@
+// The four sections of the window: three views of the folder's entries and the activity history.
+#pragma once
+
+#include <QMetaType>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace tarnwick {
+
+enum class Section { inbox, duplicates, installers, activity };
+
+// The sidebar's order.
+inline constexpr std::array<Section, 4> allSections{Section::inbox, Section::duplicates, Section::installers,
+                                                    Section::activity};
+
+// "Inbox", "Duplicates", "Installers", "Activity".
+std::string_view rawValue(Section section);
+// Only the four exact raw texts give a section.
+std::optional<Section> sectionFromRaw(std::string_view raw);
+
+}  // namespace tarnwick
+
+template <>
+struct std::hash<tarnwick::Section> {
+    std::size_t operator()(tarnwick::Section s) const noexcept {
+        return std::hash<std::string_view>{}(tarnwick::rawValue(s));
+    }
+};
+
+Q_DECLARE_METATYPE(tarnwick::Section)

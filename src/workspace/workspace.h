@@ -1,0 +1,255 @@
+// The application's one model and controller: everything the window shows, as observable properties,
+// and every operation the views and menu commands call. Lives on the GUI thread; slow work (library
+// calls, scans, moves) runs in coroutine jobs that resume there before they change anything.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+#include "records/move_record.h"
+#include "workspace/search_text.h"
+#include "workspace/section.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tarnwick {
+
+class Library;
+class FolderMonitor;
+class JobThreads;
+
+using EntryList = std::vector<Entry>;
+using DuplicateSets = std::vector<std::vector<Entry>>;
+using History = std::vector<MoveRecord>;
+using UrlSet = std::unordered_set<FileUrl>;
+
+// What the folder chooser shows. The workspace decides the texts; whoever shows the chooser (a dialog
+// in the window, an answer in tests) only presents them.
+struct FolderPanel {
+    QString startFolder;  // empty when there is no Downloads folder
+    QString prompt;       // the confirm button's title
+    QString message;
+};
+// Gives the chosen folder's absolute path, or nothing when the user cancels.
+using FolderChooser = std::function<std::optional<QString>(const FolderPanel&)>;
+
+class Workspace : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(tarnwick::EntryList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(tarnwick::History history READ history NOTIFY historyChanged)
+    Q_PROPERTY(tarnwick::UrlSet selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(tarnwick::Section section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(std::optional<tarnwick::FileUrl> folder READ folder NOTIFY folderChanged)
+    Q_PROPERTY(bool sample READ sample NOTIFY sampleChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
+    Q_PROPERTY(bool acting READ acting NOTIFY actingChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(std::optional<QString> problem READ problem WRITE setProblem NOTIFY problemChanged)
+    Q_PROPERTY(bool settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(std::optional<tarnwick::Filing> filing READ filing WRITE setFiling NOTIFY filingChanged)
+    Q_PROPERTY(std::optional<QDateTime> refreshed READ refreshed NOTIFY refreshedChanged)
+    Q_PROPERTY(tarnwick::UrlSet duplicateIDs READ duplicateIDs NOTIFY duplicateIDsChanged)
+    Q_PROPERTY(tarnwick::DuplicateSets duplicateSets READ duplicateSets NOTIFY duplicateSetsChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY totalBytesChanged)
+    Q_PROPERTY(qint64 skipped READ skipped NOTIFY skippedChanged)
+
+public:
+    // The user-settings key under which the connected folder is remembered.
+    static constexpr char accessKey[] = "tarnwick.watched-bookmark";
+
+    // Sets the initial values only: no input or output, nothing started.
+    explicit Workspace(QObject* parent = nullptr);
+    // Stops watching and cancels a running scan; waits for library calls and scans already under way,
+    // so that nothing outlives the library they use.
+    ~Workspace() override;
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // The application's own data folder ("Tarnwick" in the XDG data home) and the library file in it.
+    static QString supportFolder();
+    static QString libraryFile();
+
+    // --- observable properties -------------------------------------------------------------------
+    const EntryList& rows() const { return rows_; }
+    const History& history() const { return history_; }
+    const UrlSet& selection() const { return selection_; }
+    Section section() const { return section_; }
+    const QString& query() const { return query_; }
+    const std::optional<FileUrl>& folder() const { return folder_; }
+    bool sample() const { return sample_; }
+    bool scanning() const { return scanning_; }
+    bool acting() const { return acting_; }
+    bool paused() const { return paused_; }
+    const QString& status() const { return status_; }
+    const std::optional<QString>& problem() const { return problem_; }
+    bool settings() const { return settings_; }
+    const std::optional<Filing>& filing() const { return filing_; }
+    const std::optional<QDateTime>& refreshed() const { return refreshed_; }
+    const UrlSet& duplicateIDs() const { return duplicateIDs_; }
+    const DuplicateSets& duplicateSets() const { return duplicateSets_; }
+    qint64 totalBytes() const { return totalBytes_; }
+    qint64 skipped() const { return skipped_; }
+
+    // The properties the views assign. Every assignment notifies, also of an unchanged value.
+    void setSelection(UrlSet selection);
+    // Also empties the selection, whatever the section was before.
+    void setSection(Section section);
+    void setQuery(QString query);
+    void setSettings(bool shown);
+    void setProblem(std::optional<QString> problem);
+    void setFiling(std::optional<Filing> filing);
+
+    // --- operations --------------------------------------------------------------------------------
+    // Opens the library and the remembered folder (or the sample); does nothing once it has run,
+    // until the folder is forgotten.
+    void start();
+    // Asks the folder chooser for a folder and connects it.
+    void chooseFolder();
+    // Holds access to the folder, remembers it when asked to, and opens it. Throws when the folder
+    // cannot be opened for reading or cannot be remembered; nothing has changed then.
+    void connect(const FileUrl& folder, bool remember);
+    // Forgets the connected folder: its library rows, the remembered path; then starts afresh.
+    void forgetFolder();
+    // Resets the workspace for the folder, starts watching it and scans it.
+    void openFolder(const FileUrl& folder, bool sample);
+    // Scans the folder, or marks one more scan as wanted when busy.
+    void refresh();
+    void togglePause();
+    // Publishes entries as the folder's rows, with duplicate groups and totals; prunes the selection.
+    void applyEntries(EntryList entries);
+    void startMonitor();
+    // Files, archives or trashes the selected entries, after the keep-one guard and the re-check of
+    // retained duplicate copies.
+    void applyFiling(Filing filing);
+    // Undoes one recorded move.
+    void restoreMove(const MoveRecord& record);
+
+    // The selected entries, in row order; selected URLs that are no longer rows are left out.
+    EntryList selectedEntries() const;
+    // Whether the entry belongs to the current section and matches the search text.
+    bool matches(const Entry& entry) const;
+    // The rows that match, in row order.
+    EntryList visibleEntries() const;
+    // The same as positions in rows(): what a list over 100,000 rows wants on every keystroke.
+    std::vector<int> visibleRows() const;
+
+    // Who shows the folder chooser; without one, chooseFolder does nothing.
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+
+signals:
+    void rowsChanged();
+    void historyChanged();
+    void selectionChanged();
+    void sectionChanged();
+    void queryChanged();
+    void folderChanged();
+    void sampleChanged();
+    void scanningChanged();
+    void actingChanged();
+    void pausedChanged();
+    void statusChanged();
+    void problemChanged();
+    void settingsChanged();
+    void filingChanged();
+    void refreshedChanged();
+    void duplicateIDsChanged();
+    void duplicateSetsChanged();
+    void totalBytesChanged();
+    void skippedChanged();
+
+private:
+    struct RowTable;
+
+    // Property writes that only the workspace makes; each notifies.
+    void setRows(EntryList rows);
+    void setHistory(History history);
+    void setFolder(std::optional<FileUrl> folder);
+    void setSample(bool sample);
+    void setScanning(bool scanning);
+    void setActing(bool acting);
+    void setPaused(bool paused);
+    void setStatus(QString status);
+    void setRefreshed(std::optional<QDateTime> refreshed);
+    void setSkipped(qint64 skipped);
+
+    void applyTable(RowTable table);
+    std::optional<std::size_t> rowIndex(const FileUrl& url) const;
+    void cancelScan();
+    bool inSection(const Entry& entry) const;
+    bool matchesQuery(const SearchText& text) const;
+    bool matchesRow(std::size_t row) const;
+    void ensureSearchText() const;
+
+    // The jobs: coroutines started on the GUI thread that resume there between their slow steps.
+    QCoro::Task<> scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
+                          std::stop_token stop);
+    QCoro::Task<> forgetJob(std::shared_ptr<Library> library, FileUrl folder);
+    QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen, Filing filing,
+                            std::vector<EntryList> retained);
+    QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
+
+    // Observable.
+    EntryList rows_;
+    History history_;
+    UrlSet selection_;
+    Section section_ = Section::inbox;
+    QString query_;
+    std::optional<FileUrl> folder_;
+    bool sample_ = true;
+    bool scanning_ = false;
+    bool acting_ = false;
+    bool paused_ = false;
+    QString status_;
+    std::optional<QString> problem_;
+    bool settings_ = false;
+    std::optional<Filing> filing_;
+    std::optional<QDateTime> refreshed_;
+    UrlSet duplicateIDs_;
+    DuplicateSets duplicateSets_;
+    qint64 totalBytes_ = 0;
+    qint64 skipped_ = 0;
+
+    // Internal.
+    std::shared_ptr<Library> library_;
+    std::unique_ptr<FolderMonitor> monitor_;
+    std::optional<std::stop_source> scanTask_;
+    bool dirty_ = false;
+    QUuid cycle_;
+    std::optional<FileUrl> scoped_;
+    bool started_ = false;
+
+    // The rows' file names and source hosts as the search compares them, made when first searched.
+    mutable std::vector<SearchText> searchText_;
+    mutable bool searchTextReady_ = false;
+    // Each row's position by path; made when first needed after the rows change.
+    mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;
+    mutable bool rowIndexReady_ = false;
+
+    FolderChooser chooser_;
+    std::unique_ptr<JobThreads> jobs_;
+};
+
+}  // namespace tarnwick
+
+Q_DECLARE_METATYPE(tarnwick::EntryList)
+Q_DECLARE_METATYPE(tarnwick::History)
+Q_DECLARE_METATYPE(tarnwick::UrlSet)
+Q_DECLARE_METATYPE(tarnwick::DuplicateSets)
+Q_DECLARE_METATYPE(std::optional<tarnwick::FileUrl>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<tarnwick::Filing>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)

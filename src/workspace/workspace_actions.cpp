@@ -1,0 +1,121 @@
+// The user's actions: filing a selection (with the keep-one guard and the re-check of retained
+// duplicate copies) and undoing a recorded move.
+#include "workspace/workspace.h"
+
+#include "library/library.h"
+#include "scanner/read_stamp.h"
+#include "workspace/job_threads.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+QString fileNameText(const Entry& entry) {
+    return QString::fromStdString(entry.url.fileName());
+}
+
+// One unchanged copy is enough: the group still has a member in the inbox whose content was verified.
+bool someCopyUnchanged(const EntryList& retained) {
+    return std::any_of(retained.begin(), retained.end(), [](const Entry& copy) {
+        const std::optional<Stamp> now = readStamp(copy.url);
+        return now && *now == copy.stamp;
+    });
+}
+
+QString reportText(const std::vector<QString>& lines) {
+    QStringList shown;
+    for (std::size_t i = 0; i < lines.size() && i < 3; ++i) shown << lines[i];
+    if (lines.size() > 3) shown << QStringLiteral("And %1 more.").arg(lines.size() - 3);
+    return shown.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+EntryList Workspace::selectedEntries() const {
+    EntryList chosen;
+    if (selection_.empty()) return chosen;
+    for (const Entry& e : rows_) {
+        if (selection_.contains(e.url)) chosen.push_back(e);
+    }
+    return chosen;
+}
+
+void Workspace::applyFiling(Filing filing) {
+    if (!folder_ || !library_ || acting_) return;
+    EntryList chosen = selectedEntries();
+    if (chosen.empty()) return;
+
+    UrlSet chosenUrls;
+    for (const Entry& e : chosen) chosenUrls.insert(e.url);
+    // The retained copies of every touched group, in group order; a group left with none fails the guard.
+    std::vector<EntryList> retained;
+    bool someGroupEmptied = false;
+    for (const auto& group : duplicateSets_) {
+        const bool touched = std::any_of(group.begin(), group.end(),
+                                         [&](const Entry& e) { return chosenUrls.contains(e.url); });
+        if (!touched) continue;
+        EntryList kept;
+        for (const Entry& e : group) {
+            if (!chosenUrls.contains(e.url)) kept.push_back(e);
+        }
+        if (kept.empty()) someGroupEmptied = true;
+        retained.push_back(std::move(kept));
+    }
+    if (filing != Filing::file && someGroupEmptied) {
+        setProblem(QStringLiteral("Keep one file from each matching group in the inbox."));
+        return;
+    }
+    setActing(true);
+    filingJob(library_, *folder_, std::move(chosen), filing, std::move(retained));
+}
+
+QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen,
+                                   Filing filing, std::vector<EntryList> retained) {
+    QPointer<Workspace> self(this);
+    std::vector<QString> report;
+    for (const Entry& entry : chosen) {
+        if (filing != Filing::file && entry.digest && !retained.empty()) {
+            const auto group = std::find_if(retained.begin(), retained.end(), [&](const EntryList& copies) {
+                return !copies.empty() && copies.front().digest == entry.digest;
+            });
+            if (group != retained.end() && !someCopyUnchanged(*group)) {
+                report.push_back(
+                    QStringLiteral("The retained copy of %1 changed. Refresh and review the group.")
+                        .arg(fileNameText(entry)));
+                continue;
+            }
+        }
+        auto movedCall =
+            jobs_->library([library, entry, filing, folder] { library->move(entry, filing, folder); });
+        const auto moved = co_await movedCall;
+        if (!self) co_return;
+        if (!moved->ok()) report.push_back(moved->failure.text);
+    }
+    if (!report.empty()) setProblem(reportText(report));
+    setSelection({});
+    setActing(false);
+    refresh();
+}
+
+void Workspace::restoreMove(const MoveRecord& record) {
+    if (!folder_ || !library_ || acting_) return;
+    setActing(true);
+    restoreJob(library_, *folder_, record);
+}
+
+QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record) {
+    QPointer<Workspace> self(this);
+    auto restoredCall = jobs_->library([library, id = record.id, folder] { library->restore(id, folder); });
+    const auto restored = co_await restoredCall;
+    if (!self) co_return;
+    if (!restored->ok()) setProblem(restored->failure.text);
+    setActing(false);
+    refresh();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,74 @@
+// Folder access: choosing the folder, holding and remembering it, and forgetting it.
+#include "workspace/workspace.h"
+
+#include "library/library.h"
+#include "monitor/folder_monitor.h"
+#include "workspace/job_threads.h"
+#include "workspace/remembered_folder.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace tarnwick {
+
+void Workspace::chooseFolder() {
+    if (acting_ || !chooser_) return;
+    FolderPanel panel;
+    panel.startFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    panel.prompt = QStringLiteral("Use this folder");
+    panel.message =
+        QStringLiteral("Choose Downloads or another folder to review. Files move only when you confirm.");
+    const std::optional<QString> chosen = chooser_(panel);
+    if (!chosen || chosen->isEmpty()) return;
+    try {
+        const QByteArray path = QFile::encodeName(*chosen);
+        connect(FileUrl::fromPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
+                true);
+    } catch (...) {
+        setProblem(failureOf(std::current_exception()).text);
+    }
+}
+
+void Workspace::connect(const FileUrl& folder, bool remember) {
+    // Linux has no access grants to begin and end: access is whether the folder opens for reading.
+    // A folder reached through a link is held by its resolved path, so that moves inside it never
+    // pass through the link.
+    const FileUrl resolved = resolvedFolder(folder);
+    if (remember) rememberFolder(resolved);
+    scoped_ = resolved;
+    openFolder(resolved, false);
+}
+
+void Workspace::forgetFolder() {
+    if (!folder_ || !library_ || acting_) return;
+    cycle_ = QUuid::createUuid();
+    cancelScan();
+    monitor_.reset();
+    setActing(true);
+    forgetJob(library_, *folder_);
+}
+
+QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl folder) {
+    QPointer<Workspace> self(this);
+    auto clearedCall = jobs_->library([library, folder] { library->clear(folder); });
+    const auto cleared = co_await clearedCall;
+    if (!self) co_return;
+    if (cleared->ok()) {
+        forgetRememberedFolder();
+        scoped_.reset();
+        started_ = false;
+        setScanning(false);
+        setActing(false);
+        dirty_ = false;
+        start();
+    } else {
+        setActing(false);
+        setScanning(false);
+        setProblem(cleared->failure.text);
+        startMonitor();
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,217 @@
+// The scan cycle: opening a folder, scans with their follow-up requests, publishing entries, and the
+// folder monitor.
+#include "workspace/workspace.h"
+
+#include "library/library.h"
+#include "monitor/folder_monitor.h"
+#include "records/tarnwick_error.h"
+#include "scanner/scan_folder.h"
+#include "workspace/job_threads.h"
+#include "workspace/search_text.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QPointer>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+namespace tarnwick {
+
+struct Workspace::RowTable {
+    EntryList entries;
+    std::vector<SearchText> text;  // empty when not made yet
+};
+
+void Workspace::openFolder(const FileUrl& folder, bool sample) {
+    cycle_ = QUuid::createUuid();
+    cancelScan();
+    monitor_.reset();
+    dirty_ = false;
+    setScanning(false);
+    setSample(sample);
+    setFolder(folder);
+    setPaused(false);
+    setQuery(QString());
+    setSection(Section::inbox);
+    setSelection({});
+    setHistory({});
+    setRefreshed(std::nullopt);
+    applyEntries({});
+    startMonitor();
+    refresh();
+}
+
+void Workspace::cancelScan() {
+    if (scanTask_) scanTask_->request_stop();
+}
+
+void Workspace::refresh() {
+    if (!folder_ || !library_) return;
+    if (scanning_ || acting_) {
+        dirty_ = true;
+        return;
+    }
+    setScanning(true);
+    dirty_ = false;
+    setStatus(QStringLiteral("Reading folder"));
+    scanTask_.emplace();
+    scanJob(library_, *folder_, cycle_, scanTask_->get_token());
+}
+
+QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
+                                 std::stop_token stop) {
+    QPointer<Workspace> self(this);
+    const auto current = [&] { return self && cycle == cycle_ && !stop.stop_requested(); };
+    // Every failure, a cancellation included, ends here; a stale or cancelled job changes nothing.
+    const auto fail = [&](const JobFailure& failure) {
+        if (!current() || failure.cancelled) return;
+        setProblem(failure.text);
+        setStatus(QStringLiteral("Scan interrupted"));
+        setScanning(false);
+        if (dirty_) refresh();
+    };
+
+    // The cached entries feed the scan; a copy for showing is made only when the list is empty, and
+    // off the GUI thread, as are the search texts.
+    const bool wantShown = rows_.empty();
+    auto cachedCall = jobs_->library([library, folder, wantShown] {
+        auto previous = std::make_shared<EntryList>();
+        try {
+            *previous = library->entries(folder);
+        } catch (const DecodeError&) {
+            // A cache row that no longer decodes is no cache: this scan's entries replace it.
+        }
+        std::optional<RowTable> shown;
+        if (wantShown) shown = RowTable{*previous, searchTexts(*previous)};
+        return std::make_pair(std::move(previous), std::move(shown));
+    });
+    const auto cached = co_await cachedCall;
+    if (!current()) co_return;
+    if (!cached->ok()) {
+        fail(cached->failure);
+        co_return;
+    }
+    // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
+    const std::shared_ptr<EntryList> previous = cached->value->first;
+    if (rows_.empty() && cached->value->second) applyTable(std::move(*cached->value->second));
+
+    // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
+    // while this scan is still the workspace's current one.
+    const ScanProgress progress = [self, cycle](const QString& text) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, cycle, text] {
+                if (self && self->cycle_ == cycle && self->scanning_) self->setStatus(text);
+            },
+            Qt::QueuedConnection);
+    };
+    auto scannedCall = jobs_->background([folder, previous, progress, stop] {
+        ScanResult result = scanFolder(folder, *previous, progress, stop);
+        RowTable table{std::move(result.entries), {}};
+        table.text = searchTexts(table.entries);
+        return std::make_pair(std::move(table), result.skipped);
+    });
+    const auto scanned = co_await scannedCall;
+    if (!current()) co_return;
+    if (!scanned->ok()) {
+        fail(scanned->failure);
+        co_return;
+    }
+
+    RowTable& table = scanned->value->first;
+    const std::size_t skippedCount = scanned->value->second;
+    auto storedCall = jobs_->library([library, folder, entries = &table.entries] {
+        library->put(*entries, folder.path, tarnwick::Table::cache);
+        return library->history(folder);
+    });
+    const auto stored = co_await storedCall;
+    if (!current()) co_return;
+    if (!stored->ok()) {
+        fail(stored->failure);
+        co_return;
+    }
+
+    setHistory(std::move(*stored->value));
+    setSkipped(static_cast<qint64>(skippedCount));
+    applyTable(std::move(table));
+    setRefreshed(QDateTime::currentDateTime());
+    setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
+    setScanning(false);
+    if (dirty_) refresh();
+}
+
+void Workspace::applyEntries(EntryList entries) {
+    applyTable(RowTable{std::move(entries), {}});
+}
+
+void Workspace::applyTable(RowTable table) {
+    // Groups of identical content, members and groups in name order.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byDigest;
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        if (table.entries[i].digest) byDigest[*table.entries[i].digest].push_back(i);
+    }
+    DuplicateSets groups;
+    for (const auto& [digest, members] : byDigest) {
+        if (members.size() < 2) continue;
+        std::vector<Entry> group;
+        group.reserve(members.size());
+        for (std::size_t i : members) group.push_back(table.entries[i]);
+        std::sort(group.begin(), group.end(), nameBefore);
+        groups.push_back(std::move(group));
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const auto& a, const auto& b) { return nameBefore(a.front(), b.front()); });
+    UrlSet ids;
+    for (const auto& group : groups) {
+        for (const Entry& e : group) ids.insert(e.url);
+    }
+    qint64 total = 0;
+    for (const Entry& e : table.entries) total += e.stamp.bytes;
+
+    searchText_ = std::move(table.text);
+    searchTextReady_ = searchText_.size() == table.entries.size();
+    rowIndexReady_ = false;
+    rowIndex_.clear();
+    setRows(std::move(table.entries));
+    duplicateSets_ = std::move(groups);
+    duplicateIDs_ = std::move(ids);
+    totalBytes_ = total;
+    emit duplicateSetsChanged();
+    emit duplicateIDsChanged();
+    emit totalBytesChanged();
+
+    UrlSet kept;
+    for (const FileUrl& url : selection_) {
+        if (rowIndex(url)) kept.insert(url);
+    }
+    setSelection(std::move(kept));
+}
+
+void Workspace::startMonitor() {
+    if (!folder_ || paused_) return;
+    monitor_.reset();
+    QPointer<Workspace> self(this);
+    monitor_ = FolderMonitor::create(folder_->path, [self] {
+        // Never refresh inside the monitor's own callback: a job of its own follows.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self && !self->paused_) self->refresh();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Workspace::togglePause() {
+    setPaused(!paused_);
+    if (paused_) {
+        monitor_.reset();
+    } else {
+        startMonitor();
+        refresh();
+    }
+}
+
+}  // namespace tarnwick
