@@ -1,0 +1,29 @@
+#include "ui/prompter.h"
+
+#include <QPushButton>
+
+namespace tarnwick {
+
+void MessageBoxPrompter::ask(QWidget* parent, const Prompt& prompt, std::function<void(int)> done) {
+    auto* box = new QMessageBox(prompt.icon, prompt.title, prompt.text, QMessageBox::NoButton, parent);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < prompt.buttons.size(); ++i) {
+        const bool isEscape = i == prompt.escapeButton;
+        QPushButton* button =
+            box->addButton(prompt.buttons[i], isEscape ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        buttons << button;
+        if (i == prompt.defaultButton) box->setDefaultButton(button);
+        if (isEscape) box->setEscapeButton(button);
+    }
+    // finished() comes once for every way the box closes; the button clicked (if any) says which.
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, buttons, escape = prompt.escapeButton, done = std::move(done)] {
+                         const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
+                         done(index >= 0 ? index : escape);
+                     });
+    box->open();
+}
+
+}  // namespace tarnwick
