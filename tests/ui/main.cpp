@@ -1,7 +1,12 @@
-// The window's suite runs widgets offscreen, in the C locale, at a fixed resolution, inside one
-// QApplication.
+// The window's suite runs widgets offscreen, in the C locale, at a fixed resolution, in the Fusion style,
+// with the icon theme the app installs, inside one QApplication; HOME and the XDG folders point at a
+// private temporary folder so that no test reads or writes the user's settings.
+#include "support/temp_dir.h"
+#include "ui/symbols.h"
+
 #include <QApplication>
 #include <QLocale>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +14,12 @@ int main(int argc, char** argv) {
     // Test discovery runs the binary without the suite's environment; it must never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
+    tarnwick::test::TempDir home;
+    tarnwick::test::ScopedHome scopedHome(home.path());
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    tarnwick::installIconTheme();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,48 @@
+// Every colour and metric of the interface, in one place, so a view never spells out a number of its own.
+// Colours are sRGB components 0..1, opaque unless noted; each is created on first use and then shared.
+// Metrics are logical pixels (the design's points), font sizes included (they become pixel sizes).
+#pragma once
+
+#include <QColor>
+#include <QSizeF>
+
+namespace tarnwick {
+
+struct Palette {
+    // --- The interface's own colours ---
+    static const QColor& ink();           // default text and icon colour; hero titles
+    static const QColor& muted();         // secondary texts, header bar, toolbar, action bar, "Other" glyphs
+    static const QColor& paper();         // background of the main area and of the file list
+    static const QColor& sidebarColor();  // sidebar background; the symbol inside the brand mark
+    static const QColor& accent();        // control tint, hero captions, empty-state icons, document glyphs
+
+    // The desktop has no standard purple, brown or indigo: purple and brown are the GNOME palette's
+    // (#9141ac, #986a44), indigo is our own (#5957cc); each reads well on a 10 % tile of itself.
+    static const QColor& systemPurple();
+    static const QColor& systemBrown();
+    static const QColor& systemIndigo();
+
+    static const QColor& heroBand();   // the band under the header that names the section
+    static const QColor& brandFill();  // the rounded square of the product mark
+
+    // --- Artwork metrics ---
+    static constexpr QSizeF fileGlyphFrame{34, 36};
+    static constexpr qreal fileGlyphRadius = 8;
+    static constexpr int fileGlyphSymbolSize = 16;
+    static constexpr qreal fileGlyphFillOpacity = 0.10;
+
+    static constexpr int microFontSize = 10;
+    static constexpr qreal microTracking = 1.3;
+
+    static constexpr qreal brandRadiusRatio = 0.26;
+    static constexpr qreal brandSymbolRatio = 0.51;
+    static constexpr qreal brandSize = 40;  // the sidebar and the settings panel both use this size
+
+    static constexpr QSizeF shelfArtDesign{184, 108};
+    static constexpr QSizeF shelfArtHeroFrame{165, 93};
+
+    // --- Window metrics ---
+    // Views add the sizes, paddings and opacities they use here, grouped by view, as they arrive.
+};
+
+}  // namespace tarnwick
