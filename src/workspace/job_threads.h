@@ -4,11 +4,13 @@
 // should see.
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -46,6 +48,21 @@ struct Outcome<void> {
 // temporaries of a full-expression that contains co_await twice (a lambda passed in place, say).
 template <class T>
 using OutcomeFuture = QFuture<std::shared_ptr<Outcome<T>>>;
+
+// `co_await nextTurn()` suspends a job until the GUI thread's event loop comes round again: a job
+// started by an operation runs after the operation has returned, as a job posted to the main queue
+// would, never inside it.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> job) const {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [job] { job.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+inline NextTurn nextTurn() {
+    return {};
+}
 
 class JobThreads {
 public:

@@ -77,6 +77,8 @@ void Workspace::applyFiling(Filing filing) {
 QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen,
                                    Filing filing, std::vector<EntryList> retained) {
     QPointer<Workspace> self(this);
+    co_await nextTurn();
+    if (!self) co_return;
     std::vector<QString> report;
     for (const Entry& entry : chosen) {
         if (filing != Filing::file && entry.digest && !retained.empty()) {
@@ -110,6 +112,8 @@ void Workspace::restoreMove(const MoveRecord& record) {
 
 QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record) {
     QPointer<Workspace> self(this);
+    co_await nextTurn();
+    if (!self) co_return;
     auto restoredCall = jobs_->library([library, id = record.id, folder] { library->restore(id, folder); });
     const auto restored = co_await restoredCall;
     if (!self) co_return;

@@ -52,6 +52,8 @@ void Workspace::forgetFolder() {
 
 QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl folder) {
     QPointer<Workspace> self(this);
+    co_await nextTurn();
+    if (!self) co_return;
     auto clearedCall = jobs_->library([library, folder] { library->clear(folder); });
     const auto cleared = co_await clearedCall;
     if (!self) co_return;

@@ -63,6 +63,8 @@ void Workspace::refresh() {
 QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                                  std::stop_token stop) {
     QPointer<Workspace> self(this);
+    co_await nextTurn();
+    if (!self) co_return;
     const auto current = [&] { return self && cycle == cycle_ && !stop.stop_requested(); };
     // Every failure, a cancellation included, ends here; a stale or cancelled job changes nothing.
     const auto fail = [&](const JobFailure& failure) {
@@ -123,7 +125,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     RowTable& table = scanned->value->first;
     const std::size_t skippedCount = scanned->value->second;
     auto storedCall = jobs_->library([library, folder, entries = &table.entries] {
-        library->put(*entries, folder.path, tarnwick::Table::cache);
+        library->putEntries(folder, *entries);
         return library->history(folder);
     });
     const auto stored = co_await storedCall;

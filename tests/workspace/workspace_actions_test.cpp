@@ -1,0 +1,140 @@
+// Filing a selection (the keep-one guard, the re-check of retained copies, the failure report) and
+// undoing a move.
+#include "workspace_fixture.h"
+
+#include <QFile>
+
+#include <filesystem>
+
+namespace tarnwick {
+namespace {
+
+using test::exists;
+using test::WorkspaceTest;
+using test::writeFile;
+
+const QString keepOne = QStringLiteral("Keep one file from each matching group in the inbox.");
+
+class FilingTest : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        writeFile(inbox + "/a.txt", "same content");
+        writeFile(inbox + "/b.txt", "same content");
+        writeFile(inbox + "/c.txt", "other");
+        w->start();
+        ASSERT_TRUE(waitIdle());
+        connectFolder(inbox);
+        ASSERT_EQ(w->duplicateSets().size(), 1u);
+    }
+    std::string filed(const std::string& name) const { return inbox + "/Filed/Documents/" + name; }
+};
+
+TEST_F(FilingTest, ArchivingOrTrashingEveryCopyOfAGroupIsRefusedButFilingMovesThem) {
+    for (Filing filing : {Filing::archive, Filing::trash}) {
+        select({"a.txt", "b.txt"});
+        w->applyFiling(filing);
+        EXPECT_EQ(w->problem(), keepOne);
+        EXPECT_FALSE(w->acting());
+        EXPECT_TRUE(exists(inbox + "/a.txt") && exists(inbox + "/b.txt"));
+        w->setProblem(std::nullopt);
+    }
+    select({"a.txt", "b.txt"});
+    w->applyFiling(Filing::file);
+    EXPECT_TRUE(w->acting());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+    EXPECT_TRUE(exists(filed("a.txt")) && exists(filed("b.txt")));
+    EXPECT_TRUE(w->selection().empty());
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"c.txt"});
+}
+
+TEST_F(FilingTest, ChangedRetainedCopyStopsTheMoveOfItsDuplicate) {
+    writeFile(inbox + "/b.txt", "same content, edited");
+    select({"a.txt"});
+    w->applyFiling(Filing::trash);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->problem(),
+              QStringLiteral("The retained copy of a.txt changed. Refresh and review the group."));
+    EXPECT_TRUE(exists(inbox + "/a.txt"));
+}
+
+TEST_F(FilingTest, RetainedCopyThatWasOnlyReadStillLetsItsDuplicateGo) {
+    QFile copy(QString::fromStdString(inbox + "/b.txt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "same content");
+    copy.close();
+    select({"a.txt"});
+    w->applyFiling(Filing::archive);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+    EXPECT_TRUE(exists(inbox + "/Tarnwick Archive/a.txt"));
+    EXPECT_TRUE(exists(inbox + "/b.txt"));
+}
+
+TEST_F(FilingTest, ReportShowsThreeFailuresAndCountsTheRest) {
+    std::vector<std::string> names = {"d.txt", "e.txt", "f.txt", "g.txt"};
+    test::makeDir(inbox + "/Filed");
+    test::makeDir(inbox + "/Filed/Documents");
+    for (const auto& name : names) {
+        writeFile(inbox + "/" + name, name);
+        writeFile(filed(name), "already there");  // every one of these four will meet a name conflict
+    }
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    select({"c.txt", "d.txt", "e.txt", "f.txt", "g.txt", "a.txt"});
+    w->applyFiling(Filing::file);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(w->problem());
+    const QStringList lines = w->problem()->split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Could not move "))) << lines[i].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("And 1 more."));
+    EXPECT_TRUE(exists(filed("a.txt")) && exists(filed("c.txt")));
+    EXPECT_EQ(test::readFile(filed("d.txt")), "already there");
+    EXPECT_TRUE(w->selection().empty());
+}
+
+TEST_F(FilingTest, UndoBringsAFiledFileBackAndIsIgnoredWhileAnActionRuns) {
+    select({"c.txt"});
+    w->applyFiling(Filing::file);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_FALSE(w->history().empty());
+    const MoveRecord record = w->history().front();
+    EXPECT_EQ(record.state, "filed");
+
+    select({"a.txt"});
+    w->applyFiling(Filing::file);
+    ASSERT_TRUE(w->acting());
+    w->restoreMove(record);  // ignored: the filing batch is still running
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(exists(filed("c.txt")));
+
+    w->restoreMove(record);
+    EXPECT_TRUE(w->acting());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+    EXPECT_TRUE(exists(inbox + "/c.txt"));
+    EXPECT_FALSE(exists(filed("c.txt")));
+    EXPECT_TRUE(hasRow("c.txt"));
+
+    w->restoreMove(record);  // already restored: the library refuses
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(w->problem());
+}
+
+TEST_F(FilingTest, ChoosingAFolderWhileAnActionRunsDoesNothing) {
+    select({"c.txt"});
+    w->applyFiling(Filing::file);
+    ASSERT_TRUE(w->acting());
+    const auto panelsShown = panels.size();
+    answer = QString::fromStdString(root_.path());
+    w->chooseFolder();
+    w->forgetFolder();
+    EXPECT_EQ(panels.size(), panelsShown);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->folder()->path, inbox);
+}
+
+}  // namespace
+}  // namespace tarnwick

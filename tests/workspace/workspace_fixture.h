@@ -1,0 +1,90 @@
+// A real workspace over a private home: its library, settings, sample and Trash live in a fresh
+// temporary folder, and the folders it connects are made there too.
+#pragma once
+
+#include "records/entry.h"
+#include "support/temp_dir.h"
+#include "workspace/workspace.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    WorkspaceTest() : home_(root_.path()) {
+        // QSettings keeps the config folder it first saw for the whole process.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(root_ / ".config"));
+        makeDir(inbox);
+        w = std::make_unique<Workspace>();
+        QObject::connect(w.get(), &Workspace::statusChanged, [this] { statuses.push_back(w->status()); });
+        w->setFolderChooser([this](const FolderPanel& panel) -> std::optional<QString> {
+            panels.push_back(panel);
+            return answer;
+        });
+    }
+
+    ~WorkspaceTest() override {
+        w.reset();
+        // Jobs that were suspended when the workspace went resume once more, find it gone and end.
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    bool idle() const { return !w->scanning() && !w->acting(); }
+    // Waits until no scan or action runs (and, first, until one has started when asked to).
+    [[nodiscard]] bool waitIdle(int timeoutMs = 15000) {
+        return QTest::qWaitFor([this] { return idle(); }, timeoutMs);
+    }
+    int scansStarted() const {
+        return static_cast<int>(
+            std::count(statuses.begin(), statuses.end(), QStringLiteral("Reading folder")));
+    }
+
+    std::vector<std::string> rowNames() const {
+        std::vector<std::string> names;
+        for (const Entry& e : w->rows()) names.push_back(e.url.fileName());
+        return names;
+    }
+    bool hasRow(const std::string& name) const {
+        const auto names = rowNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    const Entry& row(const std::string& name) const {
+        for (const Entry& e : w->rows())
+            if (e.url.fileName() == name) return e;
+        throw std::runtime_error("no row " + name);
+    }
+    void select(std::initializer_list<std::string> names) {
+        UrlSet urls;
+        for (const auto& name : names) urls.insert(row(name).url);
+        w->setSelection(urls);
+    }
+    // Connects `folder` as if the user had chosen it, and waits for its first scan.
+    void connectFolder(const std::string& folder) {
+        answer = QString::fromStdString(folder);
+        w->chooseFolder();
+        ASSERT_TRUE(waitIdle());
+    }
+
+    TempDir root_;
+    ScopedHome home_;
+
+public:
+    const std::string inbox = root_ / "Downloads";
+    std::unique_ptr<Workspace> w;
+    std::vector<QString> statuses;
+    std::vector<FolderPanel> panels;
+    std::optional<QString> answer;
+};
+
+}  // namespace tarnwick::test

@@ -1,0 +1,104 @@
+// Publishing entries (groups, totals, selection) and which of them each section and search shows.
+#include "workspace_fixture.h"
+
+namespace tarnwick {
+namespace {
+
+using test::WorkspaceTest;
+
+Entry entry(const std::string& name, std::int64_t bytes, std::optional<std::string> digest = std::nullopt,
+            Kind kind = Kind::documents, std::vector<std::string> origins = {}) {
+    Entry e;
+    e.url = FileUrl::fromPath("/inbox/" + name);
+    e.stamp.bytes = bytes;
+    e.kind = kind;
+    e.digest = std::move(digest);
+    e.origins = std::move(origins);
+    return e;
+}
+
+std::vector<std::string> names(const EntryList& entries) {
+    std::vector<std::string> out;
+    for (const Entry& e : entries) out.push_back(e.url.fileName());
+    return out;
+}
+
+TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSelection) {
+    w->setSelection({FileUrl::fromPath("/inbox/b.txt"), FileUrl::fromPath("/inbox/gone.txt")});
+    w->applyEntries({
+        entry("z.txt", 10, "D1"),
+        entry("b.txt", 10, "D2"),
+        entry("c.txt", 10, "D1"),
+        entry("a.txt", 10, "D2"),
+        entry("single.txt", 10, "D3"),
+        entry("same size.txt", 10),
+        entry("same size 2.txt", 10),
+    });
+    EXPECT_EQ(names(w->rows()), (std::vector<std::string>{"z.txt", "b.txt", "c.txt", "a.txt", "single.txt",
+                                                          "same size.txt", "same size 2.txt"}));
+    ASSERT_EQ(w->duplicateSets().size(), 2u);
+    EXPECT_EQ(names(w->duplicateSets()[0]), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(names(w->duplicateSets()[1]), (std::vector<std::string>{"c.txt", "z.txt"}));
+    EXPECT_EQ(w->duplicateIDs().size(), 4u);
+    EXPECT_TRUE(w->duplicateIDs().contains(FileUrl::fromPath("/inbox/z.txt")));
+    EXPECT_EQ(w->totalBytes(), 70);
+    EXPECT_EQ(w->selection(), UrlSet{FileUrl::fromPath("/inbox/b.txt")});
+
+    w->applyEntries({});
+    EXPECT_TRUE(w->duplicateSets().empty());
+    EXPECT_TRUE(w->duplicateIDs().empty());
+    EXPECT_EQ(w->totalBytes(), 0);
+    EXPECT_TRUE(w->selection().empty());
+}
+
+TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
+    w->applyEntries({
+        entry("Setup.dmg", 1, std::nullopt, Kind::installers, {"https://downloads.example.com/setup"}),
+        entry("report.pdf", 1, "D", Kind::documents, {"https://files.example.org/r"}),
+        entry("report copy.pdf", 1, "D", Kind::documents),
+        entry("café menu.pdf", 1, std::nullopt, Kind::documents),
+        entry("cafe.txt", 1),
+    });
+    struct Case {
+        Section section;
+        QString query;
+        std::vector<std::string> visible;
+    };
+    const std::vector<Case> cases = {
+        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt"}},
+        {Section::installers, "", {"Setup.dmg"}},
+        {Section::installers, "report", {}},
+        {Section::duplicates, "", {"report.pdf", "report copy.pdf"}},
+        {Section::duplicates, "COPY", {"report copy.pdf"}},
+        {Section::inbox, "DOWNLOADS", {"Setup.dmg"}},       // the host, in other case
+        {Section::inbox, "FILES.EXAMPLE", {"report.pdf"}},  // host only: the name does not contain it
+        {Section::inbox, "CAFÉ", {"café menu.pdf"}},        // case only, never the accent
+        {Section::inbox, "cafe", {"cafe.txt"}},
+        {Section::inbox, " ", {"report copy.pdf", "café menu.pdf"}},
+        {Section::activity, "report", {"report.pdf", "report copy.pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.section)) + " / " + c.query.toStdString());
+        w->setSection(c.section);
+        w->setQuery(c.query);
+        EXPECT_EQ(names(w->visibleEntries()), c.visible);
+        for (const Entry& e : w->rows()) {
+            const auto shown = names(w->visibleEntries());
+            EXPECT_EQ(w->matches(e), std::find(shown.begin(), shown.end(), e.url.fileName()) != shown.end());
+        }
+    }
+}
+
+TEST_F(WorkspaceTest, AssigningASectionAlwaysEmptiesTheSelection) {
+    w->applyEntries({entry("a.txt", 1), entry("b.txt", 1)});
+    select({"a.txt"});
+    w->setSection(Section::inbox);
+    EXPECT_TRUE(w->selection().empty());
+
+    // And the selected entries come in row order, ignoring selected URLs that are not rows.
+    w->setSelection({row("b.txt").url, row("a.txt").url, FileUrl::fromPath("/inbox/gone.txt")});
+    EXPECT_EQ(names(w->selectedEntries()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,155 @@
+// The scan cycle: follow-up requests, stale scans, the monitor, pausing, failures and the cache.
+#include "workspace_fixture.h"
+
+#include "library/library.h"
+
+#include <QSignalSpy>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace tarnwick {
+namespace {
+
+using test::WorkspaceTest;
+using test::writeFile;
+
+void fill(const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + "/file " + std::to_string(i) + ".txt", std::to_string(i));
+}
+
+TEST_F(WorkspaceTest, RefreshesDuringAScanCostExactlyOneMoreScan) {
+    fill(inbox, 20);
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+    const int before = scansStarted();
+
+    w->refresh();
+    ASSERT_TRUE(w->scanning());
+    w->refresh();
+    w->refresh();
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(scansStarted(), before + 2);
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+}
+
+TEST_F(WorkspaceTest, ScanOfAFolderNoLongerShownNeverAppears) {
+    const std::string big = root_ / "big";
+    test::makeDir(big);
+    fill(big, 400);
+    writeFile(inbox + "/only.txt", "x");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+
+    answer = QString::fromStdString(big);
+    w->chooseFolder();
+    ASSERT_TRUE(w->scanning());
+    statuses.clear();
+    QObject::connect(w.get(), &Workspace::rowsChanged, [&] { EXPECT_LE(w->rows().size(), 1u); });
+    connectFolder(inbox);
+    // Let anything the first scan still had in flight arrive.
+    QTest::qWait(300);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"only.txt"});
+    for (const QString& status : statuses) EXPECT_NE(status, QStringLiteral("Reading 400 items"));
+    EXPECT_EQ(w->folder()->path, inbox);
+}
+
+TEST_F(WorkspaceTest, MonitorScansAfterAChangeAndPausingHoldsChangesUntilResumed) {
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+
+    writeFile(inbox + "/new.txt", "n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRow("new.txt"); }, 10000));
+
+    w->togglePause();
+    EXPECT_TRUE(w->paused());
+    const int scans = scansStarted();
+    writeFile(inbox + "/held.txt", "h");
+    QTest::qWait(1500);  // well past the monitor's latency
+    EXPECT_FALSE(hasRow("held.txt"));
+    EXPECT_EQ(scansStarted(), scans);
+
+    w->togglePause();
+    EXPECT_FALSE(w->paused());
+    EXPECT_TRUE(w->scanning());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(hasRow("held.txt"));
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+}
+
+TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
+    writeFile(inbox + "/kept.txt", "k");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+    ASSERT_TRUE(hasRow("kept.txt"));
+
+    std::filesystem::remove_all(inbox);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->status() == QStringLiteral("Scan interrupted"); }, 10000));
+    EXPECT_FALSE(w->scanning());
+    EXPECT_EQ(w->problem(), QStringLiteral("No such file or directory"));
+    EXPECT_TRUE(hasRow("kept.txt"));
+}
+
+TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
+    fill(inbox, 5);
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+    w.reset();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    w = std::make_unique<Workspace>();
+    bool shownWhileScanning = false;
+    QObject::connect(w.get(), &Workspace::rowsChanged, [&] {
+        if (!w->rows().empty() && w->scanning()) shownWhileScanning = true;
+    });
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(shownWhileScanning);
+    EXPECT_EQ(w->rows().size(), 5u);
+}
+
+TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
+    writeFile(inbox + "/a.txt", "a");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE cache SET value = X'7B6E6F7420656E74726965737D'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
+TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
+    writeFile(inbox + "/a.txt", "a");
+    writeFile(inbox + "/b.txt", "b");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+    select({"a.txt", "b.txt"});
+    std::filesystem::remove(inbox + "/a.txt");
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(w->selection().size(), 1u);
+    EXPECT_EQ(w->selection().begin()->fileName(), "b.txt");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,188 @@
+// Start-up, choosing and remembering the folder, and forgetting it.
+#include "workspace_fixture.h"
+
+#include "library/library.h"
+#include "workspace/remembered_folder.h"
+#include "workspace/sample_builder.h"
+
+#include <QSignalSpy>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace tarnwick {
+namespace {
+
+using test::WorkspaceTest;
+using test::writeFile;
+
+const QString reconnect = QStringLiteral("Reconnect your folder to resume reviewing it.");
+const QString accessUnavailable = QStringLiteral("Folder access is unavailable. Choose the folder again.");
+
+std::string samplePath() {
+    return (Workspace::supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
+}
+
+TEST(SectionRaw, RoundTripsAndRefusesOtherTexts) {
+    for (Section s : allSections) EXPECT_EQ(sectionFromRaw(rawValue(s)), s);
+    EXPECT_EQ(rawValue(Section::installers), "Installers");
+    EXPECT_EQ(sectionFromRaw("inbox"), std::nullopt);
+    EXPECT_EQ(sectionFromRaw(""), std::nullopt);
+}
+
+TEST_F(WorkspaceTest, NewWorkspaceShowsTheSampleStateBeforeStart) {
+    EXPECT_EQ(w->status(), QStringLiteral("Opening library"));
+    EXPECT_TRUE(w->sample());
+    EXPECT_FALSE(w->folder());
+    EXPECT_EQ(w->section(), Section::inbox);
+}
+
+TEST_F(WorkspaceTest, FirstLaunchBuildsScansAndCachesTheSampleOnce) {
+    w->start();
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(w->sample());
+    ASSERT_TRUE(w->folder());
+    EXPECT_EQ(w->folder()->path, samplePath());
+    EXPECT_FALSE(w->problem());
+    EXPECT_EQ(w->rows().size(), 7u);
+    ASSERT_EQ(w->duplicateSets().size(), 1u);
+    EXPECT_EQ(w->duplicateSets()[0][0].url.fileName(), "Project brief (1).txt");
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+    EXPECT_TRUE(w->refreshed());
+    EXPECT_EQ(scansStarted(), 1);
+    EXPECT_FALSE(rememberedFolder());
+
+    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
+TEST_F(WorkspaceTest, RememberedFolderThatIsGoneFallsBackToTheSampleAndStaysRemembered) {
+    rememberFolder(FileUrl::fromPath(root_ / "gone"));
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->problem(), reconnect);
+    EXPECT_TRUE(w->sample());
+    EXPECT_EQ(w->folder()->path, samplePath());
+    EXPECT_EQ(rememberedFolder(), root_ / "gone");
+}
+
+TEST_F(WorkspaceTest, RememberedPathThatIsAFileOrALinkToAFileIsNotConnected) {
+    writeFile(root_ / "plain", "x");
+    ASSERT_EQ(::symlink((root_ / "plain").c_str(), (root_ / "link").c_str()), 0);
+    for (const char* name : {"plain", "link"}) {
+        SCOPED_TRACE(name);
+        rememberFolder(FileUrl::fromPath(root_ / name));
+        Workspace fresh;
+        fresh.start();
+        EXPECT_EQ(fresh.problem(), reconnect);
+        EXPECT_TRUE(fresh.sample());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fresh.scanning(); }, 15000));
+    }
+}
+
+TEST_F(WorkspaceTest, RememberedFolderReconnectsAndALinkedOneIsRenewedByItsResolvedPath) {
+    writeFile(inbox + "/report.pdf", "pdf");
+    ASSERT_EQ(::symlink(inbox.c_str(), (root_ / "linked").c_str()), 0);
+    rememberFolder(FileUrl::fromPath(root_ / "linked"));
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+    EXPECT_FALSE(w->sample());
+    EXPECT_EQ(w->folder()->path, inbox);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"report.pdf"});
+    EXPECT_EQ(rememberedFolder(), inbox);
+    EXPECT_TRUE(panels.empty());
+}
+
+TEST_F(WorkspaceTest, UnopenableLibraryLeavesTheWorkspaceUnavailable) {
+    // The data folder is a file: nothing can be made inside it.
+    writeFile(root_ / ".local", "not a folder");
+    w->start();
+    EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
+    ASSERT_TRUE(w->problem());
+    EXPECT_FALSE(w->problem()->isEmpty());
+    EXPECT_FALSE(w->folder());
+    EXPECT_TRUE(w->sample());
+    const auto before = statuses.size();
+    w->start();
+    EXPECT_EQ(statuses.size(), before);
+}
+
+TEST_F(WorkspaceTest, ChoosingAFolderUsesTheChooserAndRemembersTheFolder) {
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    writeFile(inbox + "/a.txt", "a");
+
+    answer = std::nullopt;  // cancelled
+    w->chooseFolder();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].prompt, QStringLiteral("Use this folder"));
+    EXPECT_EQ(
+        panels[0].message,
+        QStringLiteral("Choose Downloads or another folder to review. Files move only when you confirm."));
+    EXPECT_EQ(panels[0].startFolder, QString::fromStdString(root_ / "Downloads"));
+    EXPECT_TRUE(w->sample());
+
+    connectFolder(inbox);
+    EXPECT_FALSE(w->sample());
+    EXPECT_EQ(w->folder()->path, inbox);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(rememberedFolder(), inbox);
+
+    answer = QString::fromStdString(root_ / "missing");
+    w->chooseFolder();
+    EXPECT_EQ(w->problem(), accessUnavailable);
+    EXPECT_EQ(w->folder()->path, inbox);
+    EXPECT_EQ(rememberedFolder(), inbox);
+}
+
+TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTheSample) {
+    writeFile(inbox + "/a.txt", "a");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+    const FileUrl folder = *w->folder();
+
+    w->forgetFolder();
+    EXPECT_TRUE(w->acting());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+    EXPECT_TRUE(w->sample());
+    EXPECT_EQ(w->folder()->path, samplePath());
+    EXPECT_FALSE(rememberedFolder());
+    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    EXPECT_TRUE(library.entries(folder).empty());
+}
+
+TEST_F(WorkspaceTest, ForgettingThatFailsKeepsTheFolderAndWatchesItAgain) {
+    writeFile(inbox + "/a.txt", "a");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(inbox);
+
+    // The library refuses to delete anything from now on.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TRIGGER keep BEFORE DELETE ON cache BEGIN SELECT RAISE(ABORT, 'kept'); END;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    w->forgetFolder();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->problem(), QStringLiteral("Could not clear history."));
+    EXPECT_FALSE(w->sample());
+    EXPECT_EQ(w->folder()->path, inbox);
+    EXPECT_EQ(rememberedFolder(), inbox);
+
+    // No scan follows the failure, but the monitor notices the next change.
+    const int scans = scansStarted();
+    writeFile(inbox + "/b.txt", "b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRow("b.txt"); }, 10000));
+    EXPECT_EQ(scansStarted(), scans + 1);
+}
+
+}  // namespace
+}  // namespace tarnwick
