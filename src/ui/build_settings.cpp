@@ -1,0 +1,20 @@
+#include "ui/build_settings.h"
+
+#include "ui/build_values.h"
+
+namespace tarnwick {
+
+const BuildSettings& buildSettings() {
+    static const BuildSettings settings{
+        QString::fromUtf8(generated::version),
+        QString::fromUtf8(generated::updateFeedUrl),
+        QString::fromUtf8(generated::updatePublicKey),
+    };
+    return settings;
+}
+
+QString versionText(const QString& shortVersion) {
+    return QStringLiteral("Version ") + (shortVersion.isEmpty() ? QStringLiteral("0.1") : shortVersion);
+}
+
+}  // namespace tarnwick

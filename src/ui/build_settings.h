@@ -1,0 +1,19 @@
+// Settings fixed when the app is built (CMake cache variables): its version and its update channel.
+#pragma once
+
+#include <QString>
+
+namespace tarnwick {
+
+struct BuildSettings {
+    QString shortVersion;     // the project's version, e.g. "0.1.0"
+    QString updateFeedUrl;    // TARNWICK_UPDATE_FEED_URL, as configured (unchecked)
+    QString updatePublicKey;  // TARNWICK_UPDATE_PUBLIC_KEY, as configured (unchecked)
+};
+
+const BuildSettings& buildSettings();
+
+// "Version " and the short version; "0.1" stands in when the build names none.
+QString versionText(const QString& shortVersion);
+
+}  // namespace tarnwick

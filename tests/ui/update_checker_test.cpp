@@ -1,0 +1,176 @@
+// The update checker against a local HTTPS server: what it tells the user for each kind of feed, and
+// what it refuses.
+#include "ui/update_checker.h"
+#include "ui/commerce.h"
+#include "ui/prompter.h"
+
+#include "update_test_support.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using test::Ed25519Key;
+using test::HttpsTestServer;
+using test::signedFeed;
+using Outcome = UpdateVerdict::Outcome;
+
+// Answers every prompt at once with a chosen button and remembers what was asked.
+class AnsweringPrompter : public Prompter {
+public:
+    void ask(QWidget*, const Prompt& prompt, std::function<void(int)> done) override {
+        prompts.push_back(prompt);
+        done(answer);
+    }
+    std::vector<Prompt> prompts;
+    int answer = 0;
+};
+
+QByteArray feedDocument(const QString& version,
+                        const QString& url = QStringLiteral("https://example.org/get")) {
+    return QStringLiteral(R"({"version": "%1", "url": "%2"})").arg(version, url).toUtf8();
+}
+
+class UpdateCheckerTest : public ::testing::Test {
+protected:
+    UpdateChannel channel(const QString& path) const { return {server.url(path), key.publicKey()}; }
+
+    // Runs one check of the feed at `path` and returns its verdict.
+    UpdateVerdict check(const QString& path, bool trustServer = true) {
+        UpdateChecker checker(channel(path), QStringLiteral("1.2.0"), prompter);
+        if (trustServer) checker.setSslConfiguration(server.trustingConfiguration());
+        checker.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+        QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+        checker.checkForUpdates();
+        EXPECT_FALSE(checker.canCheck());
+        EXPECT_TRUE(finished.wait(20'000));
+        EXPECT_TRUE(checker.canCheck());
+        return finished.value(0).value(0).value<UpdateVerdict>();
+    }
+
+    HttpsTestServer server;
+    Ed25519Key key;
+    AnsweringPrompter prompter;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(UpdateCheckerTest, TableOfFeeds) {
+    Ed25519Key otherKey;
+    const QByteArray newer = feedDocument(QStringLiteral("1.10.0"));
+    QByteArray tampered = signedFeed(key, newer);
+    tampered.replace("1.10.0", "9.10.0");
+    const QByteArray big = signedFeed(key, newer + QByteArray(70 * 1024, ' '));
+
+    const struct {
+        const char* path;
+        HttpsTestServer::Response response;
+        Outcome outcome;
+        const char* problem;  // part of the refusal's message
+    } table[] = {
+        {"/newer", {200, signedFeed(key, newer)}, Outcome::newer, ""},
+        {"/same", {200, signedFeed(key, feedDocument(QStringLiteral("1.2")))}, Outcome::upToDate, ""},
+        {"/older", {200, signedFeed(key, feedDocument(QStringLiteral("1.1.9")))}, Outcome::upToDate, ""},
+        {"/other-key", {200, signedFeed(otherKey, newer)}, Outcome::refused, "signature does not match"},
+        {"/tampered", {200, tampered}, Outcome::refused, "signature does not match"},
+        {"/unsigned", {200, newer}, Outcome::refused, "not signed"},
+        {"/empty-signature", {200, "\n" + newer}, Outcome::refused, "not signed"},
+        {"/empty", {200, ""}, Outcome::refused, "not signed"},
+        {"/server-error", {500, signedFeed(key, newer)}, Outcome::refused, "HTTP status 500"},
+        {"/missing", {404, "gone"}, Outcome::refused, "HTTP status 404"},
+        {"/oversized", {200, big}, Outcome::refused, "larger than 64 KiB"},
+        {"/oversized-stream", {200, big, {}, false}, Outcome::refused, "larger than 64 KiB"},
+        {"/http-download",
+         {200,
+          signedFeed(key, feedDocument(QStringLiteral("2.0"), QStringLiteral("http://example.org/get")))},
+         Outcome::refused,
+         "download page is not an https address"},
+        {"/no-version",
+         {200, signedFeed(key, R"({"url": "https://example.org/get"})")},
+         Outcome::refused,
+         "no valid version"},
+        {"/not-json", {200, signedFeed(key, "version 2.0")}, Outcome::refused, "could not be read"},
+        {"/to-http",
+         {302, {}, {{"Location", server.httpUrl(QStringLiteral("/newer")).toUtf8()}}},
+         Outcome::refused,
+         "not https"},
+        {"/to-https",
+         {302, {}, {{"Location", server.url(QStringLiteral("/newer")).toEncoded()}}},
+         Outcome::newer,
+         ""},
+    };
+    for (const auto& row : table) server.serve(row.path, row.response);
+
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        prompter.prompts.clear();
+        const UpdateVerdict verdict = check(QString::fromLatin1(row.path));
+        EXPECT_EQ(verdict.outcome, row.outcome);
+        EXPECT_TRUE(verdict.problem.contains(QLatin1String(row.problem))) << verdict.problem.toStdString();
+        ASSERT_EQ(prompter.prompts.size(), 1u);
+        const Prompt& shown = prompter.prompts.front();
+        switch (row.outcome) {
+            case Outcome::newer:
+                EXPECT_EQ(verdict.version, QStringLiteral("1.10.0"));
+                EXPECT_EQ(verdict.downloadUrl, QUrl(QStringLiteral("https://example.org/get")));
+                EXPECT_EQ(shown.text,
+                          QStringLiteral("Tarnwick 1.10.0 is available. You have version 1.2.0."));
+                EXPECT_EQ(shown.buttons,
+                          QStringList({QStringLiteral("Open Download Page"), QStringLiteral("Not Now")}));
+                break;
+            case Outcome::upToDate:
+                EXPECT_EQ(shown.text, QStringLiteral("Tarnwick 1.2.0 is the newest version."));
+                EXPECT_EQ(shown.buttons, QStringList({QStringLiteral("OK")}));
+                break;
+            case Outcome::refused:
+                EXPECT_TRUE(shown.text.endsWith(verdict.problem)) << shown.text.toStdString();
+                EXPECT_EQ(shown.buttons, QStringList({QStringLiteral("OK")}));
+                break;
+        }
+    }
+}
+
+TEST_F(UpdateCheckerTest, AServerWithoutATrustedCertificateIsRefused) {
+    server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
+    const UpdateVerdict verdict = check(QStringLiteral("/newer"), false);
+    EXPECT_EQ(verdict.outcome, Outcome::refused);
+    EXPECT_TRUE(verdict.problem.startsWith(QStringLiteral("The update server could not be reached")))
+        << verdict.problem.toStdString();
+}
+
+TEST_F(UpdateCheckerTest, TheDownloadPageOpensOnlyWhenTheUserAsks) {
+    server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
+    prompter.answer = 1;  // "Not Now"
+    check(QStringLiteral("/newer"));
+    EXPECT_TRUE(opened.empty());
+    prompter.answer = 0;  // "Open Download Page"
+    check(QStringLiteral("/newer"));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/get"))});
+}
+
+TEST_F(UpdateCheckerTest, CommerceCannotCheckWhileACheckRuns) {
+    server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
+    prompter.answer = 1;
+    Commerce commerce(channel(QStringLiteral("/newer")), &prompter);
+    ASSERT_TRUE(commerce.hasController());
+    EXPECT_TRUE(commerce.canCheck());
+    commerce.controller()->setSslConfiguration(server.trustingConfiguration());
+
+    QSignalSpy changes(&commerce, &Commerce::canCheckChanged);
+    QSignalSpy finished(commerce.controller(), &UpdateChecker::checkFinished);
+    commerce.checkForUpdates();
+    EXPECT_FALSE(commerce.canCheck());
+    commerce.checkForUpdates();  // ignored while the first runs
+    ASSERT_TRUE(finished.wait(20'000));
+    EXPECT_TRUE(commerce.canCheck());
+    EXPECT_EQ(server.requestCount(), 1);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_FALSE(changes.at(0).at(0).toBool());
+    EXPECT_TRUE(changes.at(1).at(0).toBool());
+    EXPECT_EQ(finished.size(), 1);
+}
+
+}  // namespace
+}  // namespace tarnwick
