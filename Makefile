@@ -4,6 +4,8 @@ TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Seconds one input may take before the fuzzer reports it as a finding.
+FUZZ_TIMEOUT ?= 1
 
 CONFIGURE = cmake -G Ninja -Wno-dev
 
@@ -37,7 +39,7 @@ $(FUZZ_BUILD)/build.ninja:
 
 fuzz: setup $(FUZZ_BUILD)/build.ninja
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

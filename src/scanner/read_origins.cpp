@@ -11,8 +11,10 @@
 #include <sys/types.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <unordered_set>
@@ -64,19 +66,84 @@ std::optional<std::string> readAttribute(const std::string& path, const char* na
     return value;
 }
 
+std::uint64_t bigEndian(const unsigned char* at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = value << 8 | at[i];
+    return value;
+}
+
+// libplist parses every object the root reaches, recursively, and its cycle check walks the whole
+// chain of parents for every object, so a list nested thousands deep costs a quarter of a second
+// inside the library. Only an array of strings is wanted: the trailer, the root and the objects the
+// root refers to are checked first, and anything else never reaches the parser. Everything refused
+// here is something the parser's answer would be refused for as well.
+bool binaryShapeIsArrayOfStrings(std::string_view bytes) {
+    constexpr std::size_t headerSize = 8;  // "bplist00"
+    constexpr std::size_t trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* trailer = data + bytes.size() - trailerSize;
+    const std::size_t offsetSize = trailer[6];
+    const std::size_t referenceSize = trailer[7];
+    const std::uint64_t objectCount = bigEndian(trailer + 8, 8);
+    const std::uint64_t rootIndex = bigEndian(trailer + 16, 8);
+    const std::uint64_t tableStart = bigEndian(trailer + 24, 8);
+    const std::size_t tableEnd = bytes.size() - trailerSize;
+    if (offsetSize < 1 || offsetSize > 8 || referenceSize < 1 || referenceSize > 8) return false;
+    // Every object has an entry in the offset table, so the table's size bounds the object count.
+    if (tableStart < headerSize || tableStart > tableEnd) return false;
+    if (objectCount == 0 || objectCount > (tableEnd - tableStart) / offsetSize) return false;
+
+    // Where object `index` starts: inside the object area, or nothing.
+    auto objectAt = [&](std::uint64_t index) -> std::optional<std::size_t> {
+        if (index >= objectCount) return std::nullopt;
+        const std::uint64_t offset = bigEndian(data + tableStart + index * offsetSize, offsetSize);
+        if (offset < headerSize || offset >= tableStart) return std::nullopt;
+        return static_cast<std::size_t>(offset);
+    };
+    const auto root = objectAt(rootIndex);
+    if (!root || data[*root] >> 4 != 0xA) return false;  // not an array
+
+    // The element count is in the marker's low bits, or in an integer object that follows it.
+    std::size_t at = *root + 1;
+    std::uint64_t count = data[*root] & 0x0F;
+    if (count == 0x0F) {
+        if (at >= tableStart || data[at] >> 4 != 0x1) return false;
+        const std::size_t width = std::size_t{1} << (data[at] & 0x0F);
+        if (width > 8 || width > tableStart - at - 1) return false;
+        count = bigEndian(data + at + 1, width);
+        at += 1 + width;
+    }
+    if (count > (tableStart - at) / referenceSize) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const auto element = objectAt(bigEndian(data + at + i * referenceSize, referenceSize));
+        if (!element) return false;
+        const unsigned kind = data[*element] >> 4;
+        if (kind != 0x5 && kind != 0x6) return false;  // ASCII or UTF-16 string
+    }
+    return true;
+}
+
 std::optional<std::vector<std::string>> parseBinary(std::string_view bytes) {
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if (!binaryShapeIsArrayOfStrings(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
     const std::unique_ptr<void, void (*)(plist_t)> owner(root, &plist_free);
     if (plist_get_node_type(root) != PLIST_ARRAY) return std::nullopt;
-    const std::uint32_t count = plist_array_get_size(root);
     std::vector<std::string> strings;
-    strings.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        plist_t item = plist_array_get_item(root, i);
-        if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
+    strings.reserve(plist_array_get_size(root));
+    // Fetching by index walks the child list from its start every time; the iterator walks it once.
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(root, &iterator);
+    if (!iterator) return std::nullopt;
+    const std::unique_ptr<void, void (*)(void*)> iteratorOwner(iterator, &std::free);
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(root, iterator, &item);
+        if (!item) break;
+        if (plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(item, &length);
         if (!text) return std::nullopt;
@@ -120,6 +187,47 @@ bool isWebScheme(std::string_view scheme) {
     return equalsIgnoringCase("http") || equalsIgnoringCase("https");
 }
 
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Download tools record an address as the server or the user gave it, with characters a strict
+// parser refuses (spaces, "|", "^", brackets), most often in the query that cleaning drops anyway.
+// So the fragment and the query go first, and whatever is still illegal in the user information or
+// the path is percent-encoded. The host and port stay as written: a host with such characters in it
+// is no host at all.
+std::string legalWithoutQueryAndFragment(std::string_view text) {
+    text = text.substr(0, text.find('#'));
+    text = text.substr(0, text.find('?'));
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || text.substr(colon + 1, 2) != "//") return std::string(text);
+    const std::size_t authorityStart = colon + 3;
+    const std::size_t pathStart = std::min(text.find('/', authorityStart), text.size());
+    const std::size_t at = text.substr(authorityStart, pathStart - authorityStart).rfind('@');
+    const std::size_t hostStart = at == std::string_view::npos ? authorityStart : authorityStart + at + 1;
+
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string legal;
+    legal.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain =
+            i < authorityStart || (i >= hostStart && i < pathStart) || (c >= 'a' && c <= 'z') ||
+            (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("-._~!$&'()*+,;=:@/").find(c) != std::string_view::npos ||
+            (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]));
+        if (plain) {
+            legal.push_back(c);
+        } else {
+            legal.push_back('%');
+            legal.push_back(hex[byte >> 4]);
+            legal.push_back(hex[byte & 0x0F]);
+        }
+    }
+    return legal;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> parseWhereFroms(std::string_view bytes) {
@@ -142,8 +250,13 @@ std::string encodeWhereFroms(const std::vector<std::string>& addresses) {
 std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
     std::vector<std::string> kept;
     std::unordered_set<std::string> seen;
+    // The same recorded text always cleans to the same result, and a crafted list may repeat one
+    // address tens of thousands of times.
+    std::unordered_set<std::string_view> tried;
     for (const std::string& text : raw) {
-        auto parsed = boost::urls::parse_uri(text);
+        if (!tried.insert(text).second) continue;
+        const std::string legal = legalWithoutQueryAndFragment(text);
+        auto parsed = boost::urls::parse_uri(legal);
         if (!parsed) continue;
         if (!isWebScheme(parsed->scheme())) continue;
         if (!parsed->has_authority() || parsed->encoded_host().empty()) continue;
@@ -154,8 +267,6 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
         if (!path.empty() && path.front() != '/') continue;
         boost::urls::url address(*parsed);
         address.remove_userinfo();
-        address.remove_query();
-        address.remove_fragment();
         std::string absolute(address.buffer());
         if (seen.insert(absolute).second) kept.push_back(std::move(absolute));
     }

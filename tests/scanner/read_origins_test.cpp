@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -50,6 +51,15 @@ TEST(CleanOrigins, KeepsWebAddressesWithAHostAndStripsCredentialsQueryAndFragmen
          {}},
         {"not valid after the host", {"https://u:p@a.example@b.example/", "https://a.example:80:90/"}, {}},
         {"address literal host", {"http://[::1]:8080/a?q"}, {"http://[::1]:8080/a"}},
+        {"characters a strict parser refuses, only in the query and fragment",
+         {"https://example.com/file.zip?a=[1]|b^c d#x y", "https://example.com/f?q=1#[top]"},
+         {"https://example.com/file.zip", "https://example.com/f"}},
+        {"characters a strict parser refuses in the path and user information are encoded",
+         {"https://u:p w@example.com/a b/c|d^e[1].zip", "http://[::1]:8080/a[1]", "https://example.com/100%",
+          "https://example.com/%41%zz"},
+         {"https://example.com/a%20b/c%7Cd%5Ee%5B1%5D.zip", "http://[::1]:8080/a%5B1%5D",
+          "https://example.com/100%25", "https://example.com/%41%25zz"}},
+        {"a host with such characters is still no host", {"https://exa mple.com/", "https://a|b/"}, {}},
         {"order kept, first occurrence wins",
          {"https://b.example/", "https://a.example/", "https://b.example/?again", "https://a.example/"},
          {"https://b.example/", "https://a.example/"}},
@@ -127,6 +137,86 @@ TEST(ParseWhereFroms, RejectsEveryOtherShapeAndDamagedBytes) {
         SCOPED_TRACE(what);
         EXPECT_EQ(parseWhereFroms(bytes), std::nullopt);
     }
+}
+
+// A binary property list laid out by hand: objects as given (references of `referenceSize` bytes
+// inside them), offsets of two bytes, the trailer naming object `root` as the root.
+std::string handMadePlist(const std::vector<std::string>& objects, std::uint64_t root, int referenceSize) {
+    auto bigEndian = [](std::uint64_t value, int width) {
+        std::string bytes;
+        for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>(value >> shift & 0xFF));
+        return bytes;
+    };
+    std::string out = "bplist00";
+    std::string offsets;
+    for (const std::string& object : objects) {
+        offsets += bigEndian(out.size(), 2);
+        out += object;
+    }
+    const std::uint64_t tableStart = out.size();
+    out += offsets;
+    out += std::string(6, '\0') + static_cast<char>(2) + static_cast<char>(referenceSize);
+    out += bigEndian(objects.size(), 8) + bigEndian(root, 8) + bigEndian(tableStart, 8);
+    return out;
+}
+
+// An array marker for `count` elements followed by the references.
+std::string arrayObject(const std::vector<std::uint64_t>& references, int referenceSize) {
+    std::string object;
+    if (references.size() < 15) {
+        object.push_back(static_cast<char>(0xA0 | references.size()));
+    } else {
+        object += "\xAF\x11";
+        object.push_back(static_cast<char>(references.size() >> 8));
+        object.push_back(static_cast<char>(references.size() & 0xFF));
+    }
+    for (std::uint64_t reference : references)
+        for (int shift = (referenceSize - 1) * 8; shift >= 0; shift -= 8)
+            object.push_back(static_cast<char>(reference >> shift & 0xFF));
+    return object;
+}
+
+// Lists built to make a reader slow: each must read correctly, and quickly (the fuzz target carries
+// them as seeds under a per-input time limit).
+TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOnesUnparsed) {
+    const std::string address = "https://a";
+    const std::string stringObject = static_cast<char>(0x50 | address.size()) + address;
+
+    // Tens of thousands of references to one string, within the attribute limit.
+    const std::string wide =
+        handMadePlist({arrayObject(std::vector<std::uint64_t>(30000, 1), 2), stringObject}, 0, 2);
+    ASSERT_LE(wide.size(), maxAttributeBytes);
+    const auto many = parseWhereFroms(wide);
+    ASSERT_TRUE(many.has_value());
+    EXPECT_EQ(*many, Strings(30000, address));
+    EXPECT_EQ(cleanOrigins(*many), Strings{address});
+
+    // Several hundred distinct strings: references and offsets of two bytes, as the writer makes them.
+    Strings distinct;
+    for (int i = 0; i < 400; ++i) distinct.push_back("https://example.com/" + std::to_string(i));
+    EXPECT_EQ(parseWhereFroms(encodeWhereFroms(distinct)), distinct);
+
+    // Arrays nested thousands deep, and other tables that are not an array of strings.
+    std::vector<std::string> deep;
+    for (std::uint64_t level = 0; level < 10000; ++level)
+        deep.push_back(level + 1 < 10000 ? arrayObject({level + 1}, 2) : arrayObject({}, 2));
+    const std::pair<const char*, std::string> refused[] = {
+        {"nested ten thousand deep", handMadePlist(deep, 0, 2)},
+        {"string, then an array", handMadePlist({arrayObject({1, 0}, 1), stringObject}, 0, 1)},
+        {"string, then a number", handMadePlist({arrayObject({1, 2}, 1), stringObject, "\x10\x07"}, 0, 1)},
+        {"reference past the last object", handMadePlist({arrayObject({1, 2}, 1), stringObject}, 0, 1)},
+        {"root past the last object", handMadePlist({arrayObject({1}, 1), stringObject}, 2, 1)},
+        {"more elements than references", handMadePlist({"\xA3\x01", stringObject}, 0, 1)},
+        {"references of no bytes", handMadePlist({arrayObject({}, 1), stringObject}, 0, 0)},
+    };
+    for (const auto& [what, bytes] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(parseWhereFroms(bytes), std::nullopt);
+    }
+    // The same hand-made layout is read when it is right.
+    EXPECT_EQ(parseWhereFroms(handMadePlist({arrayObject({1, 1}, 1), stringObject}, 0, 1)),
+              (Strings{address, address}));
 }
 
 TEST(ReadOrigins, ReadsTheWhereFromListOrTheDownloadToolsAddresses) {
