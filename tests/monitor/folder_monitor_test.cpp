@@ -139,6 +139,86 @@ TEST(FolderMonitor, EveryKindOfChangeIsReported) {
     }
 }
 
+// The watch belongs to the path: a folder that takes the path is watched, one that leaves it is not.
+TEST(FolderMonitor, FolderThatReappearsAtThePathIsWatched) {
+    struct Case {
+        const char* what;
+        std::function<void(Watched&)> goAway;
+    };
+    const Case cases[] = {
+        {"moved away", [](Watched& w) { ::rename(w.folder.c_str(), (w.root / "Moved").c_str()); }},
+        {"deleted",
+         [](Watched& w) {
+             ::unlink(w.in("existing.txt").c_str());
+             ::rmdir(w.folder.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Watched w;
+        ASSERT_TRUE(w.monitor);
+        c.goAway(w);
+        ASSERT_TRUE(waitFor([&] { return w.calls >= 1; }));
+        test::makeDir(w.folder);
+        ASSERT_TRUE(waitFor([&] { return w.calls >= 2; }));
+        test::writeFile(w.in("new.pdf"), "%PDF");
+        EXPECT_TRUE(waitFor([&] { return w.calls >= 3; }));
+        append(w.in("new.pdf"), " more");
+        EXPECT_TRUE(waitFor([&] { return w.calls >= 4; }));
+    }
+}
+
+TEST(FolderMonitor, FolderThatLeftThePathIsNoLongerReported) {
+    struct Case {
+        const char* what;
+        std::string watched;  // below the temporary folder
+        std::string away;     // to rename, and where it goes
+        std::string awayTo;
+        std::string movedFolder;  // where the watched folder is afterwards
+    };
+    const Case cases[] = {
+        {"the folder moved", "Downloads", "Downloads", "Moved", "Moved"},
+        {"a folder above it moved", "Parent/Downloads", "Parent", "Gone", "Gone/Downloads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        test::makeDir(root / "Parent");
+        test::makeDir(root / c.watched);
+        int calls = 0;
+        auto monitor = FolderMonitor::create(root / c.watched, [&] { ++calls; });
+        ASSERT_TRUE(monitor);
+        ASSERT_EQ(::rename((root / c.away).c_str(), (root / c.awayTo).c_str()), 0);
+        // Nothing inside tells of a folder above moving: the first change there shows it is gone.
+        test::writeFile(root / c.movedFolder + "/first.txt", "x");
+        ASSERT_TRUE(waitFor([&] { return calls >= 1; }));
+        pump(settle);
+        const int reported = calls;
+        EXPECT_EQ(reported, 1);
+        test::writeFile(root / c.movedFolder + "/second.txt", "x");
+        append(root / c.movedFolder + "/first.txt", "more");
+        ::unlink((root / c.movedFolder + "/first.txt").c_str());
+        pump(settle);
+        EXPECT_EQ(calls, reported);
+    }
+}
+
+TEST(FolderMonitor, EverySpellingOfThePathSeesAppends) {
+    TempDir root;
+    test::makeDir(root / "Downloads");
+    test::makeDir(root / "Downloads/sub");
+    for (const std::string& spelling : {root / "Downloads/.", root / "Downloads/", root / "Downloads//",
+                                        root / "Downloads/sub/..", root / "./Downloads"}) {
+        SCOPED_TRACE(spelling);
+        test::writeFile(root / "Downloads/file.txt", "x");
+        int calls = 0;
+        auto monitor = FolderMonitor::create(spelling, [&] { ++calls; });
+        ASSERT_TRUE(monitor);
+        append(root / "Downloads/file.txt", "more");
+        EXPECT_TRUE(waitFor([&] { return calls >= 1; }, 3000));
+    }
+}
+
 TEST(FolderMonitor, NothingOutsideTheFolderIsReported) {
     Watched w;
     ASSERT_TRUE(w.monitor);
