@@ -3,13 +3,14 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer reports it as a finding.
 FUZZ_TIMEOUT ?= 1
 
 CONFIGURE = cmake -G Ninja -Wno-dev
 
-.PHONY: setup build run test bench fuzz clean
+.PHONY: setup build run test bench fuzz install clean
 
 setup:
 	@scripts/setup
@@ -23,6 +24,11 @@ build: setup $(BUILD)/build.ninja
 run: setup $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS) --target tarnwick
 	@$(BUILD)/tarnwick
+
+# The program, its desktop entry, icon and AppStream metadata under PREFIX (DESTDIR is honoured).
+install: setup $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target tarnwick
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 $(TEST_BUILD)/build.ninja:
 	@$(CONFIGURE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF >/dev/null

@@ -7,6 +7,7 @@ namespace tarnwick {
 const BuildSettings& buildSettings() {
     static const BuildSettings settings{
         QString::fromUtf8(generated::version),
+        QString::fromUtf8(generated::applicationId),
         QString::fromUtf8(generated::updateFeedUrl),
         QString::fromUtf8(generated::updatePublicKey),
     };

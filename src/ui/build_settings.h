@@ -6,7 +6,9 @@
 namespace tarnwick {
 
 struct BuildSettings {
-    QString shortVersion;     // the project's version, e.g. "0.1.0"
+    QString shortVersion;  // the project's version, e.g. "0.1.0"
+    QString
+        applicationId;  // reverse-DNS id: the desktop entry's name, for QGuiApplication::setDesktopFileName
     QString updateFeedUrl;    // TARNWICK_UPDATE_FEED_URL, as configured (unchecked)
     QString updatePublicKey;  // TARNWICK_UPDATE_PUBLIC_KEY, as configured (unchecked)
 };
