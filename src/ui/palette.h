@@ -43,6 +43,42 @@ struct Palette {
 
     // --- Window metrics ---
     // Views add the sizes, paddings and opacities they use here, grouped by view, as they arrive.
+
+    // --- File area, provenance inspector and activity ---
+    // Named text styles, as pixel sizes.
+    static constexpr int captionTextSize = 11;
+    static constexpr int calloutTextSize = 12;
+    static constexpr int bodyTextSize = 13;  // also the headline's size, semibold
+    static constexpr int largeTitleTextSize = 26;
+    // The secondary level of the current text colour.
+    static constexpr qreal secondaryTextOpacity = 0.55;
+    static constexpr qreal panelWhiteOpacity = 0.5;
+
+    static constexpr int fileToolbarHeight = 45;
+    static constexpr int fileToolbarPadding = 25;
+    static constexpr int fileToolbarSpacing = 8;
+    static constexpr int fileToolbarDividerHeight = 17;
+    static constexpr int actionBarHeight = 51;
+    static constexpr int actionBarPadding = 22;
+    static constexpr int emptyStateSpacing = 9;
+    static constexpr int activityEmptySpacing = 10;
+
+    // One row of the file list or of the activity list; every row has the same height, so a list of
+    // 100,000 rows lays out without measuring them.
+    static constexpr int listInset = 10;  // the inset list's margin on both sides
+    static constexpr int listRowPadding = 5;
+    static constexpr int listRowHeight = 36 + 2 * 5;  // the glyph's frame and the padding
+    static constexpr int listRowSpacing = 12;
+    static constexpr int listRowTextSpacing = 3;
+    static constexpr int listRowInnerPadding = 8;  // between the selection's edge and the row's content
+    static constexpr qreal listSelectionRadius = 6;
+
+    static constexpr int inspectorWidth = 230;
+    static constexpr int inspectorHeaderPadding = 14;
+    static constexpr int inspectorDetailsPadding = 15;
+    static constexpr int inspectorDetailsSpacing = 11;
+    static constexpr int inspectorAddedPadding = 7;
+    static constexpr int inspectorSourceLines = 3;
 };
 
 }  // namespace tarnwick

@@ -1,0 +1,28 @@
+#include "ui/display_text.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace tarnwick {
+
+QString fileSizeText(qint64 bytes) {
+    // Qt picks the unit before it rounds, so 999,999 bytes would read "1000.0 kB"; a size that rounds
+    // up to the next unit is shown as 1.0 of that unit.
+    const qint64 magnitude = bytes < 0 ? -bytes : bytes;
+    qint64 shown = bytes;
+    for (qint64 unit = 1000; unit <= 1000000000000000; unit *= 1000) {
+        if (magnitude >= unit && magnitude / unit < 1000 && double(magnitude) / double(unit) >= 999.95) {
+            shown = bytes < 0 ? -unit * 1000 : unit * 1000;
+        }
+    }
+    return QLocale().formattedDataSize(shown, 1, QLocale::DataSizeSIFormat);
+}
+
+QString dateText(Instant instant) {
+    const auto msecs = static_cast<qint64>(std::llround(instant.unixSeconds() * 1000.0));
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(msecs), QLocale::ShortFormat);
+}
+
+}  // namespace tarnwick

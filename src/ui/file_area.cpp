@@ -1,0 +1,400 @@
+#include "ui/file_area.h"
+
+#include "ui/file_actions.h"
+#include "ui/file_list_model.h"
+#include "ui/file_row_delegate.h"
+#include "ui/palette.h"
+#include "ui/provenance_inspector.h"
+#include "ui/symbols.h"
+#include "ui/view_parts.h"
+#include "ui/view_state.h"
+#include "workspace/workspace.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+QStringView sectionSymbol(Section section) {
+    switch (section) {
+        case Section::duplicates:
+            return u"square.on.square";
+        case Section::installers:
+            return u"shippingbox";
+        case Section::activity:
+            return u"clock.arrow.circlepath";
+        case Section::inbox:
+            break;
+    }
+    return u"tray.2";
+}
+
+QToolButton* plainButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    setTextColour(button, Palette::muted());
+    return button;
+}
+
+}  // namespace
+
+FileListView::FileListView(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("fileList"));
+    setAccessibleName(QStringLiteral("Files"));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    // The list draws no background: the area's paper shows through.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        emit deletePressed();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(parent), w_(w), view_(view) {
+    setObjectName(QStringLiteral("fileArea"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Palette::paper());
+    palette.setColor(QPalette::WindowText, Palette::ink());
+    setPalette(palette);
+
+    // The model first: on a search change it must hold the new rows before the selection is pruned.
+    model_ = new FileListModel(w_, view_, this);
+    list_ = new FileListView(this);
+    list_->setItemDelegate(new FileRowDelegate(list_));
+    list_->setModel(model_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    column->addWidget(divider(this));
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    content_ = new QStackedWidget(this);
+    content_->addWidget(list_);
+    content_->addWidget(makeEmptyState());
+    row->addWidget(content_, 1);
+    inspectorColumn_ = new QWidget(this);
+    auto* inspectorRow = new QHBoxLayout(inspectorColumn_);
+    inspectorRow->setContentsMargins(0, 0, 0, 0);
+    inspectorRow->setSpacing(0);
+    inspectorRow->addWidget(divider(inspectorColumn_, QFrame::VLine));
+    inspector_ = new ProvenanceInspector(w_, view_, inspectorColumn_);
+    inspector_->setObjectName(QStringLiteral("inspector"));
+    inspectorRow->addWidget(inspector_);
+    row->addWidget(inspectorColumn_);
+    column->addLayout(row, 1);
+
+    column->addWidget(divider(this));
+    column->addWidget(makeActionBar());
+
+    connect(model_, &FileListModel::modelAboutToBeReset, this, [this] { syncing_ = true; });
+    connect(model_, &FileListModel::rebuilt, this, [this] {
+        syncing_ = false;
+        selectionFromWorkspace();
+        updateContent();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileArea::selectionToWorkspace);
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
+        if (const Entry* e = model_->entry(index.row())) openWithDefaultApplication(e->url);
+    });
+    connect(list_, &FileListView::deletePressed, this, [this] {
+        if (actionsEnabled()) w_.setFiling(Filing::trash);
+    });
+    connect(list_, &QWidget::customContextMenuRequested, this, &FileArea::showContextMenu);
+
+    connect(&w_, &Workspace::selectionChanged, this, [this] {
+        if (!syncing_) selectionFromWorkspace();
+        updateInspector();
+        updateActionBar();
+    });
+    connect(&w_, &Workspace::queryChanged, this, [this] {
+        pruneSelection();
+        updateToolbar();
+    });
+    connect(&w_, &Workspace::actingChanged, this, &FileArea::updateActionBar);
+    connect(&w_, &Workspace::scanningChanged, this, &FileArea::updateActionBar);
+    connect(&view_, &ViewState::inspectorOverrideChanged, this, &FileArea::updateInspector);
+    connect(&view_, &ViewState::sortNameChanged, this, &FileArea::updateToolbar);
+
+    selectionFromWorkspace();
+    updateContent();
+    updateToolbar();
+    updateInspector();
+    updateActionBar();
+}
+
+QWidget* FileArea::makeToolbar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("fileToolbar"));
+    bar->setFixedHeight(Palette::fileToolbarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(Palette::fileToolbarPadding, 0, Palette::fileToolbarPadding, 0);
+    row->setSpacing(Palette::fileToolbarSpacing);
+
+    auto* glass = new QLabel(bar);
+    glass->setPixmap(symbolPixmap(u"magnifyingglass", Palette::muted(), 16, devicePixelRatioF()));
+    row->addWidget(glass);
+
+    search_ = new QLineEdit(bar);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setAccessibleName(QStringLiteral("Search names or sources"));
+    search_->setPlaceholderText(QStringLiteral("Search names or sources"));
+    search_->setFrame(false);
+    search_->setFont(textFont(Palette::bodyTextSize));
+    QPalette palette = search_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Palette::ink());
+    palette.setColor(QPalette::PlaceholderText, withOpacity(Palette::muted(), 0.8));
+    search_->setPalette(palette);
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { w_.setQuery(text); });
+    row->addWidget(search_, 1);
+
+    clear_ = plainButton(bar);
+    clear_->setObjectName(QStringLiteral("clearSearch"));
+    clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), 16));
+    clear_->setAccessibleName(QStringLiteral("Clear search"));
+    connect(clear_, &QToolButton::clicked, this, [this] { w_.setQuery(QString()); });
+    row->addWidget(clear_);
+
+    auto* line = divider(bar, QFrame::VLine);
+    line->setFixedHeight(Palette::fileToolbarDividerHeight);
+    row->addWidget(line);
+
+    sort_ = plainButton(bar);
+    sort_->setObjectName(QStringLiteral("sortSwitch"));
+    sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), 14));
+    sort_->setFont(textFont(Palette::bodyTextSize));
+    connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
+    row->addWidget(sort_);
+
+    inspectorButton_ = new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), 14),
+                                       QStringLiteral("File Provenance Inspector"), bar);
+    inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
+    inspectorButton_->setAccessibleName(QStringLiteral("openProvenanceInspector"));
+    inspectorButton_->setAccessibleDescription(QStringLiteral("File Provenance Inspector"));
+    inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
+    inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    inspectorButton_->setFont(textFont(Palette::calloutTextSize, QFont::DemiBold));
+    inspectorButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTextColour(inspectorButton_, Palette::accent());
+    connect(inspectorButton_, &QPushButton::clicked, this, [this] { view_.setInspectorOverride(true); });
+    row->addWidget(inspectorButton_);
+    return bar;
+}
+
+QWidget* FileArea::makeEmptyState() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("emptyState"));
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(Palette::emptyStateSpacing);
+    column->addStretch(1);
+    emptyIcon_ = new QLabel(page);
+    emptyIcon_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyIcon_);
+    emptyTitle_ = textLabel(QString(), textFont(Palette::bodyTextSize, QFont::DemiBold), page);
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyTitle_);
+    emptyCaption_ = textLabel(QString(), textFont(Palette::captionTextSize), page);
+    emptyCaption_->setObjectName(QStringLiteral("emptyCaption"));
+    emptyCaption_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyCaption_);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* FileArea::makeActionBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("actionBar"));
+    bar->setFixedHeight(Palette::actionBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(Palette::actionBarPadding, 0, Palette::actionBarPadding, 0);
+
+    count_ = textLabel(QString(), textFont(Palette::captionTextSize), bar);
+    count_->setObjectName(QStringLiteral("selectionCount"));
+    count_->setWordWrap(false);
+    setTextColour(count_, Palette::muted());
+    row->addWidget(count_);
+    row->addStretch(1);
+
+    actions_ = new QWidget(bar);
+    auto* buttons = new QHBoxLayout(actions_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* trash = new QToolButton(actions_);
+    trash->setObjectName(QStringLiteral("trashButton"));
+    trash->setIcon(symbolIcon(u"trash", Palette::ink(), 16));
+    trash->setToolTip(QStringLiteral("Move to Trash…"));
+    trash->setAccessibleName(QStringLiteral("Move to Trash"));
+    connect(trash, &QToolButton::clicked, this, [this] { w_.setFiling(Filing::trash); });
+    buttons->addWidget(trash);
+    auto* archive = new QPushButton(QStringLiteral("Archive…"), actions_);
+    archive->setObjectName(QStringLiteral("archiveButton"));
+    connect(archive, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::archive); });
+    buttons->addWidget(archive);
+    auto* file = new QPushButton(QStringLiteral("File by type…"), actions_);
+    file->setObjectName(QStringLiteral("fileButton"));
+    file->setDefault(false);
+    file->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                                       " padding: 4px 12px; }"
+                                       "QPushButton:pressed { background: %2; }"
+                                       "QPushButton:disabled { background: %3; }")
+                            .arg(Palette::accent().name(), Palette::accent().darker(120).name(),
+                                 withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
+    connect(file, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::file); });
+    buttons->addWidget(file);
+    row->addWidget(actions_);
+    return bar;
+}
+
+bool FileArea::actionsEnabled() const {
+    return !w_.selection().empty() && !w_.acting() && !w_.scanning();
+}
+
+QString FileArea::emptyTitle(bool searching) {
+    return searching ? QStringLiteral("No matching files") : QStringLiteral("No files here");
+}
+
+QString FileArea::emptyCaption(bool searching) {
+    return searching ? QStringLiteral("Try another name or source.")
+                     : QStringLiteral("Files appear here after your folder is scanned.");
+}
+
+QString FileArea::countText(std::size_t selected) {
+    return selected == 0 ? QStringLiteral("Select files to organize") : QStringLiteral("%1 selected").arg(selected);
+}
+
+void FileArea::selectionFromWorkspace() {
+    std::vector<int> rows;
+    rows.reserve(w_.selection().size());
+    for (const FileUrl& url : w_.selection()) {
+        if (const auto row = model_->rowOf(url)) rows.push_back(*row);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        selection.select(model_->index(rows[i]), model_->index(rows[j]));
+        i = j + 1;
+    }
+    syncing_ = true;
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty() && !list_->selectionModel()->isSelected(list_->currentIndex())) {
+        list_->selectionModel()->setCurrentIndex(model_->index(rows.front()), QItemSelectionModel::NoUpdate);
+    }
+    syncing_ = false;
+}
+
+void FileArea::selectionToWorkspace() {
+    if (syncing_) return;
+    UrlSet urls;
+    for (const QItemSelectionRange& range : list_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const Entry* e = model_->entry(row)) urls.insert(e->url);
+        }
+    }
+    syncing_ = true;
+    w_.setSelection(std::move(urls));
+    syncing_ = false;
+}
+
+void FileArea::pruneSelection() {
+    UrlSet kept;
+    for (const FileUrl& url : w_.selection()) {
+        if (model_->isVisible(url)) kept.insert(url);
+    }
+    if (kept.size() != w_.selection().size()) w_.setSelection(std::move(kept));
+}
+
+void FileArea::updateContent() {
+    const bool searching = !w_.query().isEmpty();
+    if (model_->hasVisibleEntries()) {
+        content_->setCurrentWidget(list_);
+    } else {
+        emptyIcon_->setPixmap(symbolPixmap(sectionSymbol(w_.section()), Palette::accent(),
+                                           Palette::largeTitleTextSize + 6, devicePixelRatioF()));
+        emptyTitle_->setText(emptyTitle(searching));
+        emptyCaption_->setText(emptyCaption(searching));
+        content_->setCurrentIndex(1);
+    }
+}
+
+void FileArea::updateToolbar() {
+    if (search_->text() != w_.query()) search_->setText(w_.query());
+    clear_->setVisible(!w_.query().isEmpty());
+    sort_->setText(view_.sortName() ? QStringLiteral("Name") : QStringLiteral("Newest"));
+}
+
+void FileArea::updateInspector() {
+    inspectorColumn_->setVisible(ProvenanceInspector::shown(w_, view_));
+}
+
+void FileArea::updateActionBar() {
+    count_->setText(countText(w_.selection().size()));
+    actions_->setEnabled(actionsEnabled());
+}
+
+void FileArea::showContextMenu(const QPoint& pos) {
+    const QModelIndex index = list_->indexAt(pos);
+    const Entry* clicked = model_->entry(index.row());
+    if (!clicked) return;
+    // A click outside the selection acts on the clicked file alone, as file managers do.
+    if (!list_->selectionModel()->isSelected(index)) {
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    const FileUrl url = clicked->url;
+    const std::optional<std::string> source =
+        clicked->origins.empty() ? std::nullopt : std::optional(clicked->origins.front());
+
+    QMenu menu(this);
+    const bool enabled = actionsEnabled();
+    menu.addAction(QStringLiteral("File by type…"), this, [this] { w_.setFiling(Filing::file); })->setEnabled(enabled);
+    menu.addAction(QStringLiteral("Archive…"), this, [this] { w_.setFiling(Filing::archive); })->setEnabled(enabled);
+    menu.addAction(QStringLiteral("Move to Trash…"), this, [this] { w_.setFiling(Filing::trash); })
+        ->setEnabled(enabled);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Open"), this, [url] { openWithDefaultApplication(url); });
+    menu.addAction(QStringLiteral("Show in File Manager"), this, [url] { revealInFileManager(url); });
+    QAction* copy = menu.addAction(QStringLiteral("Copy Source Address"), this, [source] {
+        if (source) QApplication::clipboard()->setText(QString::fromStdString(*source));
+    });
+    copy->setEnabled(source.has_value());
+    menu.exec(list_->viewport()->mapToGlobal(pos));
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,83 @@
+// The file area under the hero band for the inbox, duplicates and installers sections: the toolbar
+// with search, sort and the inspector button; the list (or an empty state) with the provenance
+// inspector beside it; and the action bar that starts a filing. The actions only set the workspace's
+// `filing`; the confirmation then decides.
+#pragma once
+
+#include <QListView>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace tarnwick {
+
+class Workspace;
+class ViewState;
+class FileListModel;
+class ProvenanceInspector;
+
+// The list itself: several rows selected with the usual clicks and keys, Delete to ask for the Trash.
+class FileListView : public QListView {
+    Q_OBJECT
+public:
+    explicit FileListView(QWidget* parent = nullptr);
+
+signals:
+    void deletePressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class FileArea : public QWidget {
+    Q_OBJECT
+public:
+    FileArea(Workspace& w, ViewState& view, QWidget* parent = nullptr);
+
+    FileListModel* model() const { return model_; }
+    FileListView* list() const { return list_; }
+
+    static QString emptyTitle(bool searching);
+    static QString emptyCaption(bool searching);
+    static QString countText(std::size_t selected);
+
+private:
+    QWidget* makeToolbar();
+    QWidget* makeEmptyState();
+    QWidget* makeActionBar();
+    void showContextMenu(const QPoint& pos);
+    bool actionsEnabled() const;
+
+    void selectionFromWorkspace();
+    void selectionToWorkspace();
+    void pruneSelection();
+    void updateContent();
+    void updateToolbar();
+    void updateInspector();
+    void updateActionBar();
+
+    Workspace& w_;
+    ViewState& view_;
+    FileListModel* model_;
+    FileListView* list_;
+    bool syncing_ = false;
+
+    QLineEdit* search_ = nullptr;
+    QToolButton* clear_ = nullptr;
+    QToolButton* sort_ = nullptr;
+    QPushButton* inspectorButton_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    QLabel* emptyIcon_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyCaption_ = nullptr;
+    QWidget* inspectorColumn_ = nullptr;
+    ProvenanceInspector* inspector_ = nullptr;
+    QLabel* count_ = nullptr;
+    QWidget* actions_ = nullptr;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,46 @@
+// Paints one row of the file list (glyph, name over source, the matching-content mark, the size) or a
+// duplicate group's header, at one fixed height, so that a list of any length lays out without
+// measuring its rows.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+namespace tarnwick {
+
+// Where the parts of a file row go inside the row's rectangle; plain geometry, so tests can check it.
+struct FileRowLayout {
+    QRect background;  // the inset rectangle the selection fills
+    QRect glyph;
+    QRect name;
+    QRect source;
+    QRect duplicateMark;  // empty when the file has no content twin
+    QRect size;
+
+    static FileRowLayout of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight, int sourceHeight);
+};
+
+class FileRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit FileRowDelegate(QObject* parent = nullptr);
+
+    static constexpr int duplicateMarkSize = 14;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    FileRowLayout layout(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+private:
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    QFont nameFont_;
+    QFont captionFont_;
+    QFont headerFont_;
+};
+
+}  // namespace tarnwick

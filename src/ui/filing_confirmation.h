@@ -1,0 +1,35 @@
+// The confirmation that precedes every filing: which files, how much data, where they go and how they
+// come back. Files move only when the user confirms.
+#pragma once
+
+#include "records/move_record.h"
+#include "ui/prompter.h"
+#include "workspace/workspace.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace tarnwick {
+
+// The three lines: the first names, the total size with the destination, the way back.
+QString filingMessage(const EntryList& chosen, Filing filing, const std::optional<FileUrl>& folder);
+// The whole confirmation for the current selection: the confirm button first, "Cancel" second.
+Prompt filingPrompt(const Workspace& w, Filing filing);
+
+// Shows the confirmation whenever the workspace's `filing` is set; confirming applies it, and every
+// way of closing clears `filing`.
+class FilingConfirmation : public QObject {
+    Q_OBJECT
+public:
+    FilingConfirmation(Workspace& w, Prompter& prompter, QWidget* window);
+
+private:
+    void present();
+
+    Workspace& w_;
+    Prompter& prompter_;
+    QPointer<QWidget> window_;
+    bool shown_ = false;
+};
+
+}  // namespace tarnwick
