@@ -45,7 +45,8 @@ constexpr int undoHeight = 26;
 
 QString historyDetails(const MoveRecord& record) {
     return QStringLiteral("%1 · %2 · %3")
-        .arg(capitalisedWords(record.state), decoded(record.destination.parent().fileName()), dateText(record.date));
+        .arg(capitalisedWords(record.state), decoded(record.destination.parent().fileName()),
+             dateText(record.date));
 }
 
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {
@@ -97,7 +98,8 @@ HistoryDelegate::HistoryDelegate(QObject* parent) : QStyledItemDelegate(parent) 
 }
 
 QRect HistoryDelegate::undoRect(const QRect& row) {
-    const QRect content = row.adjusted(Palette::listInset, 0, -Palette::listInset - Palette::listRowInnerPadding, 0);
+    const QRect content =
+        row.adjusted(Palette::listInset, 0, -Palette::listInset - Palette::listRowInnerPadding, 0);
     return {content.right() + 1 - undoWidth, row.center().y() - undoHeight / 2 + 1, undoWidth, undoHeight};
 }
 
@@ -105,21 +107,21 @@ QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&)
     return {200, Palette::listRowHeight};
 }
 
-void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     painter->save();
-    const QRect content = option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding,
-                                               Palette::listRowPadding,
-                                               -Palette::listInset - Palette::listRowInnerPadding,
-                                               -Palette::listRowPadding);
+    const QRect content =
+        option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, Palette::listRowPadding,
+                             -Palette::listInset - Palette::listRowInnerPadding, -Palette::listRowPadding);
     const QSize glyphSize = Palette::fileGlyphFrame.toSize();
     const QRect glyph(QPoint(content.left(), content.center().y() - glyphSize.height() / 2 + 1), glyphSize);
     paintFileGlyph(*painter, QRectF(glyph), static_cast<Kind>(index.data(HistoryModel::KindRole).toInt()));
 
     const bool undo = index.data(HistoryModel::UndoRole).toBool();
     const QRect button = undoRect(option.rect);
-    const int textLeft = glyph.right() + 1 + QApplication::style()->layoutSpacing(QSizePolicy::DefaultType,
-                                                                                  QSizePolicy::DefaultType,
-                                                                                  Qt::Horizontal);
+    const int textLeft = glyph.right() + 1 +
+                         QApplication::style()->layoutSpacing(QSizePolicy::DefaultType,
+                                                              QSizePolicy::DefaultType, Qt::Horizontal);
     const int textRight = (undo ? button.left() : content.right() + 1) - Palette::listRowSpacing;
     const QFontMetrics name(nameFont_);
     const QFontMetrics caption(captionFont_);
@@ -170,7 +172,8 @@ bool HistoryDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
         return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    const bool onButton = mouse->button() == Qt::LeftButton && index.data(HistoryModel::UndoEnabledRole).toBool() &&
+    const bool onButton = mouse->button() == Qt::LeftButton &&
+                          index.data(HistoryModel::UndoEnabledRole).toBool() &&
                           undoRect(option.rect).contains(mouse->position().toPoint());
     if (event->type() == QEvent::MouseButtonRelease) {
         const bool click = onButton && pressed_ == index;
@@ -231,8 +234,8 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     column->addStretch(1);
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(), Palette::largeTitleTextSize + 6,
-                                 devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(),
+                                 Palette::largeTitleTextSize + 6, devicePixelRatioF()));
     column->addWidget(icon);
     auto* title = textLabel(QStringLiteral("Your filing history starts here"),
                             textFont(Palette::bodyTextSize, QFont::DemiBold), empty);

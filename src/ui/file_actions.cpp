@@ -30,10 +30,11 @@ void revealInFileManager(const FileUrl& url) {
     const std::string text = url.toString();
     call << QStringList{QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* w) {
-        if (QDBusPendingReply<>(*w).isError()) QDesktopServices::openUrl(folder);
-        w->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder](QDBusPendingCallWatcher* w) {
+                         if (QDBusPendingReply<>(*w).isError()) QDesktopServices::openUrl(folder);
+                         w->deleteLater();
+                     });
 }
 
 }  // namespace tarnwick

@@ -127,7 +127,8 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         selectionFromWorkspace();
         updateContent();
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileArea::selectionToWorkspace);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileArea::selectionToWorkspace);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         if (const Entry* e = model_->entry(index.row())) openWithDefaultApplication(e->url);
     });
@@ -269,12 +270,13 @@ QWidget* FileArea::makeActionBar() {
     auto* file = new QPushButton(QStringLiteral("File by type…"), actions_);
     file->setObjectName(QStringLiteral("fileButton"));
     file->setDefault(false);
-    file->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                       " padding: 4px 12px; }"
-                                       "QPushButton:pressed { background: %2; }"
-                                       "QPushButton:disabled { background: %3; }")
-                            .arg(Palette::accent().name(), Palette::accent().darker(120).name(),
-                                 withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
+    file->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                       " padding: 4px 12px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { background: %3; }")
+            .arg(Palette::accent().name(), Palette::accent().darker(120).name(),
+                 withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
     connect(file, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::file); });
     buttons->addWidget(file);
     row->addWidget(actions_);
@@ -295,7 +297,8 @@ QString FileArea::emptyCaption(bool searching) {
 }
 
 QString FileArea::countText(std::size_t selected) {
-    return selected == 0 ? QStringLiteral("Select files to organize") : QStringLiteral("%1 selected").arg(selected);
+    return selected == 0 ? QStringLiteral("Select files to organize")
+                         : QStringLiteral("%1 selected").arg(selected);
 }
 
 void FileArea::selectionFromWorkspace() {
@@ -383,8 +386,10 @@ void FileArea::showContextMenu(const QPoint& pos) {
 
     QMenu menu(this);
     const bool enabled = actionsEnabled();
-    menu.addAction(QStringLiteral("File by type…"), this, [this] { w_.setFiling(Filing::file); })->setEnabled(enabled);
-    menu.addAction(QStringLiteral("Archive…"), this, [this] { w_.setFiling(Filing::archive); })->setEnabled(enabled);
+    menu.addAction(QStringLiteral("File by type…"), this, [this] { w_.setFiling(Filing::file); })
+        ->setEnabled(enabled);
+    menu.addAction(QStringLiteral("Archive…"), this, [this] { w_.setFiling(Filing::archive); })
+        ->setEnabled(enabled);
     menu.addAction(QStringLiteral("Move to Trash…"), this, [this] { w_.setFiling(Filing::trash); })
         ->setEnabled(enabled);
     menu.addSeparator();

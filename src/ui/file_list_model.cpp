@@ -94,7 +94,8 @@ void FileListModel::buildGrouped() {
         const std::size_t header = items_.size();
         for (std::size_t m = 0; m < sets[g].size(); ++m) {
             const SearchText& text = texts[g][m];
-            if (query.isEmpty() || containsIgnoringCase(text.name, query) || containsIgnoringCase(text.host, query)) {
+            if (query.isEmpty() || containsIgnoringCase(text.name, query) ||
+                containsIgnoringCase(text.host, query)) {
                 if (items_.size() == header) items_.push_back({static_cast<int>(g), -1});
                 items_.push_back({static_cast<int>(g), static_cast<int>(m)});
             }
@@ -136,8 +137,9 @@ const Entry* FileListModel::entry(int row) const {
     if (item.index < 0) return nullptr;
     if (item.group < 0) {
         const EntryList& rows = w_.rows();
-        return static_cast<std::size_t>(item.index) < rows.size() ? &rows[static_cast<std::size_t>(item.index)]
-                                                                   : nullptr;
+        return static_cast<std::size_t>(item.index) < rows.size()
+                   ? &rows[static_cast<std::size_t>(item.index)]
+                   : nullptr;
     }
     // The groups are replaced a moment after the rows; until the rebuild that follows, an index may
     // point past them.
@@ -145,7 +147,7 @@ const Entry* FileListModel::entry(int row) const {
     if (static_cast<std::size_t>(item.group) >= sets.size()) return nullptr;
     const auto& group = sets[static_cast<std::size_t>(item.group)];
     return static_cast<std::size_t>(item.index) < group.size() ? &group[static_cast<std::size_t>(item.index)]
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 QString FileListModel::headerText(int number, std::size_t members) {
@@ -167,8 +169,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const Item& item = items_[static_cast<std::size_t>(index.row())];
     if (item.index < 0) {
         const DuplicateSets& sets = w_.duplicateSets();
-        const std::size_t members =
-            static_cast<std::size_t>(item.group) < sets.size() ? sets[static_cast<std::size_t>(item.group)].size() : 0;
+        const std::size_t members = static_cast<std::size_t>(item.group) < sets.size()
+                                        ? sets[static_cast<std::size_t>(item.group)].size()
+                                        : 0;
         switch (role) {
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole:
@@ -185,7 +188,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return fileName(*e);
         case Qt::AccessibleTextRole:
-            return QStringLiteral("%1, %2, %3").arg(fileName(*e), sourceText(*e), fileSizeText(e->stamp.bytes));
+            return QStringLiteral("%1, %2, %3")
+                .arg(fileName(*e), sourceText(*e), fileSizeText(e->stamp.bytes));
         case HeaderRole:
             return false;
         case SourceRole:
@@ -213,7 +217,8 @@ std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
         itemIndex_.clear();
         itemIndex_.reserve(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i) {
-            if (const Entry* e = entry(static_cast<int>(i))) itemIndex_.emplace(e->url.path, static_cast<int>(i));
+            if (const Entry* e = entry(static_cast<int>(i)))
+                itemIndex_.emplace(e->url.path, static_cast<int>(i));
         }
         itemIndexReady_ = true;
     }

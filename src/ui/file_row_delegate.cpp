@@ -58,10 +58,12 @@ FileRowLayout FileRowDelegate::layout(const QStyleOptionViewItem& option, const 
     const QFontMetrics name(nameFont_);
     const QString size = index.data(FileListModel::SizeRole).toString();
     return FileRowLayout::of(option.rect, caption.horizontalAdvance(size),
-                             index.data(FileListModel::DuplicateRole).toBool(), name.height(), caption.height());
+                             index.data(FileListModel::DuplicateRole).toBool(), name.height(),
+                             caption.height());
 }
 
-void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     if (index.data(FileListModel::HeaderRole).toBool()) {
         paintHeader(painter, option, index);
         return;
@@ -72,7 +74,8 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     if (selected) {
         QPainterPath background;
-        background.addRoundedRect(QRectF(l.background), Palette::listSelectionRadius, Palette::listSelectionRadius);
+        background.addRoundedRect(QRectF(l.background), Palette::listSelectionRadius,
+                                  Palette::listSelectionRadius);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(background, active ? Palette::accent() : withOpacity(Palette::accent(), 0.16));
         painter->setRenderHint(QPainter::Antialiasing, false);
@@ -95,16 +98,17 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(l.source, Qt::AlignLeft | Qt::AlignVCenter,
                       caption.elidedText(index.data(FileListModel::SourceRole).toString(), Qt::ElideRight,
                                          l.source.width()));
-    painter->drawText(l.size, Qt::AlignRight | Qt::AlignVCenter, index.data(FileListModel::SizeRole).toString());
+    painter->drawText(l.size, Qt::AlignRight | Qt::AlignVCenter,
+                      index.data(FileListModel::SizeRole).toString());
     if (!l.duplicateMark.isEmpty()) {
-        const QPixmap mark =
-            symbolPixmap(u"square.on.square", secondary, duplicateMarkSize, painter->device()->devicePixelRatioF());
+        const QPixmap mark = symbolPixmap(u"square.on.square", secondary, duplicateMarkSize,
+                                          painter->device()->devicePixelRatioF());
         if (!mark.isNull()) painter->drawPixmap(l.duplicateMark, mark);
     }
     if (option.state & QStyle::State_HasFocus && !selected) {
         painter->setPen(withOpacity(Palette::accent(), 0.5));
-        painter->drawRoundedRect(QRectF(l.background).adjusted(0.5, 0.5, -0.5, -0.5), Palette::listSelectionRadius,
-                                 Palette::listSelectionRadius);
+        painter->drawRoundedRect(QRectF(l.background).adjusted(0.5, 0.5, -0.5, -0.5),
+                                 Palette::listSelectionRadius, Palette::listSelectionRadius);
     }
     painter->restore();
 }
@@ -116,13 +120,14 @@ void FileRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(Palette::muted());
     const QRect text = option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
                                             -Palette::listInset - Palette::listRowInnerPadding, -6);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-                      QFontMetrics(headerFont_).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignBottom,
+        QFontMetrics(headerFont_).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     painter->restore();
 }
 
-bool FileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) {
+bool FileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && !index.data(FileListModel::HeaderRole).toBool()) {
         const FileRowLayout l = layout(option, index);
         if (l.duplicateMark.contains(event->pos())) {

@@ -18,7 +18,8 @@ struct FileRowLayout {
     QRect duplicateMark;  // empty when the file has no content twin
     QRect size;
 
-    static FileRowLayout of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight, int sourceHeight);
+    static FileRowLayout of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight,
+                            int sourceHeight);
 };
 
 class FileRowDelegate : public QStyledItemDelegate {
@@ -29,7 +30,8 @@ public:
     static constexpr int duplicateMarkSize = 14;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 

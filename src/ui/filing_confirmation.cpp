@@ -36,7 +36,8 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
         message += QStringLiteral("Trash");
     } else {
         message += folder ? decoded(folder->fileName()) : QStringLiteral("Inbox");
-        message += filing == Filing::archive ? QStringLiteral("/Tarnwick Archive") : QStringLiteral("/Filed/<file type>");
+        message += filing == Filing::archive ? QStringLiteral("/Tarnwick Archive")
+                                             : QStringLiteral("/Filed/<file type>");
     }
     message += u'\n';
     message += filing == Filing::trash ? QStringLiteral("Recovery requires the file to remain in Trash.")
@@ -49,7 +50,8 @@ Prompt filingPrompt(const Workspace& w, Filing filing) {
     Prompt prompt;
     prompt.title = raw(filing);
     prompt.text = filingMessage(chosen, filing, w.folder());
-    prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()), QStringLiteral("Cancel")};
+    prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
+                      QStringLiteral("Cancel")};
     prompt.defaultButton = 0;
     prompt.escapeButton = 1;
     return prompt;

@@ -117,8 +117,8 @@ QString SourceLink::shownText() const {
 }
 
 int SourceLink::heightForWidth(int width) const {
-    const int lines = wrappedLines(elideMiddleLines(text(), font(), width, Palette::inspectorSourceLines), font(),
-                                   width, Palette::inspectorSourceLines);
+    const int lines = wrappedLines(elideMiddleLines(text(), font(), width, Palette::inspectorSourceLines),
+                                   font(), width, Palette::inspectorSourceLines);
     return std::max(1, lines) * QFontMetrics(font()).lineSpacing();
 }
 
@@ -196,8 +196,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* header = new QHBoxLayout;
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
-    auto* title = textLabel(QStringLiteral("File Provenance Inspector"), textFont(Palette::bodyTextSize, QFont::DemiBold),
-                        this);
+    auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
+                            textFont(Palette::bodyTextSize, QFont::DemiBold), this);
     setTextColour(title, Palette::ink());
     header->addWidget(title, 1, Qt::AlignTop);
     header->addSpacing(4);
@@ -284,7 +284,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     column->addWidget(name);
     const std::string_view kind = rawValue(entry.kind);
     auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
-                           textFont(Palette::calloutTextSize), details);
+                               textFont(Palette::calloutTextSize), details);
     kindName->setObjectName(QStringLiteral("inspectorKind"));
     column->addWidget(kindName);
     column->addWidget(divider(details));
@@ -320,9 +320,10 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         row->addWidget(icon);
         row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
         column->addWidget(matching);
-        auto* twin = textLabel(QStringLiteral("Another file has the same size and full SHA-256 hash. Review both copies "
-                                          "before filing."),
-                           details->font(), details);
+        auto* twin = textLabel(
+            QStringLiteral("Another file has the same size and full SHA-256 hash. Review both copies "
+                           "before filing."),
+            details->font(), details);
         setTextColour(twin, Palette::muted());
         column->addWidget(twin);
     }

@@ -45,16 +45,20 @@ TEST(ActivityArea, EmptyHistorySaysWhereItStarts) {
 TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenBack) {
     test::LiveWorkspace live;
     // Records journalled earlier in the folder, one per state that a settled journal holds.
-    const std::vector<std::pair<std::string, std::string>> records{
-        {"filed", "Filed/Documents"}, {"trashed", ".local/share/Trash/files"}, {"restored", "Tarnwick Archive"},
-        {"skipped", ""},              {"check Trash", ""},                     {"needs review", "Filed/Images"}};
+    const std::vector<std::pair<std::string, std::string>> records{{"filed", "Filed/Documents"},
+                                                                   {"trashed", ".local/share/Trash/files"},
+                                                                   {"restored", "Tarnwick Archive"},
+                                                                   {"skipped", ""},
+                                                                   {"check Trash", ""},
+                                                                   {"needs review", "Filed/Images"}};
     double date = 700000000;
     {
         Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
         for (const auto& [state, place] : records) {
             Entry item = test::makeEntry({state + ".txt"}, live.folder());
             const FileUrl destination =
-                place.empty() ? item.url : FileUrl::fromPath(live.folder() + "/" + place + "/" + state + ".txt");
+                place.empty() ? item.url
+                              : FileUrl::fromPath(live.folder() + "/" + place + "/" + state + ".txt");
             MoveRecord record = MoveRecord::make(item, destination, state);
             record.date.sinceReference = date--;
             library.put(record, record.id.text(), Table::moves);
@@ -74,11 +78,11 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
         undo.push_back(model.index(row).data(HistoryModel::UndoRole).toBool());
     }
     const auto when = [](double at) { return " · " + dateText(Instant{at}).toStdString(); };
-    EXPECT_THAT(details, ElementsAre("Filed · Documents" + when(700000000), "Trashed · files" + when(699999999),
-                                     "Restored · Tarnwick Archive" + when(699999998),
-                                     "Skipped · Downloads" + when(699999997),
-                                     "Check Trash · Downloads" + when(699999996),
-                                     "Needs Review · Images" + when(699999995)));
+    EXPECT_THAT(
+        details,
+        ElementsAre("Filed · Documents" + when(700000000), "Trashed · files" + when(699999999),
+                    "Restored · Tarnwick Archive" + when(699999998), "Skipped · Downloads" + when(699999997),
+                    "Check Trash · Downloads" + when(699999996), "Needs Review · Images" + when(699999995)));
     EXPECT_THAT(undo, ElementsAre(true, true, false, false, false, false));
     EXPECT_EQ(model.index(0).data().toString(), "filed.txt");
 }
@@ -118,12 +122,14 @@ TEST(FilingFlow, FileByTypeThenUndo) {
     const HistoryModel& history = *activity->model();
     ASSERT_EQ(history.rowCount(), 1);
     EXPECT_EQ(history.index(0).data().toString(), "report.txt");
-    EXPECT_TRUE(history.index(0).data(HistoryModel::DetailsRole).toString().startsWith("Filed · Documents · "));
+    EXPECT_TRUE(
+        history.index(0).data(HistoryModel::DetailsRole).toString().startsWith("Filed · Documents · "));
 
     clickUndo(*activity->list(), 0);
     ASSERT_TRUE(w.acting()) << "the undo button started a restore";
     ASSERT_TRUE(test::waitUntil([&] {
-        return !w.acting() && !w.scanning() && model.rowOf(FileUrl::fromPath(live / "report.txt")).has_value();
+        return !w.acting() && !w.scanning() &&
+               model.rowOf(FileUrl::fromPath(live / "report.txt")).has_value();
     }));
     EXPECT_TRUE(test::exists(live / "report.txt"));
     ASSERT_EQ(history.rowCount(), 1);

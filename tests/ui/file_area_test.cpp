@@ -88,8 +88,10 @@ TEST_F(FileAreaTest, InspectorButtonAnswersItsShortcutAndNames) {
 }
 
 TEST_F(FileAreaTest, SearchHidingSelectedFilesPrunesTheSelectionAndTheCount) {
-    w.applyEntries(makeEntries({{"report.pdf", 4}, {"photo.jpg", 3, 1000, Kind::images, {"https://cdn.example.org/p"}},
-                                {"notes.txt", 2}, {"other.bin", 1}}));
+    w.applyEntries(makeEntries({{"report.pdf", 4},
+                                {"photo.jpg", 3, 1000, Kind::images, {"https://cdn.example.org/p"}},
+                                {"notes.txt", 2},
+                                {"other.bin", 1}}));
     FileListView& list = *area.list();
     clickRow(list, 0);
     clickRow(list, 2, Qt::ShiftModifier);
@@ -123,7 +125,8 @@ TEST_F(FileAreaTest, ActionBarNeedsASelectionAndAnIdleWorkspace) {
     live.start(w);
     ASSERT_EQ(w.rows().size(), 3u);
 
-    const std::vector<QAbstractButton*> buttons{find<QToolButton>("trashButton"), find<QPushButton>("archiveButton"),
+    const std::vector<QAbstractButton*> buttons{find<QToolButton>("trashButton"),
+                                                find<QPushButton>("archiveButton"),
                                                 find<QPushButton>("fileButton")};
     for (QAbstractButton* b : buttons) EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(count(), "Select files to organize");
@@ -159,8 +162,9 @@ TEST_F(FileAreaTest, DuplicatesAreGroupedAndSearchedByMember) {
     }));
     view.setSortName(true);
     w.setSection(Section::duplicates);
-    EXPECT_THAT(rows(), ElementsAre("Match 1 · 3 identical data streams", "alpha.txt", "beta.txt", "gamma.txt",
-                                    "Match 2 · 2 identical data streams", "delta.txt", "epsilon.txt"));
+    EXPECT_THAT(rows(),
+                ElementsAre("Match 1 · 3 identical data streams", "alpha.txt", "beta.txt", "gamma.txt",
+                            "Match 2 · 2 identical data streams", "delta.txt", "epsilon.txt"));
     EXPECT_FALSE(area.model()->flags(area.model()->index(0)) & Qt::ItemIsSelectable);
 
     w.setQuery("BETA");
@@ -203,7 +207,8 @@ TEST_F(FileAreaTest, RowsShowTheSourceHostOrSayItIsUnrecorded) {
     EXPECT_EQ(source(0), "downloads.example.com");
     EXPECT_EQ(source(1), "Source unrecorded");
     EXPECT_EQ(source(2), "Source unrecorded");
-    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), "hosted.zip, downloads.example.com, 1.5 kB");
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(),
+              "hosted.zip, downloads.example.com, 1.5 kB");
     EXPECT_EQ(model.index(2).data(FileListModel::SizeRole).toString(), "1.0 MB");
 }
 
@@ -241,6 +246,8 @@ struct EmptyCase {
     const char* query;
     const char* title;
     const char* caption;
+
+    friend void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FileAreaEmptyTest : public FileAreaTest, public ::testing::WithParamInterface<EmptyCase> {};
@@ -256,9 +263,10 @@ TEST_P(FileAreaEmptyTest, SaysWhyNothingIsListed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileAreaEmptyTest,
-    ::testing::Values(EmptyCase{"EmptyInbox", {}, "", "No files here", "Files appear here after your folder is scanned."},
-                      EmptyCase{"NoMatch", makeEntries({{"a.txt", 1}}), "zzz", "No matching files",
-                                "Try another name or source."}),
+    ::testing::Values(
+        EmptyCase{"EmptyInbox", {}, "", "No files here", "Files appear here after your folder is scanned."},
+        EmptyCase{"NoMatch", makeEntries({{"a.txt", 1}}), "zzz", "No matching files",
+                  "Try another name or source."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

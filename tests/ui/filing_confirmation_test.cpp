@@ -1,6 +1,6 @@
 // The confirmation before every filing: its texts, what its buttons do, and that only confirming moves.
-#include "ui/display_text.h"
 #include "ui/filing_confirmation.h"
+#include "ui/display_text.h"
 #include "ui_fixture.h"
 
 #include <QApplication>
@@ -19,13 +19,16 @@ struct MessageCase {
     std::optional<std::string> folder;
     std::string expected;  // %size stands for the formatted total
     std::int64_t total;
+
+    friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FilingMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(FilingMessageTest, NamesSizeDestinationAndWayBack) {
     const MessageCase& c = GetParam();
-    const std::optional<FileUrl> folder = c.folder ? std::optional(FileUrl::fromPath(*c.folder)) : std::nullopt;
+    const std::optional<FileUrl> folder =
+        c.folder ? std::optional(FileUrl::fromPath(*c.folder)) : std::nullopt;
     QString expected = QString::fromStdString(c.expected);
     expected.replace(QStringLiteral("%size"), fileSizeText(c.total));
     EXPECT_EQ(filingMessage(makeEntries(c.chosen), c.filing, folder), expected);
@@ -52,8 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "/data/Sample inbox",
                     "p, q, r\n%size  →  Sample inbox/Tarnwick Archive\nRestore these files from Activity.",
                     3},
-        MessageCase{"NoFolder", {{"z", 1, 5}}, Filing::archive, std::nullopt,
-                    "z\n%size  →  Inbox/Tarnwick Archive\nRestore these files from Activity.", 5}),
+        MessageCase{"NoFolder",
+                    {{"z", 1, 5}},
+                    Filing::archive,
+                    std::nullopt,
+                    "z\n%size  →  Inbox/Tarnwick Archive\nRestore these files from Activity.",
+                    5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FilingConfirmationTest : public ::testing::Test {
@@ -91,7 +98,8 @@ TEST_F(FilingConfirmationTest, SampleWorkspaceArchivesIntoItsOwnFolder) {
     w.setSelection({w.rows().front().url});
     w.setFiling(Filing::archive);
     ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_TRUE(prompter.asked.front().prompt.text.contains(QStringLiteral("  →  Sample inbox/Tarnwick Archive\n")))
+    EXPECT_TRUE(
+        prompter.asked.front().prompt.text.contains(QStringLiteral("  →  Sample inbox/Tarnwick Archive\n")))
         << prompter.asked.front().prompt.text.toStdString();
     EXPECT_EQ(prompter.asked.front().prompt.buttons.front(), "Archive · 1 selected");
 }

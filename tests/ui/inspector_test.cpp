@@ -45,7 +45,8 @@ protected:
     std::vector<std::string> links() {
         std::vector<std::string> texts;
         for (auto* link : inspector.findChildren<SourceLink*>()) {
-            if (!link->parent()->property("_q_deleting").toBool()) texts.push_back(link->text().toStdString());
+            if (!link->parent()->property("_q_deleting").toBool())
+                texts.push_back(link->text().toStdString());
         }
         return texts;
     }
@@ -63,18 +64,22 @@ protected:
 
 TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     w.applyEntries(makeEntries({
-        {"twin-a.pdf", 700000000, 10, Kind::documents,
-         {"https://example.com/first.pdf", "not a url", "https://referrer.example.org/page"}, "D"},
+        {"twin-a.pdf",
+         700000000,
+         10,
+         Kind::documents,
+         {"https://example.com/first.pdf", "not a url", "https://referrer.example.org/page"},
+         "D"},
         {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
         {"alone.png", 500000000, 10, Kind::images, {}},
     }));
     w.setSelection({urlOf("twin-a.pdf")});
     ASSERT_TRUE(detailsShown());
     EXPECT_THAT(links(), ElementsAre("https://example.com/first.pdf", "https://referrer.example.org/page"));
-    EXPECT_THAT(detailParts(),
-                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "QFrame", "tarnwick::Micro",
-                            "inspectorSource", "inspectorSource", "tarnwick::Micro", "inspectorArrival", "QFrame",
-                            "inspectorMatching", "QLabel", "QFrame", "inspectorReveal"));
+    EXPECT_THAT(detailParts(), ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "QFrame",
+                                           "tarnwick::Micro", "inspectorSource", "inspectorSource",
+                                           "tarnwick::Micro", "inspectorArrival", "QFrame",
+                                           "inspectorMatching", "QLabel", "QFrame", "inspectorReveal"));
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorArrival")->text(), dateText(Instant{700000000}));
     EXPECT_EQ(inspector.findChild<QPushButton*>("inspectorReveal")->text(), "Show in File Manager");
     auto* name = inspector.findChild<SelectableText*>("inspectorName");
@@ -84,8 +89,8 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     w.setSelection({urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_THAT(detailParts(), ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "QFrame",
-                                           "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro", "inspectorArrival",
-                                           "QFrame", "inspectorReveal"));
+                                           "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro",
+                                           "inspectorArrival", "QFrame", "inspectorReveal"));
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorKind")->text(), "Images");
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorUnknown")->text(), "Unknown");
     EXPECT_THAT(links(), ElementsAre());
@@ -111,7 +116,8 @@ TEST(ElideMiddleLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     const QString shortText = QStringLiteral("https://example.com/a");
     EXPECT_EQ(elideMiddleLines(shortText, font, 200, 3), shortText);
 
-    const QString longText = QStringLiteral("https://downloads.example.com/") + QString(400, u'x') + QStringLiteral("/end.zip");
+    const QString longText =
+        QStringLiteral("https://downloads.example.com/") + QString(400, u'x') + QStringLiteral("/end.zip");
     const QString shown = elideMiddleLines(longText, font, 200, 3);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("https://downloads.example.com/"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/end.zip"))) << shown.toStdString();

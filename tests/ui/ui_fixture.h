@@ -58,7 +58,8 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
 // The shown rows' display texts, top to bottom.
 inline std::vector<std::string> shownTexts(const QAbstractItemModel& model) {
     std::vector<std::string> texts;
-    for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.index(row, 0).data().toString().toStdString());
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.push_back(model.index(row, 0).data().toString().toStdString());
     return texts;
 }
 
