@@ -60,6 +60,8 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+}  // namespace
+
 // What names are compared by: the UTF-8 bytes of the composed form, whose byte order is code point
 // order; for a name that is not UTF-8, its raw bytes. ASCII names are already composed.
 std::string nameKey(std::string_view name) {
@@ -70,6 +72,8 @@ std::string nameKey(std::string_view name) {
                                     .toUtf8();
     return std::string(composed.constData(), static_cast<std::size_t>(composed.size()));
 }
+
+namespace {
 
 // Equal arrival instants are ordered by name. Names that need Unicode composition are composed once
 // per entry of a tie, not once per comparison.
@@ -145,10 +149,6 @@ Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
 
 bool showsBefore(const Entry& a, const Entry& b) {
     if (a.arrived != b.arrived) return a.arrived.sinceReference > b.arrived.sinceReference;
-    return nameKeyOf(a) < nameKeyOf(b);
-}
-
-bool nameBefore(const Entry& a, const Entry& b) {
     return nameKeyOf(a) < nameKeyOf(b);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -32,8 +34,10 @@ Entry mergeWithPrevious(Entry fresh, const Entry* previous);
 // A name that is not valid UTF-8 has no code points: its raw bytes stand in for them, which keeps
 // the order total and stable.
 bool showsBefore(const Entry& a, const Entry& b);
-// The same name order on its own, for lists that are ordered by name only (duplicate groups).
-bool nameBefore(const Entry& a, const Entry& b);
+// What file names are ordered by, here and wherever a list is shown in name order without locale
+// rules: the bytes of the composed form, whose order is code point order (raw bytes for a name that
+// is not UTF-8).
+std::string nameKey(std::string_view name);
 
 // Runs on the calling (background) thread; `progress` is called there too. Throws the platform's
 // std::system_error when the folder cannot be listed or is gone by the end of the scan, and

@@ -64,6 +64,13 @@ inline NextTurn nextTurn() {
     return {};
 }
 
+// Lets a large value (100,000 entries) die on a worker thread instead of holding up the GUI thread.
+template <class T>
+void discardLater(T value) {
+    auto holder = std::make_shared<T>(std::move(value));
+    QThreadPool::globalInstance()->start([holder]() mutable { holder.reset(); });
+}
+
 class JobThreads {
 public:
     JobThreads();

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace tarnwick {
 
@@ -29,6 +30,7 @@ Workspace::Workspace(QObject* parent)
 Workspace::~Workspace() {
     monitor_.reset();
     cancelScan();
+    pendingText_.waitForFinished();
     // Jobs still suspended find the workspace gone when they resume and end there; the threads must
     // not outlive what their calls use.
     jobs_->waitForDone();
@@ -79,7 +81,7 @@ void Workspace::setFiling(std::optional<Filing> filing) {
 }
 
 void Workspace::setRows(EntryList rows) {
-    rows_ = std::move(rows);
+    discardLater(std::exchange(rows_, std::make_shared<const EntryList>(std::move(rows))));
     emit rowsChanged();
 }
 

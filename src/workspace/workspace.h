@@ -6,11 +6,13 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "workspace/row_table.h"
 #include "workspace/search_text.h"
 #include "workspace/section.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -30,10 +32,9 @@ class Library;
 class FolderMonitor;
 class JobThreads;
 
-using EntryList = std::vector<Entry>;
-using DuplicateSets = std::vector<std::vector<Entry>>;
 using History = std::vector<MoveRecord>;
-using UrlSet = std::unordered_set<FileUrl>;
+// Entries of the rows, by reference: valid until the rows change.
+using EntryRefs = std::vector<std::reference_wrapper<const Entry>>;
 
 // What the folder chooser shows. The workspace decides the texts; whoever shows the chooser (a dialog
 // in the window, an answer in tests) only presents them.
@@ -84,7 +85,7 @@ public:
     static QString libraryFile();
 
     // --- observable properties -------------------------------------------------------------------
-    const EntryList& rows() const { return rows_; }
+    const EntryList& rows() const { return *rows_; }
     const History& history() const { return history_; }
     const UrlSet& selection() const { return selection_; }
     Section section() const { return section_; }
@@ -143,7 +144,7 @@ public:
     // Whether the entry belongs to the current section and matches the search text.
     bool matches(const Entry& entry) const;
     // The rows that match, in row order.
-    EntryList visibleEntries() const;
+    EntryRefs visibleEntries() const;
     // The same as positions in rows(): what a list over 100,000 rows wants on every keystroke.
     std::vector<int> visibleRows() const;
 
@@ -172,8 +173,6 @@ signals:
     void skippedChanged();
 
 private:
-    struct RowTable;
-
     // Property writes that only the workspace makes; each notifies.
     void setRows(EntryList rows);
     void setHistory(History history);
@@ -203,7 +202,7 @@ private:
     QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
 
     // Observable.
-    EntryList rows_;
+    std::shared_ptr<const EntryList> rows_ = std::make_shared<const EntryList>();
     History history_;
     UrlSet selection_;
     Section section_ = Section::inbox;
@@ -235,6 +234,7 @@ private:
     // The rows' file names and source hosts as the search compares them, made when first searched.
     mutable std::vector<SearchText> searchText_;
     mutable bool searchTextReady_ = false;
+    mutable QFuture<std::vector<SearchText>> pendingText_;  // being made for the current rows
     // Each row's position by path; made when first needed after the rows change.
     mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;
     mutable bool rowIndexReady_ = false;

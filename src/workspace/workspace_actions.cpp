@@ -39,7 +39,7 @@ QString reportText(const std::vector<QString>& lines) {
 EntryList Workspace::selectedEntries() const {
     EntryList chosen;
     if (selection_.empty()) return chosen;
-    for (const Entry& e : rows_) {
+    for (const Entry& e : rows()) {
         if (selection_.contains(e.url)) chosen.push_back(e);
     }
     return chosen;

@@ -12,17 +12,14 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tarnwick {
-
-struct Workspace::RowTable {
-    EntryList entries;
-    std::vector<SearchText> text;  // empty when not made yet
-};
 
 void Workspace::openFolder(const FileUrl& folder, bool sample) {
     cycle_ = QUuid::createUuid();
@@ -77,7 +74,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 
     // The cached entries feed the scan; a copy for showing is made only when the list is empty, and
     // off the GUI thread, as are the search texts.
-    const bool wantShown = rows_.empty();
+    const bool wantShown = rows().empty();
     auto cachedCall = jobs_->library([library, folder, wantShown] {
         auto previous = std::make_shared<EntryList>();
         try {
@@ -86,7 +83,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
         }
         std::optional<RowTable> shown;
-        if (wantShown) shown = RowTable{*previous, searchTexts(*previous)};
+        if (wantShown) shown = prepareRows(*previous);
         return std::make_pair(std::move(previous), std::move(shown));
     });
     const auto cached = co_await cachedCall;
@@ -96,8 +93,9 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         co_return;
     }
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
-    const std::shared_ptr<EntryList> previous = cached->value->first;
-    if (rows_.empty() && cached->value->second) applyTable(std::move(*cached->value->second));
+    // The scan holds the previous entries from here on, and drops them on its own thread.
+    std::shared_ptr<EntryList> previous = std::move(cached->value->first);
+    if (rows().empty() && cached->value->second) applyTable(std::move(*cached->value->second));
 
     // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
     // while this scan is still the workspace's current one.
@@ -109,12 +107,12 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             },
             Qt::QueuedConnection);
     };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop] {
+    auto scannedCall = jobs_->background([folder, previous, progress, stop]() mutable {
         ScanResult result = scanFolder(folder, *previous, progress, stop);
-        RowTable table{std::move(result.entries), {}};
-        table.text = searchTexts(table.entries);
-        return std::make_pair(std::move(table), result.skipped);
+        previous.reset();
+        return std::make_pair(prepareRows(std::move(result.entries)), result.skipped);
     });
+    previous.reset();
     const auto scanned = co_await scannedCall;
     if (!current()) co_return;
     if (!scanned->ok()) {
@@ -149,36 +147,25 @@ void Workspace::applyEntries(EntryList entries) {
 }
 
 void Workspace::applyTable(RowTable table) {
-    // Groups of identical content, members and groups in name order.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> byDigest;
-    for (std::size_t i = 0; i < table.entries.size(); ++i) {
-        if (table.entries[i].digest) byDigest[*table.entries[i].digest].push_back(i);
-    }
-    DuplicateSets groups;
-    for (const auto& [digest, members] : byDigest) {
-        if (members.size() < 2) continue;
-        std::vector<Entry> group;
-        group.reserve(members.size());
-        for (std::size_t i : members) group.push_back(table.entries[i]);
-        std::sort(group.begin(), group.end(), nameBefore);
-        groups.push_back(std::move(group));
-    }
-    std::sort(groups.begin(), groups.end(),
-              [](const auto& a, const auto& b) { return nameBefore(a.front(), b.front()); });
-    UrlSet ids;
-    for (const auto& group : groups) {
-        for (const Entry& e : group) ids.insert(e.url);
-    }
+    DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(table.entries);
     qint64 total = 0;
     for (const Entry& e : table.entries) total += e.stamp.bytes;
 
+    discardLater(std::move(searchText_));
     searchText_ = std::move(table.text);
     searchTextReady_ = searchText_.size() == table.entries.size();
     rowIndexReady_ = false;
     rowIndex_.clear();
     setRows(std::move(table.entries));
-    duplicateSets_ = std::move(groups);
-    duplicateIDs_ = std::move(ids);
+    if (!searchTextReady_) {
+        searchText_.clear();
+        pendingText_ =
+            QtConcurrent::run(QThreadPool::globalInstance(), [rows = rows_] { return searchTexts(*rows); });
+    } else {
+        pendingText_ = {};
+    }
+    discardLater(std::exchange(duplicateSets_, std::move(groups.sets)));
+    duplicateIDs_ = std::move(groups.ids);
     totalBytes_ = total;
     emit duplicateSetsChanged();
     emit duplicateIDsChanged();

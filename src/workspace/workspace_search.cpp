@@ -5,15 +5,17 @@ namespace tarnwick {
 
 void Workspace::ensureSearchText() const {
     if (searchTextReady_) return;
-    searchText_ = searchTexts(rows_);
+    // Made on a worker thread since the rows were published; the first search waits for the rest.
+    searchText_ = pendingText_.isValid() ? pendingText_.takeResult() : searchTexts(rows());
+    pendingText_ = {};
     searchTextReady_ = true;
 }
 
 std::optional<std::size_t> Workspace::rowIndex(const FileUrl& url) const {
     if (!rowIndexReady_) {
         rowIndex_.clear();
-        rowIndex_.reserve(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) rowIndex_.emplace(rows_[i].url.path, i);
+        rowIndex_.reserve(rows().size());
+        for (std::size_t i = 0; i < rows().size(); ++i) rowIndex_.emplace(rows()[i].url.path, i);
         rowIndexReady_ = true;
     }
     const auto found = rowIndex_.find(url.path);
@@ -32,7 +34,7 @@ bool Workspace::matchesQuery(const SearchText& text) const {
 }
 
 bool Workspace::matchesRow(std::size_t row) const {
-    if (!inSection(rows_[row])) return false;
+    if (!inSection(rows()[row])) return false;
     if (query_.isEmpty()) return true;
     ensureSearchText();
     return matchesQuery(searchText_[row]);
@@ -41,7 +43,7 @@ bool Workspace::matchesRow(std::size_t row) const {
 bool Workspace::matches(const Entry& entry) const {
     if (!inSection(entry)) return false;
     if (query_.isEmpty()) return true;
-    if (const auto row = rowIndex(entry.url); row && rows_[*row] == entry) {
+    if (const auto row = rowIndex(entry.url); row && rows()[*row] == entry) {
         ensureSearchText();
         return matchesQuery(searchText_[*row]);
     }
@@ -50,16 +52,18 @@ bool Workspace::matches(const Entry& entry) const {
 
 std::vector<int> Workspace::visibleRows() const {
     std::vector<int> visible;
-    visible.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    visible.reserve(rows().size());
+    for (std::size_t i = 0; i < rows().size(); ++i) {
         if (matchesRow(i)) visible.push_back(static_cast<int>(i));
     }
     return visible;
 }
 
-EntryList Workspace::visibleEntries() const {
-    EntryList visible;
-    for (int row : visibleRows()) visible.push_back(rows_[static_cast<std::size_t>(row)]);
+EntryRefs Workspace::visibleEntries() const {
+    EntryRefs visible;
+    const std::vector<int> shown = visibleRows();
+    visible.reserve(shown.size());
+    for (int row : shown) visible.push_back(std::cref(rows()[static_cast<std::size_t>(row)]));
     return visible;
 }
 

@@ -17,7 +17,8 @@ Entry entry(const std::string& name, std::int64_t bytes, std::optional<std::stri
     return e;
 }
 
-std::vector<std::string> names(const EntryList& entries) {
+template <class List>
+std::vector<std::string> names(const List& entries) {
     std::vector<std::string> out;
     for (const Entry& e : entries) out.push_back(e.url.fileName());
     return out;
