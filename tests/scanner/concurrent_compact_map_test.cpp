@@ -130,9 +130,16 @@ TEST(ConcurrentCompactMap, CancellationEndsEveryLaneBeforeItsNextItem) {
 TEST(ConcurrentCompactMap, LongTransformsSeeTheLaneStopWhenASiblingFails) {
     // A transform that takes the stop token can end a long item early when another lane fails.
     std::atomic<bool> sawStop{false};
+    std::atomic<bool> longOneRunning{false};
     EXPECT_THROW(concurrentCompactMap(numbers(2), 2,
                                       [&](int item, const std::stop_token& stop) -> std::optional<int> {
-                                          if (item == 1) throw std::logic_error("lane 1");
+                                          if (item == 1) {
+                                              // Fail only once the long item is under way, or its lane
+                                              // would rightly never start it.
+                                              while (!longOneRunning) std::this_thread::yield();
+                                              throw std::logic_error("lane 1");
+                                          }
+                                          longOneRunning = true;
                                           while (!stop.stop_requested()) std::this_thread::yield();
                                           sawStop = true;
                                           return item;
