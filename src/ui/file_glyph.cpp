@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 
+#include <vector>
+
 namespace tarnwick {
 
 QColor fileGlyphColor(Kind kind) {
@@ -63,11 +65,22 @@ void drawTile(QPainter& painter, const QRectF& frame, Kind kind, qreal devicePix
     painter.restore();
 }
 
-// One finished tile per kind and pixel ratio: a row then costs a single pixmap blit.
+// One finished tile per kind and pixel ratio: a row then costs a single pixmap blit. The slots hold
+// cache keys, not pixmaps, so that no pixmap outlives the application; an evicted tile is redrawn.
 QPixmap cachedTile(Kind kind, qreal devicePixelRatio) {
-    const QString key = QStringLiteral("tarnwick-file-glyph:%1:%2").arg(int(kind)).arg(devicePixelRatio);
+    struct Slot {
+        Kind kind;
+        qreal ratio;
+        QPixmapCache::Key key;
+    };
+    static std::vector<Slot> tileSlots;
+    Slot* slot = nullptr;
+    for (Slot& candidate : tileSlots) {
+        if (candidate.kind == kind && candidate.ratio == devicePixelRatio) slot = &candidate;
+    }
     QPixmap tile;
-    if (QPixmapCache::find(key, &tile)) return tile;
+    if (slot && QPixmapCache::find(slot->key, &tile)) return tile;
+
     const QSizeF frame = Palette::fileGlyphFrame;
     tile = QPixmap((frame * devicePixelRatio).toSize());
     tile.setDevicePixelRatio(devicePixelRatio);
@@ -75,7 +88,12 @@ QPixmap cachedTile(Kind kind, qreal devicePixelRatio) {
     QPainter painter(&tile);
     drawTile(painter, QRectF(QPointF(0, 0), frame), kind, devicePixelRatio);
     painter.end();
-    QPixmapCache::insert(key, tile);
+    const QPixmapCache::Key key = QPixmapCache::insert(tile);
+    if (slot) {
+        slot->key = key;
+    } else {
+        tileSlots.push_back({kind, devicePixelRatio, key});
+    }
     return tile;
 }
 

@@ -25,11 +25,7 @@ UpdateChecker::UpdateChecker(UpdateChannel channel, QString currentVersion, Prom
       prompter_(prompter),
       ssl_(QSslConfiguration::defaultConfiguration()),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      network_(new QNetworkAccessManager(this)) {
-    // Nothing is cached and nothing remembered between checks: each check asks the server afresh.
-    network_->setCookieJar(nullptr);
-    network_->setStrictTransportSecurityEnabled(false);
-}
+      network_(new QNetworkAccessManager(this)) {}
 
 UpdateChecker::~UpdateChecker() {
     if (reply_) {

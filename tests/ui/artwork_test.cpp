@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,14 @@ TEST(FileGlyph, DelegatePaintingMatchesTheWidget) {
     painter.end();
     EXPECT_EQ(rowImage.copy(20, 7, 34, 36), widgetImage);
     EXPECT_EQ(rowImage.pixelColor(19, 20).alpha(), 0);
+
+    // A tile the pixmap cache has dropped is drawn again.
+    QPixmapCache::clear();
+    QImage again = transparentImage({34, 36});
+    painter.begin(&again);
+    paintFileGlyph(painter, QRectF(QPointF(0, 0), Palette::fileGlyphFrame), Kind::media);
+    painter.end();
+    EXPECT_EQ(again, widgetImage);
 }
 
 TEST(Micro, ShowsItsValueInUpperCaseWhateverTheLocale) {
