@@ -33,6 +33,16 @@ const EVP_MD* sha256() {
     return md;
 }
 
+std::string base64Digest(EVP_MD_CTX* context) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1) throw std::runtime_error("SHA-256 final failed");
+    char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded), digest, static_cast<int>(length));
+    return std::string(encoded, static_cast<std::size_t>(written));
+}
+
 // One hashing context and (when the thread reads in full) one read buffer per thread. Scan lanes
 // are threads, so a lane allocates and page-faults these in once rather than once per file.
 EVP_MD_CTX* laneContext() {
@@ -61,16 +71,7 @@ public:
         if (!bytes.empty() && EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1)
             throw std::runtime_error("SHA-256 update failed");
     }
-    std::string text() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(context_, digest, &length) != 1)
-            throw std::runtime_error("SHA-256 final failed");
-        char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-        const int written =
-            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded), digest, static_cast<int>(length));
-        return std::string(encoded, static_cast<std::size_t>(written));
-    }
+    std::string text() { return base64Digest(context_); }
 
 private:
     EVP_MD_CTX* context_;
@@ -79,44 +80,6 @@ private:
 FileReadError changedError(const Entry& entry) {
     return FileReadError(FileReadError::Reason::unknown, "the file changed: " + entry.url.path);
 }
-
-// The entry's file, open for reading only while it is provably the file its stamp describes.
-class StampedFile {
-public:
-    StampedFile(const Entry& entry, DigestMode mode) : entry_(entry) {
-        // Non-blocking so that a fifo put in the file's place cannot hang the lane; no-follow so
-        // that a symbolic link put in its place is refused rather than read.
-        fd_ = ::open(entry.url.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0) {
-            throw FileReadError(FileReadError::Reason::noPermission,
-                                "cannot open " + entry.url.path + ": " + std::strerror(errno));
-        }
-        // The stamp is checked on the descriptor rather than by a second lstat of the path: that
-        // proves the bytes about to be read belong to the very file the stamp describes, even if
-        // the name was swapped between the open and a path check. The path is checked after the
-        // read (confirmUnchanged), so a file renamed away or rewritten meanwhile still fails.
-        const std::optional<ItemStatus> opened = readOpenItemStatus(fd_);
-        if (!opened || opened->stamp != entry.stamp) {
-            ::close(fd_);
-            throw changedError(entry);
-        }
-        if (ContentReadHook hook = readHook.load(std::memory_order_acquire)) hook(entry, mode);
-    }
-    ~StampedFile() { ::close(fd_); }  // nothing useful to do about a failed close of a read-only file
-    StampedFile(const StampedFile&) = delete;
-    StampedFile& operator=(const StampedFile&) = delete;
-
-    int fd() const { return fd_; }
-
-    void confirmUnchanged() const {
-        const std::optional<Stamp> after = readStamp(entry_.url);
-        if (!after || *after != entry_.stamp) throw changedError(entry_);
-    }
-
-private:
-    const Entry& entry_;
-    int fd_ = -1;
-};
 
 // Reads at `offset` until `length` bytes arrived or the file ended.
 std::size_t readRange(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
@@ -139,6 +102,65 @@ std::size_t stampedSize(const Entry& entry) {
 
 }  // namespace
 
+StampedFile::StampedFile(const Entry& entry, DigestMode mode) {
+    // Non-blocking so that a fifo put in the file's place cannot hang the lane; no-follow so that a
+    // symbolic link put in its place is refused rather than read.
+    fd_ = ::open(entry.url.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) {
+        throw FileReadError(FileReadError::Reason::noPermission,
+                            "cannot open " + entry.url.path + ": " + std::strerror(errno));
+    }
+    // The stamp is checked on the descriptor rather than by a second lstat of the path: that proves
+    // the bytes about to be read belong to the very file the stamp describes, even if the name was
+    // swapped between the open and a path check. The path is checked after the read
+    // (confirmStamp), so a file renamed away or rewritten meanwhile still fails.
+    const std::optional<ItemStatus> opened = readOpenItemStatus(fd_);
+    if (!opened || opened->stamp != entry.stamp) {
+        ::close(fd_);
+        throw changedError(entry);
+    }
+    if (ContentReadHook hook = readHook.load(std::memory_order_acquire)) hook(entry, mode);
+}
+
+StampedFile::~StampedFile() {
+    ::close(fd_);  // nothing useful to do about a failed close of a read-only file
+}
+
+void confirmStamp(const Entry& entry) {
+    const std::optional<Stamp> after = readStamp(entry.url);
+    if (!after || *after != entry.stamp) throw changedError(entry);
+}
+
+std::size_t readChunk(int fd, std::span<unsigned char> into) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into.data(), into.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw std::system_error(errno, std::system_category());
+    }
+}
+
+DigestStream::DigestStream() : context_(EVP_MD_CTX_new()) {
+    if (!context_) throw std::bad_alloc();
+    if (EVP_DigestInit_ex2(static_cast<EVP_MD_CTX*>(context_), sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+        throw std::runtime_error("SHA-256 init failed");
+    }
+}
+
+DigestStream::~DigestStream() {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+}
+
+void DigestStream::update(std::span<const unsigned char> bytes) {
+    if (!bytes.empty() &&
+        EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("SHA-256 update failed");
+}
+
+std::string DigestStream::text() {
+    return base64Digest(static_cast<EVP_MD_CTX*>(context_));
+}
+
 void setContentReadHook(ContentReadHook hook) {
     readHook.store(hook, std::memory_order_release);
 }
@@ -154,6 +176,12 @@ std::size_t sampleReadSize(const Entry& entry) {
 }
 
 std::size_t readSample(const Entry& entry, std::span<unsigned char> into) {
+    const std::size_t got = readSampleUnconfirmed(entry, into);
+    confirmStamp(entry);
+    return got;
+}
+
+std::size_t readSampleUnconfirmed(const Entry& entry, std::span<unsigned char> into) {
     if (into.size() < sampleReadSize(entry)) throw std::invalid_argument("sample buffer too small");
     StampedFile file(entry, DigestMode::sampleDigest);
     const std::size_t size = stampedSize(entry);
@@ -166,7 +194,6 @@ std::size_t readSample(const Entry& entry, std::span<unsigned char> into) {
         got += readRange(file.fd(), into.data() + got, sampleRangeBytes,
                          static_cast<off_t>(size - sampleRangeBytes));
     }
-    file.confirmUnchanged();
     return got;
 }
 
@@ -190,16 +217,12 @@ std::string contentDigest(const Entry& entry, DigestMode mode, std::stop_token s
     StampedFile file(entry, mode);
     Sha256 hash;
     for (;;) {
-        ssize_t n = ::read(file.fd(), buffer, fullChunkBytes);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::system_category());
-        }
+        const std::size_t n = readChunk(file.fd(), std::span(buffer, fullChunkBytes));
         if (n == 0) break;
         throwIfCancelled(stop);
-        hash.update(std::span<const unsigned char>(buffer, static_cast<std::size_t>(n)));
+        hash.update(std::span<const unsigned char>(buffer, n));
     }
-    file.confirmUnchanged();
+    confirmStamp(entry);
     return hash.text();
 }
 

@@ -52,6 +52,46 @@ std::string sampleDigestOf(const Entry& entry, std::span<const unsigned char> re
 // Base64 SHA-256 of the bytes.
 std::string digestText(std::span<const unsigned char> bytes);
 
+// The pieces the content lanes (content_lanes.h) build on: reading and hashing are split between
+// threads there, and the stamp checks stay exactly those of contentDigest.
+//
+// The entry's file, open for reading: the constructor opens it (read-only, non-blocking, never
+// through a symbolic link) and proves on the descriptor that it carries the entry's stamp, else
+// throws FileReadError.
+class StampedFile {
+public:
+    StampedFile(const Entry& entry, DigestMode mode);
+    ~StampedFile();
+    StampedFile(const StampedFile&) = delete;
+    StampedFile& operator=(const StampedFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+// The second stamp check, after the read: throws FileReadError when the entry's path no longer
+// carries its stamp. It needs only the path, so it may run after the file was closed.
+void confirmStamp(const Entry& entry);
+// readSample without the final confirmStamp, which the caller owes.
+std::size_t readSampleUnconfirmed(const Entry& entry, std::span<unsigned char> into);
+// One read of up to into.size() bytes at the descriptor's position; 0 at the end. Throws
+// std::system_error.
+std::size_t readChunk(int fd, std::span<unsigned char> into);
+
+// A SHA-256 fed piece by piece, possibly by different threads one after the other.
+class DigestStream {
+public:
+    DigestStream();
+    ~DigestStream();
+    DigestStream(const DigestStream&) = delete;
+    DigestStream& operator=(const DigestStream&) = delete;
+    void update(std::span<const unsigned char> bytes);
+    std::string text();  // the Base64 digest; the stream is spent
+
+private:
+    void* context_;
+};
+
 // Called once for every file whose content is about to be read (after the open and the stamp check
 // succeeded), from the reading thread, with the mode of the read (readSample counts as a sample). For tests
 // and benchmarks that count reads; null (the default) turns it off. Set it only while no scan runs.

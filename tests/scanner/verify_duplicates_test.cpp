@@ -134,6 +134,43 @@ TEST_F(VerifyDuplicates, FilesOfAtMost32KiBGetTheirFullDigestFromTheSampleRead) 
     }
 }
 
+TEST_F(VerifyDuplicates, ManyFilesAndLargeOnesGetTheDigestsOfTheirOwnContent) {
+    // More samples than one hand-over between the reading and the hashing lanes holds, and files of
+    // more chunks than a reading lane may run ahead of the hashing: every digest must still be the
+    // one of its own file's whole content.
+    std::vector<std::string> names;
+    for (int pair = 0; pair < 60; ++pair) {
+        const std::string bytes = flipped(patterned(40000), static_cast<std::size_t>(pair) * 97 % 40000);
+        for (const char* copy : {"", " (1)"}) {
+            names.push_back("small " + std::to_string(pair) + copy);
+            writeFile(dir / names.back(), bytes);
+        }
+    }
+    const std::string large = patterned(9 * 1024 * 1024 + 123);
+    for (const char* name : {"large", "large (1)"}) {
+        names.push_back(name);
+        writeFile(dir / name, large);
+    }
+    names.push_back("large middle");
+    writeFile(dir / names.back(), flipped(large, large.size() / 2));
+
+    std::vector<Entry> entries;
+    for (const auto& name : names) entries.push_back(readEntry(FileUrl::fromPath(dir / name)).value());
+    const auto after = verifyDuplicates(entries, nullptr);
+    EXPECT_EQ(sampled().size(), names.size());
+    EXPECT_EQ(readInFull().size(), names.size());
+
+    ASSERT_EQ(after.size(), entries.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(after[i].digest,
+                  std::optional<std::string>(contentDigest(entries[i], DigestMode::fullDigest)));
+    }
+    EXPECT_EQ(after[0].digest, after[1].digest);
+    EXPECT_NE(after[0].digest, after[2].digest);
+    EXPECT_NE(after.back().digest, after[after.size() - 2].digest);
+}
+
 TEST_F(VerifyDuplicates, EmptyFilesAreDuplicatesAndHardLinksNeverTakePart) {
     writeFile(dir / "empty-1", "");
     writeFile(dir / "empty-2", "");

@@ -1,0 +1,400 @@
+#include "scanner/content_lanes.h"
+
+#include "scanner/cancellation.h"
+#include "scanner/content_digest.h"
+#include "scanner/lanes.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <span>
+#include <thread>
+
+namespace tarnwick {
+
+namespace {
+
+// Anonymous memory populated when it is mapped: one call instead of a page fault per 4 KiB page.
+class Arena {
+public:
+    explicit Arena(std::size_t bytes) : size_(std::max<std::size_t>(bytes, 1)) {
+        void* memory =
+            ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<unsigned char*>(memory);
+    }
+    ~Arena() { ::munmap(data_, size_); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    unsigned char* data() const { return data_; }
+
+private:
+    std::size_t size_;
+    unsigned char* data_;
+};
+
+// The reading lanes keep their processors; every other one hashes. Hashing lanes mostly wait while
+// reading is the slower side, and then cost nothing.
+int hashLanes() {
+    return std::max(1, metadataWorkers() + 1 - contentReads());
+}
+
+// What the reading and hashing lanes of one pass share, all under one mutex. Readers wait for free
+// room, hashers for work; a stop or a failure in any lane halts them all.
+struct Handoff {
+    explicit Handoff(int readers) : readersLeft(readers) {}
+
+    std::mutex mutex;
+    std::condition_variable work;  // hashers: something to hash, or no readers left
+    std::condition_variable room;  // readers: a buffer came back
+    bool halted = false;
+    int readersLeft;
+
+    void halt() {
+        {
+            std::lock_guard lock(mutex);
+            halted = true;
+        }
+        work.notify_all();
+        room.notify_all();
+    }
+    void readerDone() {
+        {
+            std::lock_guard lock(mutex);
+            --readersLeft;
+        }
+        work.notify_all();
+    }
+};
+
+// Runs read(lane) in contentReads threads and hash(lane) in hashLanes threads and waits for all of
+// them; then rethrows the first failure, or ScanCancelled when the scan was stopped.
+template <typename Read, typename Hash>
+void runLanes(Handoff& handoff, int readers, int hashers, const std::stop_token& stop, Read read, Hash hash) {
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    auto guarded = [&](auto& body, int lane) {
+        try {
+            body(lane);
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
+            handoff.halt();
+        }
+    };
+    std::stop_callback onStop(stop, [&handoff] { handoff.halt(); });
+    {
+        std::vector<std::jthread> lanes;
+        lanes.reserve(static_cast<std::size_t>(readers + hashers));
+        try {
+            for (int lane = 0; lane < readers; ++lane)
+                lanes.emplace_back([&, lane] {
+                    guarded(read, lane);
+                    handoff.readerDone();
+                });
+            for (int lane = 0; lane < hashers; ++lane) lanes.emplace_back([&, lane] { guarded(hash, lane); });
+        } catch (...) {
+            handoff.halt();  // the lanes already started end; the jthreads join on the way out
+            throw;
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    throwIfCancelled(stop);
+}
+
+template <typename T>
+std::vector<T> joined(std::vector<std::vector<T>>& perLane) {
+    std::size_t total = 0;
+    for (const auto& lane : perLane) total += lane.size();
+    std::vector<T> all;
+    all.reserve(total);
+    for (auto& lane : perLane) std::move(lane.begin(), lane.end(), std::back_inserter(all));
+    return all;
+}
+
+SampleDigests sampleDigestsFor(std::size_t index, const Entry& entry, std::span<const unsigned char> bytes) {
+    SampleDigests result{index, sampleDigestOf(entry, bytes), std::nullopt};
+    if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleRangeBytes))
+        result.full = result.sample;  // one range: the sample is the whole content
+    else if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
+        result.full = digestText(bytes);
+    return result;
+}
+
+// Samples travel in slabs of many files: one hand-over per slab rather than per file.
+constexpr std::size_t slabBytes = std::size_t{1} << 20;
+constexpr std::size_t slabsPerReader = 8;
+
+// Full reads travel chunk by chunk; a reader runs at most this many chunks ahead of the hashing.
+constexpr std::size_t chunksPerReader = 16;
+
+}  // namespace
+
+std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
+                                           const std::vector<std::size_t>& indices, std::stop_token stop) {
+    if (indices.empty()) return {};
+    struct Piece {
+        std::size_t index;   // into the entries
+        std::size_t offset;  // into the slab
+        std::size_t length;
+    };
+    struct Slab {
+        unsigned char* base = nullptr;
+        int reader = 0;
+        std::vector<Piece> pieces;
+    };
+
+    const int readers = contentReads();
+    const int hashers = hashLanes();
+    Handoff handoff(readers);
+    Arena arena(static_cast<std::size_t>(readers) * slabsPerReader * slabBytes);
+    std::vector<Slab> slabs(static_cast<std::size_t>(readers) * slabsPerReader);
+    std::vector<std::vector<Slab*>> free(static_cast<std::size_t>(readers));
+    for (std::size_t i = 0; i < slabs.size(); ++i) {
+        slabs[i].base = arena.data() + i * slabBytes;
+        slabs[i].reader = static_cast<int>(i / slabsPerReader);
+        free[static_cast<std::size_t>(slabs[i].reader)].push_back(&slabs[i]);
+    }
+    std::deque<Slab*> full;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::vector<SampleDigests>> results(static_cast<std::size_t>(hashers));
+
+    auto takeRoom = [&](int reader) -> Slab* {
+        std::unique_lock lock(handoff.mutex);
+        auto& mine = free[static_cast<std::size_t>(reader)];
+        handoff.room.wait(lock, [&] { return handoff.halted || !mine.empty(); });
+        if (handoff.halted) return nullptr;
+        Slab* slab = mine.back();
+        mine.pop_back();
+        return slab;
+    };
+    auto handOver = [&](Slab* slab) {
+        {
+            std::lock_guard lock(handoff.mutex);
+            full.push_back(slab);
+        }
+        handoff.work.notify_one();
+    };
+
+    auto read = [&](int reader) {
+        Slab* slab = takeRoom(reader);
+        if (!slab) return;
+        std::size_t used = 0;
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < indices.size();) {
+            throwIfCancelled(stop);
+            const Entry& entry = entries[indices[k]];
+            const std::size_t need = sampleReadSize(entry);
+            if (used + need > slabBytes) {
+                handOver(slab);
+                if (!(slab = takeRoom(reader))) return;
+                used = 0;
+            }
+            try {
+                const std::size_t got = readSampleUnconfirmed(entry, std::span(slab->base + used, need));
+                slab->pieces.push_back(Piece{indices[k], used, got});
+                used += got;
+            } catch (const std::exception&) {
+                // unreadable or changed: the file leaves the verification
+            }
+        }
+        handOver(slab);
+    };
+
+    auto hash = [&](int lane) {
+        for (;;) {
+            Slab* slab;
+            {
+                std::unique_lock lock(handoff.mutex);
+                handoff.work.wait(
+                    lock, [&] { return handoff.halted || !full.empty() || handoff.readersLeft == 0; });
+                if (handoff.halted || full.empty()) return;
+                slab = full.front();
+                full.pop_front();
+            }
+            for (const Piece& piece : slab->pieces) {
+                const Entry& entry = entries[piece.index];
+                // The second stamp check needs only the path, so it is made here, after the reading
+                // lane has closed the file and moved on.
+                try {
+                    confirmStamp(entry);
+                } catch (const FileReadError&) {
+                    continue;
+                }
+                results[static_cast<std::size_t>(lane)].push_back(sampleDigestsFor(
+                    piece.index, entry,
+                    std::span<const unsigned char>(slab->base + piece.offset, piece.length)));
+            }
+            slab->pieces.clear();
+            {
+                std::lock_guard lock(handoff.mutex);
+                free[static_cast<std::size_t>(slab->reader)].push_back(slab);
+            }
+            handoff.room.notify_all();
+        }
+    };
+
+    runLanes(handoff, readers, hashers, stop, read, hash);
+    return joined(results);
+}
+
+std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
+                                      std::stop_token stop) {
+    if (indices.empty()) return {};
+    struct Chunk {
+        unsigned char* data;
+        std::size_t length;
+        int reader;
+    };
+    struct Job {
+        std::size_t index = 0;  // into the entries
+        std::deque<Chunk> chunks;
+        std::optional<DigestStream> digest;  // touched only by the hashing lane that holds the job
+        bool readDone = false;
+        bool failed = false;
+        bool held = false;  // waiting for a hashing lane or being hashed by one
+    };
+
+    // One file's chunks are hashed in order by one lane at a time, so the largest file bounds the
+    // pass: it goes first.
+    std::stable_sort(indices.begin(), indices.end(), [&entries](std::size_t a, std::size_t b) {
+        return entries[a].stamp.bytes > entries[b].stamp.bytes;
+    });
+    std::vector<Job> jobs(indices.size());
+    for (std::size_t k = 0; k < indices.size(); ++k) jobs[k].index = indices[k];
+
+    const int readers = contentReads();
+    const int hashers = hashLanes();
+    Handoff handoff(readers);
+    Arena arena(static_cast<std::size_t>(readers) * chunksPerReader * fullChunkBytes);
+    std::vector<std::vector<unsigned char*>> free(static_cast<std::size_t>(readers));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(readers) * chunksPerReader; ++i)
+        free[i / chunksPerReader].push_back(arena.data() + i * fullChunkBytes);
+    std::deque<Job*> waiting;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::vector<FullDigest>> results(static_cast<std::size_t>(hashers));
+
+    auto takeRoom = [&](int reader) -> unsigned char* {
+        std::unique_lock lock(handoff.mutex);
+        auto& mine = free[static_cast<std::size_t>(reader)];
+        handoff.room.wait(lock, [&] { return handoff.halted || !mine.empty(); });
+        if (handoff.halted) return nullptr;
+        unsigned char* buffer = mine.back();
+        mine.pop_back();
+        return buffer;
+    };
+    auto giveBack = [&](int reader, unsigned char* buffer) {
+        {
+            std::lock_guard lock(handoff.mutex);
+            free[static_cast<std::size_t>(reader)].push_back(buffer);
+        }
+        handoff.room.notify_all();
+    };
+    // Under the lock: a job with news goes to the hashing lanes unless one holds it already.
+    auto offer = [&](Job& job) {
+        if (job.held) return false;
+        job.held = true;
+        waiting.push_back(&job);
+        return true;
+    };
+
+    auto read = [&](int reader) {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
+            throwIfCancelled(stop);
+            Job& job = jobs[k];
+            bool failed = false;
+            try {
+                StampedFile file(entries[job.index], DigestMode::fullDigest);
+                for (;;) {
+                    unsigned char* buffer = takeRoom(reader);
+                    if (!buffer) return;
+                    std::size_t got;
+                    try {
+                        got = readChunk(file.fd(), std::span(buffer, fullChunkBytes));
+                    } catch (...) {
+                        giveBack(reader, buffer);
+                        throw;
+                    }
+                    if (got == 0) {
+                        giveBack(reader, buffer);
+                        break;
+                    }
+                    throwIfCancelled(stop);
+                    bool offered;
+                    {
+                        std::lock_guard lock(handoff.mutex);
+                        job.chunks.push_back(Chunk{buffer, got, reader});
+                        offered = offer(job);
+                    }
+                    if (offered) handoff.work.notify_one();
+                }
+            } catch (const ScanCancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                failed = true;  // unreadable or changed: the file leaves the verification
+            }
+            bool offered;
+            {
+                std::lock_guard lock(handoff.mutex);
+                job.readDone = true;
+                job.failed = failed;
+                offered = offer(job);
+            }
+            if (offered) handoff.work.notify_one();
+        }
+    };
+
+    auto hash = [&](int lane) {
+        for (;;) {
+            Job* job;
+            {
+                std::unique_lock lock(handoff.mutex);
+                handoff.work.wait(
+                    lock, [&] { return handoff.halted || !waiting.empty() || handoff.readersLeft == 0; });
+                if (handoff.halted || waiting.empty()) return;
+                job = waiting.front();
+                waiting.pop_front();
+            }
+            if (!job->digest) job->digest.emplace();
+            for (;;) {
+                std::optional<Chunk> chunk;
+                bool done = false;
+                {
+                    std::lock_guard lock(handoff.mutex);
+                    if (!job->chunks.empty()) {
+                        chunk = job->chunks.front();
+                        job->chunks.pop_front();
+                    } else if (job->readDone) {
+                        done = true;
+                    } else {
+                        job->held = false;  // the reader offers it again with its next chunk
+                        break;
+                    }
+                }
+                if (done) {
+                    if (job->failed) break;
+                    const Entry& entry = entries[job->index];
+                    try {
+                        confirmStamp(entry);
+                    } catch (const FileReadError&) {
+                        break;
+                    }
+                    results[static_cast<std::size_t>(lane)].push_back(
+                        FullDigest{job->index, job->digest->text()});
+                    break;
+                }
+                job->digest->update(std::span<const unsigned char>(chunk->data, chunk->length));
+                giveBack(chunk->reader, chunk->data);
+            }
+        }
+    };
+
+    runLanes(handoff, readers, hashers, stop, read, hash);
+    return joined(results);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,39 @@
+// The content passes over many files: files are read in contentReads lanes (never more files open
+// for reading at a time), and what was read is hashed in the other lanes, so hashing, which costs
+// far more processor time than reading from the page cache, does not queue behind the reads.
+#pragma once
+
+#include "records/entry.h"
+
+#include <cstddef>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+struct SampleDigests {
+    std::size_t index;  // into the entries
+    std::string sample;
+    // The full digest too, when the sample read held the whole content.
+    std::optional<std::string> full;
+};
+
+struct FullDigest {
+    std::size_t index;  // into the entries
+    std::string digest;
+};
+
+// The sample digests of entries[indices], in no defined order. A file that cannot be read or does
+// not keep its stamp gives nothing; the only exception is ScanCancelled.
+std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
+                                           const std::vector<std::size_t>& indices, std::stop_token stop);
+
+// The full digests of entries[indices], in no defined order, read in chunks of fullChunkBytes and
+// hashed as they arrive; the largest files are started first, since one file's chunks are hashed
+// in order by one lane at a time. Same failures as sampleDigestsOf.
+std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
+                                      std::stop_token stop);
+
+}  // namespace tarnwick
