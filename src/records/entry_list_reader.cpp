@@ -5,7 +5,12 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +41,9 @@ int stampFieldNamed(std::string_view key) {
         if (key == stampFields[i]) return static_cast<int>(i);
     return -1;
 }
+
+// Every entry names all its required keys and the eight stamp fields, so none is shorter than this.
+constexpr std::size_t shortestEntryText = 128;
 
 [[noreturn]] void notAnEntryList() {
     throw DecodeError("The saved record is damaged: the entry list is not a JSON array.");
@@ -343,10 +351,31 @@ private:
     std::string number_;
 };
 
+// Room for the entries, reserved at once and made resident in one call: growing the list by doubling
+// would copy it again and again, and touching its fresh pages one by one costs a fault each. The
+// count is the number of entries the encoder would have written for this text (each begins with
+// its url); for any other text it is only a guess, which does no harm.
+void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
+    constexpr std::string_view opening = "{\"url\":";
+    std::size_t count = 0;
+    for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at + 1))
+        ++count;
+    entries.reserve(std::min(count, text.size() / shortestEntryText + 1));
+    if (entries.capacity() == 0) return;
+    // Whole pages inside the reserved room only; a kernel without MADV_POPULATE_WRITE just declines.
+    const auto begin = reinterpret_cast<std::uintptr_t>(entries.data());
+    const auto end = begin + entries.capacity() * sizeof(Entry);
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = end & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 std::vector<Entry> readEntryList(std::string_view text) {
     json::basic_parser<Handler> parser(json::parse_options{});
+    reserveRoom(parser.handler().entries, text);
     json::error_code ec;
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     if (!ec && used < text.size()) ec = json::error::extra_data;
