@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
 #include <span>
 #include <thread>
+#include <utility>
 
 namespace tarnwick {
 
@@ -117,13 +119,21 @@ std::vector<T> joined(std::vector<std::vector<T>>& perLane) {
     return all;
 }
 
-SampleDigests sampleDigestsFor(std::size_t index, const Entry& entry, std::span<const unsigned char> bytes) {
-    SampleDigests result{index, sampleDigestOf(entry, bytes), std::nullopt};
-    if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleRangeBytes))
-        result.full = result.sample;  // one range: the sample is the whole content
-    else if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
-        result.full = digestText(bytes);
-    return result;
+// The pieces of a hand-over whose samples are equal as bytes, run by run.
+template <typename Piece, typename Bytes, typename Each>
+void forEachEqualRun(std::vector<Piece*>& pieces, Bytes bytes, Each each) {
+    auto less = [&bytes](const Piece* a, const Piece* b) {
+        const std::span<const unsigned char> x = bytes(*a), y = bytes(*b);
+        if (x.size() != y.size()) return x.size() < y.size();
+        return std::memcmp(x.data(), y.data(), x.size()) < 0;
+    };
+    std::sort(pieces.begin(), pieces.end(), less);
+    for (std::size_t start = 0; start < pieces.size();) {
+        std::size_t end = start + 1;
+        while (end < pieces.size() && !less(pieces[start], pieces[end])) ++end;
+        if (end - start >= 2) each(std::span<Piece*>(pieces.data() + start, end - start));
+        start = end;
+    }
 }
 
 // Samples travel in slabs of many files: one hand-over per slab rather than per file.
@@ -135,19 +145,39 @@ constexpr std::size_t chunksPerReader = 16;
 
 }  // namespace
 
-std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
-                                           const std::vector<std::size_t>& indices, std::stop_token stop) {
-    if (indices.empty()) return {};
+std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
+                                         const std::vector<std::size_t>& candidates, std::stop_token stop) {
+    if (candidates.empty()) return {};
     struct Piece {
         std::size_t index;   // into the entries
         std::size_t offset;  // into the slab
         std::size_t length;
     };
+    // The pieces [first, last) of a slab: one size group, compared as bytes.
+    struct Group {
+        std::size_t first;
+        std::size_t last;
+    };
     struct Slab {
         unsigned char* base = nullptr;
         int reader = 0;
         std::vector<Piece> pieces;
+        std::vector<Group> groups;  // pieces outside every group are hashed one by one
     };
+
+    // The size groups, each a run of this list.
+    std::vector<std::size_t> bySize = candidates;
+    std::sort(bySize.begin(), bySize.end(), [&entries](std::size_t a, std::size_t b) {
+        return std::pair(entries[a].stamp.bytes, a) < std::pair(entries[b].stamp.bytes, b);
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> sizeGroups;
+    for (std::size_t start = 0; start < bySize.size();) {
+        std::size_t end = start + 1;
+        while (end < bySize.size() && entries[bySize[end]].stamp.bytes == entries[bySize[start]].stamp.bytes)
+            ++end;
+        sizeGroups.emplace_back(start, end);
+        start = end;
+    }
 
     const int readers = contentReads();
     const int hashers = hashLanes();
@@ -162,7 +192,10 @@ std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
     }
     std::deque<Slab*> full;
     std::atomic<std::size_t> next{0};
-    std::vector<std::vector<SampleDigests>> results(static_cast<std::size_t>(hashers));
+    std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(hashers));
+    // Samples of groups too large to be compared in one slab: (size, sample digest, match).
+    std::vector<std::vector<std::pair<std::pair<std::int64_t, std::string>, SampleMatch>>> hashed(
+        static_cast<std::size_t>(hashers));
 
     auto takeRoom = [&](int reader) -> Slab* {
         std::unique_lock lock(handoff.mutex);
@@ -180,32 +213,62 @@ std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
         }
         handoff.work.notify_one();
     };
+    // Reads one sample into the slab; nothing when the file cannot be read.
+    auto readInto = [&](Slab& slab, std::size_t& used, std::size_t index) {
+        const Entry& entry = entries[index];
+        const std::size_t need = sampleReadSize(entry);
+        try {
+            const std::size_t got = readSampleUnconfirmed(entry, std::span(slab.base + used, need));
+            slab.pieces.push_back(Piece{index, used, got});
+            used += got;
+        } catch (const std::exception&) {
+            // unreadable or changed: the file leaves the verification
+        }
+    };
 
     auto read = [&](int reader) {
         Slab* slab = takeRoom(reader);
         if (!slab) return;
         std::size_t used = 0;
-        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < indices.size();) {
-            throwIfCancelled(stop);
-            const Entry& entry = entries[indices[k]];
-            const std::size_t need = sampleReadSize(entry);
-            if (used + need > slabBytes) {
-                handOver(slab);
-                if (!(slab = takeRoom(reader))) return;
-                used = 0;
+        for (std::size_t g; (g = next.fetch_add(1, std::memory_order_relaxed)) < sizeGroups.size();) {
+            const auto [start, end] = sizeGroups[g];
+            const std::size_t need = sampleReadSize(entries[bySize[start]]);
+            const std::size_t together = need * (end - start);
+            if (together <= slabBytes) {
+                if (used + together > slabBytes) {
+                    handOver(slab);
+                    if (!(slab = takeRoom(reader))) return;
+                    used = 0;
+                }
+                const std::size_t first = slab->pieces.size();
+                for (std::size_t k = start; k < end; ++k) {
+                    throwIfCancelled(stop);
+                    readInto(*slab, used, bySize[k]);
+                }
+                if (slab->pieces.size() - first >= 2) {
+                    slab->groups.push_back(Group{first, slab->pieces.size()});
+                } else if (slab->pieces.size() > first) {
+                    used = slab->pieces.back().offset;  // a sample alone in its size matches nothing
+                    slab->pieces.pop_back();
+                }
+                continue;
             }
-            try {
-                const std::size_t got = readSampleUnconfirmed(entry, std::span(slab->base + used, need));
-                slab->pieces.push_back(Piece{indices[k], used, got});
-                used += got;
-            } catch (const std::exception&) {
-                // unreadable or changed: the file leaves the verification
+            for (std::size_t k = start; k < end; ++k) {
+                throwIfCancelled(stop);
+                if (used + need > slabBytes) {
+                    handOver(slab);
+                    if (!(slab = takeRoom(reader))) return;
+                    used = 0;
+                }
+                readInto(*slab, used, bySize[k]);
             }
         }
         handOver(slab);
     };
 
     auto hash = [&](int lane) {
+        std::vector<Piece*> run;
+        std::vector<char> grouped;
         for (;;) {
             Slab* slab;
             {
@@ -216,20 +279,56 @@ std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
                 slab = full.front();
                 full.pop_front();
             }
-            for (const Piece& piece : slab->pieces) {
-                const Entry& entry = entries[piece.index];
-                // The second stamp check needs only the path, so it is made here, after the reading
-                // lane has closed the file and moved on.
+            auto bytesOf = [slab](const Piece& piece) {
+                return std::span<const unsigned char>(slab->base + piece.offset, piece.length);
+            };
+            // The second stamp check needs only the path, so it is made here, after the reading lane
+            // has closed the file and moved on, and only for files that still matter.
+            auto unchanged = [&entries](const Piece& piece) {
                 try {
-                    confirmStamp(entry);
+                    confirmStamp(entries[piece.index]);
+                    return true;
                 } catch (const FileReadError&) {
-                    continue;
+                    return false;
                 }
-                results[static_cast<std::size_t>(lane)].push_back(sampleDigestsFor(
-                    piece.index, entry,
-                    std::span<const unsigned char>(slab->base + piece.offset, piece.length)));
+            };
+            grouped.assign(slab->pieces.size(), 0);
+            for (const Group& group : slab->groups) {
+                run.clear();
+                for (std::size_t k = group.first; k < group.last; ++k) {
+                    run.push_back(&slab->pieces[k]);
+                    grouped[k] = 1;
+                }
+                forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
+                    std::size_t kept = 0;
+                    for (Piece* piece : equal)
+                        if (unchanged(*piece)) equal[kept++] = piece;
+                    if (kept < 2) return;
+                    // Equal samples within 32 KiB are equal contents: one digest serves them all.
+                    std::optional<std::string> digest;
+                    if (entries[equal[0]->index].stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
+                        digest = digestText(bytesOf(*equal[0]));
+                    for (std::size_t k = 0; k < kept; ++k)
+                        matches[static_cast<std::size_t>(lane)].push_back(
+                            SampleMatch{equal[k]->index, digest});
+                });
+            }
+            for (std::size_t k = 0; k < slab->pieces.size(); ++k) {
+                if (grouped[k]) continue;
+                const Piece& piece = slab->pieces[k];
+                if (!unchanged(piece)) continue;
+                const Entry& entry = entries[piece.index];
+                std::optional<std::string> whole;
+                std::string sample = sampleDigestOf(entry, bytesOf(piece));
+                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleRangeBytes))
+                    whole = sample;  // one range: the sample is the whole content
+                else if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
+                    whole = digestText(bytesOf(piece));
+                hashed[static_cast<std::size_t>(lane)].push_back(
+                    {{entry.stamp.bytes, std::move(sample)}, SampleMatch{piece.index, std::move(whole)}});
             }
             slab->pieces.clear();
+            slab->groups.clear();
             {
                 std::lock_guard lock(handoff.mutex);
                 free[static_cast<std::size_t>(slab->reader)].push_back(slab);
@@ -239,7 +338,19 @@ std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
     };
 
     runLanes(handoff, readers, hashers, stop, read, hash);
-    return joined(results);
+
+    std::vector<SampleMatch> result = joined(matches);
+    auto byDigest = joined(hashed);
+    std::sort(byDigest.begin(), byDigest.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t start = 0; start < byDigest.size();) {
+        std::size_t end = start + 1;
+        while (end < byDigest.size() && byDigest[end].first == byDigest[start].first) ++end;
+        if (end - start >= 2)
+            for (std::size_t k = start; k < end; ++k) result.push_back(std::move(byDigest[k].second));
+        start = end;
+    }
+    return result;
 }
 
 std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,

@@ -13,9 +13,9 @@
 
 namespace tarnwick {
 
-struct SampleDigests {
+// A candidate whose size and sample both match another candidate's.
+struct SampleMatch {
     std::size_t index;  // into the entries
-    std::string sample;
     // The full digest too, when the sample read held the whole content.
     std::optional<std::string> full;
 };
@@ -25,14 +25,17 @@ struct FullDigest {
     std::string digest;
 };
 
-// The sample digests of entries[indices], in no defined order. A file that cannot be read or does
-// not keep its stamp gives nothing; the only exception is ScanCancelled.
-std::vector<SampleDigests> sampleDigestsOf(const std::vector<Entry>& entries,
-                                           const std::vector<std::size_t>& indices, std::stop_token stop);
+// The sample stage over entries[candidates]: the candidates whose sample matches that of another
+// candidate of the same size, in no defined order. Equal samples are equal bytes, so the samples of
+// a size group are compared as bytes when they fit in memory together, and hashed (SHA-256, compared
+// by digest) only when they do not; a file whose sample has no equal is never hashed. A file that
+// cannot be read or does not keep its stamp drops out; the only exception is ScanCancelled.
+std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
+                                         const std::vector<std::size_t>& candidates, std::stop_token stop);
 
 // The full digests of entries[indices], in no defined order, read in chunks of fullChunkBytes and
 // hashed as they arrive; the largest files are started first, since one file's chunks are hashed
-// in order by one lane at a time. Same failures as sampleDigestsOf.
+// in order by one lane at a time. Same failures as sampleMatchesOf.
 std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
                                       std::stop_token stop);
 

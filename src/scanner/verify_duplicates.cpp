@@ -49,29 +49,20 @@ std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgre
 
     // Sample pass. A file of at most 32 KiB is read whole for its sample, so its full digest costs
     // only the hashing, done there, and the full pass need not open it again.
-    const std::vector<SampleDigests> samples = sampleDigestsOf(entries, candidates, stop);
-
-    std::vector<std::pair<std::pair<std::int64_t, std::string>, std::size_t>> bySample;
-    bySample.reserve(samples.size());
-    std::vector<const std::string*> fullFromSample(entries.size(), nullptr);
-    for (const SampleDigests& sample : samples) {
-        bySample.push_back({{entries[sample.index].stamp.bytes, sample.sample}, sample.index});
-        if (sample.full) fullFromSample[sample.index] = &*sample.full;
-    }
-    const std::vector<std::size_t> sampleMatches = membersOfGroups(bySample);
+    const std::vector<SampleMatch> sampleMatches = sampleMatchesOf(entries, candidates, stop);
 
     // Full pass: a digest taken over from the last scan or known from the sample read is used as it
     // is; the other files are read in full.
     std::vector<FullDigest> full;
     std::vector<std::size_t> fullReads;
-    for (std::size_t index : sampleMatches) {
-        const Entry& entry = entries[index];
+    for (const SampleMatch& match : sampleMatches) {
+        const Entry& entry = entries[match.index];
         if (entry.digest)
-            full.push_back(FullDigest{index, *entry.digest});
-        else if (fullFromSample[index])
-            full.push_back(FullDigest{index, *fullFromSample[index]});
+            full.push_back(FullDigest{match.index, *entry.digest});
+        else if (match.full)
+            full.push_back(FullDigest{match.index, *match.full});
         else
-            fullReads.push_back(index);
+            fullReads.push_back(match.index);
     }
     throwIfCancelled(stop);
 
