@@ -6,9 +6,17 @@
 // followed by the content reads of that run:
 //   reads sample=R full=F full_bytes=B
 // (full counts only files actually read in full: a digest taken over from the previous entries is not).
+// With --previous, a first line gives the time to decode the previous entries:
+//   previous entries=E ms=T
+// A relative FOLDER is taken relative to the working directory, as a shell user means it.
 #include "records/record_json.h"
 #include "scanner/content_digest.h"
 #include "scanner/scan_folder.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,11 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 using namespace tarnwick;
 
@@ -39,15 +49,45 @@ void countRead(const Entry& entry, DigestMode mode) {
     }
 }
 
-// The whole file in one read, as the library gets a cached list from its database in one piece.
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
-        throw std::runtime_error("cannot read " + path);
-    return text;
+// The whole file as one piece of memory, as the library gets a cached list from its database in
+// one piece: mapped rather than copied, so the bytes come straight from the page cache.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("cannot read " + path);
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot read " + path);
+        }
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ > 0) {
+            data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (data_ == MAP_FAILED) data_ = nullptr;
+        }
+        ::close(fd);
+        if (size_ > 0 && !data_) throw std::runtime_error("cannot read " + path);
+    }
+    ~MappedFile() {
+        if (data_) ::munmap(data_, size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::string_view text() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// URLs are made from absolute paths: "corpus" alone would become the host of "file://corpus/...".
+std::string absoluteFolder(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/') return folder;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error) throw std::runtime_error("cannot make " + folder + " absolute: " + error.message());
+    return absolute.string();
 }
 
 void writeWhole(const std::string& path, const std::string& text) {
@@ -83,8 +123,15 @@ int main(int argc, char** argv) {
     if (folder.empty() || runs < 1) return usage();
 
     try {
+        const FileUrl folderUrl = FileUrl::fromPath(absoluteFolder(folder));
         std::vector<Entry> previous;
-        if (!previousPath.empty()) previous = decodeEntries(readWhole(previousPath));
+        if (!previousPath.empty()) {
+            const auto start = std::chrono::steady_clock::now();
+            previous = decodeEntries(MappedFile(previousPath).text());
+            const auto ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::printf("previous entries=%zu ms=%.0f\n", previous.size(), ms);
+        }
         setContentReadHook(countRead);
 
         ScanResult last;
@@ -101,7 +148,7 @@ int main(int argc, char** argv) {
                 candidates = n;
             };
             const auto start = std::chrono::steady_clock::now();
-            last = scanFolder(FileUrl::fromPath(folder), previous, progress);
+            last = scanFolder(folderUrl, previous, progress);
             const auto ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -124,9 +171,12 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         if (!outPath.empty()) writeWhole(outPath, encodeEntries(last.entries));
+        // The figures are out; taking apart hundreds of thousands of strings would only add to the
+        // process's time, and the system reclaims the memory at once.
+        std::fflush(nullptr);
+        std::_Exit(0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "scan-bench: %s\n", error.what());
         return 1;
     }
-    return 0;
 }
