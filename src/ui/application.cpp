@@ -1,12 +1,15 @@
 #include "ui/application.h"
 
+#include "ui/light_look.h"
 #include "ui/main_window.h"
+#include "ui/prompter.h"
+#include "ui/single_instance.h"
+#include "ui/symbols.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +41,11 @@ int runApplication(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
-    if (QIcon::themeName().isEmpty()) {
-        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+
+    // A second launch brings the running window forward and leaves.
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (instance.activateRunning()) return 0;
 
     // One process per library: a second instance must never write the same journal.
     std::unique_ptr<LibraryLock> lock;
@@ -56,9 +60,16 @@ int runApplication(int argc, char** argv) {
         std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
         return 1;
     }
+    if (!instance.listen())
+        std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
+
+    applyLightLook();
+    installIconTheme();
 
     Workspace workspace;
-    MainWindow window(workspace);
+    MessageBoxPrompter prompter;
+    MainWindow window(workspace, nullptr, prompter);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
         QFileDialog dialog(&window, QString(), panel.startFolder);
         dialog.setFileMode(QFileDialog::Directory);

@@ -1,50 +1,64 @@
 #include "ui/main_window.h"
 
+#include "ui/main_view.h"
+#include "ui/palette.h"
+#include "ui/prompter.h"
+#include "ui/settings_panel.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 
 namespace tarnwick {
 
-MainWindow::MainWindow(Workspace& workspace, QWidget* parent) : QMainWindow(parent), w_(workspace) {
+MainWindow::MainWindow(Workspace& workspace, Commerce* commerce, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), w_(workspace), commerce_(commerce), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Tarnwick"));
     setObjectName(QStringLiteral("library"));
-    setMinimumSize(minimumContentSize);
-    resize(defaultSize);
+    view_ = new MainView(w_, commerce_, prompter_, this);
+    setCentralWidget(view_);
+    resize(Palette::windowDefaultSize);
 
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(QStringLiteral("Connect Folder…"), QKeySequence(Qt::CTRL | Qt::Key_O), &w_,
-                    &Workspace::chooseFolder);
-    file->addAction(QStringLiteral("Refresh Inbox"), QKeySequence(Qt::CTRL | Qt::Key_R), &w_,
-                    &Workspace::refresh);
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect_ = file->addAction(QStringLiteral("Connect Folder…"), QKeySequence(Qt::CTRL | Qt::Key_O), &w_,
+                               &Workspace::chooseFolder);
+    refresh_ = file->addAction(QStringLiteral("Refresh Inbox"), QKeySequence(Qt::CTRL | Qt::Key_R), &w_,
+                               &Workspace::refresh);
     file->addSeparator();
-    file->addAction(tr("Quit"), QKeySequence::Quit, qApp, &QApplication::quit);
+    settings_ = file->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                                [this] { w_.setSettings(true); });
+    settings_->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::quit)
+        ->setMenuRole(QAction::QuitRole);
 
-    auto* placeholder = new QLabel(this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
-    const auto showStatus = [this, placeholder] { placeholder->setText(w_.status()); };
-    QObject::connect(&w_, &Workspace::statusChanged, placeholder, showStatus);
-    showStatus();
-
-    QObject::connect(
-        &w_, &Workspace::problemChanged, this,
-        [this] {
-            if (!w_.problem()) return;
-            QMessageBox::warning(this, QStringLiteral("Tarnwick"), *w_.problem());
-            w_.setProblem(std::nullopt);
-        },
-        Qt::QueuedConnection);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    about_ = help->addAction(QStringLiteral("About Tarnwick"), this, &MainWindow::showAbout);
+    about_->setMenuRole(QAction::AboutRole);
+    check_ = help->addAction(QStringLiteral("Check for Updates…"), this, &MainWindow::checkForUpdates);
+    check_->setMenuRole(QAction::ApplicationSpecificRole);
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The workspace guards against a second start.
-    w_.start();
+void MainWindow::checkForUpdates() {
+    // Without an update channel the settings sheet explains the update state.
+    w_.setSettings(true);
+}
+
+void MainWindow::showAbout() {
+    Prompt prompt;
+    prompt.title = QStringLiteral("About Tarnwick");
+    prompt.text = QStringLiteral("Tarnwick\n") + versionText(QStringLiteral(TARNWICK_VERSION));
+    prompt.buttons = {QStringLiteral("OK")};
+    prompt.escapeButton = 0;
+    prompter_.ask(this, prompt, [](int) {});
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 }  // namespace tarnwick

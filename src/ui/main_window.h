@@ -1,26 +1,45 @@
-// The application's one window. Its content arrives with the views; for now it is the frame with
-// the commands that drive the workspace.
+// The application's one window: the menu bar with the application's commands around the main view.
 #pragma once
 
 #include <QMainWindow>
 
+class QAction;
+
 namespace tarnwick {
 
+class Commerce;
+class MainView;
+class Prompter;
 class Workspace;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize defaultSize{1050, 660};
-    static constexpr QSize minimumContentSize{875, 555};
+    MainWindow(Workspace& workspace, Commerce* commerce, Prompter& prompter, QWidget* parent = nullptr);
 
-    explicit MainWindow(Workspace& workspace, QWidget* parent = nullptr);
+    MainView* view() const { return view_; }
+    QAction* connectAction() const { return connect_; }
+    QAction* refreshAction() const { return refresh_; }
+    QAction* settingsAction() const { return settings_; }
+    QAction* aboutAction() const { return about_; }
+    QAction* checkForUpdatesAction() const { return check_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Shows the window in front of the others, also when minimised: a second launch asks for this.
+    void bringToFront();
 
 private:
+    void checkForUpdates();
+    void showAbout();
+
     Workspace& w_;
+    Commerce* commerce_;
+    Prompter& prompter_;
+    MainView* view_;
+    QAction* connect_;
+    QAction* refresh_;
+    QAction* settings_;
+    QAction* about_;
+    QAction* check_;
 };
 
 }  // namespace tarnwick

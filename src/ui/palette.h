@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
 #include <QSizeF>
 
 namespace tarnwick {
@@ -79,6 +80,64 @@ struct Palette {
     static constexpr int inspectorDetailsSpacing = 11;
     static constexpr int inspectorAddedPadding = 7;
     static constexpr int inspectorSourceLines = 3;
+
+    // ===== Window frame, sidebar, header bar, hero band, settings sheet =====
+    // The text styles above, and the second-level title.
+    static constexpr int title2FontSize = 17;
+    static constexpr int symbolSize = 16;         // symbols beside body text
+    static constexpr int captionSymbolSize = 13;  // symbols beside caption text
+    static constexpr int stackSpacing = 8;        // a row's spacing where none is given
+
+    // Hairlines between the header, the hero band and the content.
+    static QColor divider() { return QColor::fromRgbF(0.09f, 0.17f, 0.16f, 0.12f); }  // ink at 12 %
+    // The keyboard focus ring of the window's plain buttons.
+    static QColor focusRing() { return QColor::fromRgbF(0.09f, 0.39f, 0.32f, 0.7f); }
+    static QColor focusRingOnDark() { return QColor::fromRgbF(1, 1, 1, 0.7f); }
+
+    static constexpr QSize windowDefaultSize{1050, 660};
+    static constexpr QSize windowMinimumSize{875, 555};
+
+    static constexpr int sidebarWidth = 188;
+    static constexpr int sidebarPaddingH = 13;
+    static constexpr int sidebarPaddingTop = 18;
+    static constexpr int sidebarPaddingBottom = 12;
+    static constexpr int sidebarFontSize = 13;    // medium
+    static constexpr int brandNameFontSize = 16;  // semibold
+    static constexpr int brandSpacing = 10;
+    static constexpr int brandBelow = 36;
+    static constexpr qreal sidebarCaptionOpacity = 0.62;
+    static constexpr int sidebarCaptionInset = 10;
+    static constexpr int sidebarCaptionBelow = 10;
+    static constexpr int sectionRowHeight = 37;
+    static constexpr int sectionRowPadding = 11;
+    static constexpr int sectionRowSpacing = 11;
+    static constexpr int sectionSymbolFrame = 18;
+    static constexpr qreal sectionRowRadius = 8;
+    static constexpr int sectionRowBelow = 3;
+    static constexpr qreal sectionRowSelectedOpacity = 0.14;
+    static constexpr qreal sectionCountOpacity = 0.8;
+    static constexpr int sampleCardSpacing = 8;
+    static constexpr int sampleCardPadding = 11;
+    static constexpr qreal sampleCardRadius = 9;
+    static constexpr qreal sampleCardFillOpacity = 0.07;
+    static constexpr qreal sampleCardTextOpacity = 0.74;
+    static constexpr int sampleCardBelow = 10;
+    static constexpr int sidebarButtonPadding = 10;
+    static constexpr qreal sidebarSeparatorOpacity = 0.14;
+    static constexpr int sidebarSeparatorPadding = 8;
+
+    static constexpr int headerHeight = 45;
+    static constexpr int headerPaddingH = 26;
+    static constexpr int spinnerSize = 16;
+
+    static constexpr int heroPaddingH = 26;
+    static constexpr int heroPaddingV = 10;
+    static constexpr int heroStackSpacing = 6;
+    static constexpr int heroTitleFontSize = 34;  // serif, semibold
+
+    static constexpr int settingsWidth = 490;
+    static constexpr int settingsInset = 25;
+    static constexpr int settingsSpacing = 14;
 };
 
 }  // namespace tarnwick

@@ -1,0 +1,45 @@
+// The band under the header bar that names the current section: a small caption, the title in a
+// large serif, a one-line summary, the way to the duplicates, and the shelf illustration.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace tarnwick {
+
+class Micro;
+class PlainButton;
+class Workspace;
+
+// "Download inbox" for the inbox, otherwise the section's title.
+QString heroTitleText(const Workspace& w);
+// The summary line under the title, by section.
+QString heroSubtitleText(const Workspace& w);
+// "Review N duplicate group(s)"; empty when the button is not shown.
+QString reviewButtonText(const Workspace& w);
+
+class HeroBand : public QWidget {
+    Q_OBJECT
+public:
+    explicit HeroBand(Workspace& w, QWidget* parent = nullptr);
+
+    Micro* caption() const { return caption_; }
+    QLabel* title() const { return title_; }
+    QLabel* subtitle() const { return subtitle_; }
+    PlainButton* reviewButton() const { return review_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showState();
+
+    Workspace& w_;
+    Micro* caption_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    PlainButton* review_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,16 @@
+// What the window calls each section and which symbol stands for it: the sidebar, the hero band and
+// the empty states share this one table.
+#pragma once
+
+#include "workspace/section.h"
+
+#include <QString>
+
+namespace tarnwick {
+
+// "Inbox", "Duplicates", "Installers", "Activity".
+QString sectionTitle(Section section);
+// The named symbol (see symbols.h).
+QString sectionSymbol(Section section);
+
+}  // namespace tarnwick

@@ -1,0 +1,78 @@
+#include "ui/single_instance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int answerTimeoutMs = 2000;
+const QByteArray activateRequest = QByteArrayLiteral("activate\n");
+const QByteArray activatedAnswer = QByteArrayLiteral("ok\n");
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), path_(std::move(socketPath)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultSocketPath() {
+    // $XDG_RUNTIME_DIR is private to the user; Qt makes a 0700 folder when the session has none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    return folder + QStringLiteral("/tarnwick.instance");
+}
+
+bool SingleInstance::activateRunning() const {
+    QLocalSocket socket;
+    socket.connectToServer(path_);
+    if (!socket.waitForConnected(answerTimeoutMs)) return false;
+    socket.write(activateRequest);
+    if (!socket.waitForBytesWritten(answerTimeoutMs)) return false;
+    // Only an instance that answers counts: a socket file left by a crashed process refuses the
+    // connection, and a stuck one times out.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(answerTimeoutMs)) return false;
+    }
+    return socket.readLine() == activatedAnswer;
+}
+
+bool SingleInstance::listen() {
+    if (server_) return true;
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(path_)) {
+        // The caller holds the library lock, so no live instance owns this socket: it is stale.
+        QLocalServer::removeServer(path_);
+        if (!server_->listen(path_)) {
+            delete server_;
+            server_ = nullptr;
+            return false;
+        }
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) {
+                    // A request is one short line; anything longer is not ours.
+                    if (socket->bytesAvailable() > activateRequest.size()) socket->disconnectFromServer();
+                    return;
+                }
+                if (socket->readLine() == activateRequest) {
+                    socket->write(activatedAnswer);
+                    socket->flush();
+                    emit activationRequested();
+                }
+                socket->disconnectFromServer();
+            });
+        }
+    });
+    return true;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,102 @@
+#include "ui/settings_panel.h"
+#include "ui/main_view.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <vector>
+
+namespace tarnwick::test {
+namespace {
+
+class SettingsPanelTest : public WindowTest {
+protected:
+    SettingsPanel& openPanel() {
+        w.setSettings(true);
+        SettingsPanel* panel = window->view()->settingsPanel();
+        EXPECT_NE(panel, nullptr);
+        return *panel;
+    }
+};
+
+TEST_F(SettingsPanelTest, SampleWorkspaceRows) {
+    SettingsPanel& panel = openPanel();
+    EXPECT_EQ(panel.folderLabel()->text(), "Sample inbox");
+    EXPECT_TRUE(panel.folderLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(panel.forgetButton()->isHidden());
+    EXPECT_EQ(panel.pauseButton()->text(), "Pause monitoring");
+    EXPECT_TRUE(panel.pauseButton()->isEnabled());
+    // No update channel in this build: the note instead of the button.
+    EXPECT_TRUE(panel.checkButton()->isHidden());
+    EXPECT_FALSE(panel.updateNote()->isHidden());
+    EXPECT_EQ(panel.updateNote()->text(), "This preview has no published update channel.");
+    EXPECT_TRUE(panel.versionLabel()->text().startsWith("Version "));
+    EXPECT_TRUE(panel.capacityLabel()->text().startsWith("Reviews top-level local files. "));
+}
+
+TEST_F(SettingsPanelTest, PauseLabelFollowsTheWorkspaceWhileOpen) {
+    SettingsPanel& panel = openPanel();
+    QTest::mouseClick(panel.pauseButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.paused());
+    EXPECT_EQ(panel.pauseButton()->text(), "Resume monitoring");
+    w.togglePause();
+    EXPECT_EQ(panel.pauseButton()->text(), "Pause monitoring");
+}
+
+TEST_F(SettingsPanelTest, ConnectedFolderShowsItsPathAndForgetCanBeCancelled) {
+    connectInbox();
+    SettingsPanel& panel = openPanel();
+    EXPECT_EQ(panel.folderLabel()->text(), QString::fromStdString(w.folder()->path));
+    ASSERT_FALSE(panel.forgetButton()->isHidden());
+    EXPECT_EQ(panel.forgetButton()->text(), "Forget folder…");
+
+    QTest::mouseClick(panel.forgetButton(), Qt::LeftButton);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    const FakePrompter::Asked& confirm = prompter.asked.front();
+    EXPECT_EQ(confirm.parent, &panel);
+    EXPECT_EQ(confirm.prompt.title, "Forget this folder?");
+    EXPECT_EQ(confirm.prompt.text,
+              "This clears saved access, the local index and Undo history for this folder. Your files stay "
+              "where they are.");
+    EXPECT_EQ(confirm.prompt.buttons, (QStringList{"Cancel", "Forget folder"}));
+    // Return and Escape both mean Cancel: forgetting takes a deliberate click.
+    EXPECT_EQ(confirm.prompt.buttons[confirm.prompt.defaultButton], "Cancel");
+    EXPECT_EQ(confirm.prompt.buttons[confirm.prompt.escapeButton], "Cancel");
+    EXPECT_TRUE(panel.forgetting());
+
+    prompter.press("Cancel");
+    EXPECT_FALSE(panel.forgetting());
+    EXPECT_FALSE(w.sample());
+    EXPECT_TRUE(w.settings());
+    EXPECT_EQ(window->view()->settingsPanel(), &panel);
+}
+
+TEST_F(SettingsPanelTest, ForgettingDisablesForgetWhileActingThenFallsBackToTheSampleAndCloses) {
+    writeFile(inbox / "kept.txt", "kept");
+    connectInbox();
+    SettingsPanel& panel = openPanel();
+    std::vector<bool> forgetEnabledWhileActing;
+    QObject::connect(&w, &Workspace::actingChanged, &panel, [&] {
+        if (w.acting()) forgetEnabledWhileActing.push_back(panel.forgetButton()->isEnabled());
+    });
+    QTest::mouseClick(panel.forgetButton(), Qt::LeftButton);
+    prompter.press("Forget folder");
+    EXPECT_EQ(forgetEnabledWhileActing, std::vector<bool>{false});
+    EXPECT_FALSE(w.settings());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.sample() && !w.acting() && !w.scanning(); }, 20000));
+    EXPECT_EQ(window->view()->settingsPanel(), nullptr);
+    // Files are never touched by forgetting.
+    EXPECT_TRUE(exists(inbox / "kept.txt"));
+}
+
+TEST(SettingsTexts, VersionAndCapacity) {
+    EXPECT_EQ(versionText(""), "Version 0.1");
+    EXPECT_EQ(versionText("2.3"), "Version 2.3");
+    EXPECT_EQ(capacityText(7, 2),
+              "Reviews top-level local files. 7 metadata workers · up to 2 concurrent content reads.");
+}
+
+}  // namespace
+}  // namespace tarnwick::test
