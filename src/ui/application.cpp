@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include "ui/build_settings.h"
+#include "ui/commerce.h"
 #include "ui/light_look.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -40,7 +42,7 @@ int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+    QApplication::setApplicationVersion(buildSettings().shortVersion);
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick"));
 
     // A second launch brings the running window forward and leaves.
@@ -68,7 +70,8 @@ int runApplication(int argc, char** argv) {
 
     Workspace workspace;
     MessageBoxPrompter prompter;
-    MainWindow window(workspace, nullptr, prompter);
+    Commerce commerce(&prompter);
+    MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
         QFileDialog dialog(&window, QString(), panel.startFolder);

@@ -17,7 +17,7 @@
 
 namespace tarnwick {
 
-MainView::MainView(Workspace& w, Commerce* commerce, Prompter& prompter, QWidget* parent)
+MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
     : QWidget(parent), w_(w), commerce_(commerce), prompter_(prompter), view_(new ViewState(this)) {
     setObjectName(QStringLiteral("mainView"));
     setMinimumSize(Palette::windowMinimumSize);
@@ -48,6 +48,10 @@ MainView::MainView(Workspace& w, Commerce* commerce, Prompter& prompter, QWidget
 
     connect(&w_, &Workspace::settingsChanged, this, &MainView::followSettings);
     connect(&w_, &Workspace::problemChanged, this, &MainView::followProblem);
+}
+
+SettingsPanel* MainView::settingsPanel() const {
+    return sheet_;
 }
 
 void MainView::showEvent(QShowEvent* event) {

@@ -22,7 +22,7 @@ class Workspace;
 class MainView : public QWidget {
     Q_OBJECT
 public:
-    MainView(Workspace& w, Commerce* commerce, Prompter& prompter, QWidget* parent = nullptr);
+    MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     HeaderBar* headerBar() const { return header_; }
@@ -30,7 +30,7 @@ public:
     QWidget* content() const { return content_; }
     ViewState& viewState() const { return *view_; }
     // The settings sheet while it is shown.
-    SettingsPanel* settingsPanel() const { return sheet_; }
+    SettingsPanel* settingsPanel() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,7 +41,7 @@ private:
     void followProblem();
 
     Workspace& w_;
-    Commerce* commerce_;
+    Commerce& commerce_;
     Prompter& prompter_;
     ViewState* view_;
     Sidebar* sidebar_;

@@ -1,9 +1,10 @@
 #include "ui/main_window.h"
 
+#include "ui/build_settings.h"
+#include "ui/commerce.h"
 #include "ui/main_view.h"
 #include "ui/palette.h"
 #include "ui/prompter.h"
-#include "ui/settings_panel.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 
 namespace tarnwick {
 
-MainWindow::MainWindow(Workspace& workspace, Commerce* commerce, Prompter& prompter, QWidget* parent)
+MainWindow::MainWindow(Workspace& workspace, Commerce& commerce, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), w_(workspace), commerce_(commerce), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Tarnwick"));
     setObjectName(QStringLiteral("library"));
@@ -38,17 +39,26 @@ MainWindow::MainWindow(Workspace& workspace, Commerce* commerce, Prompter& promp
     about_->setMenuRole(QAction::AboutRole);
     check_ = help->addAction(QStringLiteral("Check for Updates…"), this, &MainWindow::checkForUpdates);
     check_->setMenuRole(QAction::ApplicationSpecificRole);
+    // Disabled exactly while a checker exists and cannot start a check; without one the command leads to
+    // the settings, which explain the update state.
+    const auto followCanCheck = [this] {
+        check_->setEnabled(!commerce_.hasController() || commerce_.canCheck());
+    };
+    connect(&commerce_, &Commerce::canCheckChanged, this, followCanCheck);
+    followCanCheck();
 }
 
 void MainWindow::checkForUpdates() {
-    // Without an update channel the settings sheet explains the update state.
-    w_.setSettings(true);
+    if (commerce_.hasController())
+        commerce_.checkForUpdates();
+    else
+        w_.setSettings(true);
 }
 
 void MainWindow::showAbout() {
     Prompt prompt;
     prompt.title = QStringLiteral("About Tarnwick");
-    prompt.text = QStringLiteral("Tarnwick\n") + versionText(QStringLiteral(TARNWICK_VERSION));
+    prompt.text = QStringLiteral("Tarnwick\n") + versionText(buildSettings().shortVersion);
     prompt.buttons = {QStringLiteral("OK")};
     prompt.escapeButton = 0;
     prompter_.ask(this, prompt, [](int) {});

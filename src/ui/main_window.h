@@ -15,7 +15,7 @@ class Workspace;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Workspace& workspace, Commerce* commerce, Prompter& prompter, QWidget* parent = nullptr);
+    MainWindow(Workspace& workspace, Commerce& commerce, Prompter& prompter, QWidget* parent = nullptr);
 
     MainView* view() const { return view_; }
     QAction* connectAction() const { return connect_; }
@@ -32,7 +32,7 @@ private:
     void showAbout();
 
     Workspace& w_;
-    Commerce* commerce_;
+    Commerce& commerce_;
     Prompter& prompter_;
     MainView* view_;
     QAction* connect_;

@@ -2,6 +2,8 @@
 
 #include "scanner/lanes.h"
 #include "ui/brand.h"
+#include "ui/build_settings.h"
+#include "ui/commerce.h"
 #include "ui/palette.h"
 #include "ui/prompter.h"
 #include "ui/symbol_label.h"
@@ -16,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace tarnwick {
-
-QString versionText(const QString& shortVersion) {
-    return QStringLiteral("Version ") + (shortVersion.isEmpty() ? QStringLiteral("0.1") : shortVersion);
-}
 
 QString capacityText(int metadataWorkers, int contentReads) {
     return QStringLiteral("Reviews top-level local files. ") + QString::number(metadataWorkers) +
@@ -46,7 +44,7 @@ QLabel* styledLabel(const QString& text, const QFont& font, const QColor& colour
 
 }  // namespace
 
-SettingsPanel::SettingsPanel(Workspace& w, Commerce* commerce, Prompter& prompter, QWidget* parent)
+SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
     : QDialog(parent), w_(w), commerce_(commerce), prompter_(prompter) {
     setObjectName(QStringLiteral("settingsPanel"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -90,7 +88,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce* commerce, Prompter& prompte
                                        QStringLiteral("Software updates"), styledFont(TextStyle::headline),
                                        Palette::ink(), Palette::symbolSize, this));
     updates->addStretch();
-    version_ = styledLabel(versionText(QStringLiteral(TARNWICK_VERSION)), styledFont(TextStyle::caption),
+    version_ = styledLabel(versionText(buildSettings().shortVersion), styledFont(TextStyle::caption),
                            Palette::ink(), this);
     version_->setObjectName(QStringLiteral("version"));
     updates->addWidget(version_);
@@ -98,6 +96,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce* commerce, Prompter& prompte
 
     check_ = new QPushButton(QStringLiteral("Check for Updates…"), this);
     check_->setAutoDefault(false);
+    connect(check_, &QPushButton::clicked, &commerce_, &Commerce::checkForUpdates);
     stack->addWidget(check_, 0, Qt::AlignLeft);
     noChannel_ = styledLabel(QStringLiteral("This preview has no published update channel."),
                              styledFont(TextStyle::callout), Palette::muted(), this);
@@ -135,13 +134,14 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce* commerce, Prompter& prompte
     for (auto signal : {&Workspace::sampleChanged, &Workspace::folderChanged, &Workspace::pausedChanged,
                         &Workspace::actingChanged})
         connect(&w_, signal, this, &SettingsPanel::showState);
+    connect(&commerce_, &Commerce::canCheckChanged, this, &SettingsPanel::showState);
     showState();
 }
 
 void SettingsPanel::showState() {
-    // No update channel is configured for this build yet.
-    check_->setVisible(false);
-    noChannel_->setVisible(true);
+    check_->setVisible(commerce_.hasController());
+    check_->setEnabled(commerce_.canCheck());
+    noChannel_->setVisible(!commerce_.hasController());
 
     folder_->setText(settingsFolderText(w_));
     pause_->setText(w_.paused() ? QStringLiteral("Resume monitoring") : QStringLiteral("Pause monitoring"));

@@ -14,8 +14,6 @@ class Commerce;
 class Prompter;
 class Workspace;
 
-// "Version " + the short version; "0.1" stands in when the build gives none.
-QString versionText(const QString& shortVersion);
 // The scanner's capacity as the panel words it.
 QString capacityText(int metadataWorkers, int contentReads);
 // "Sample inbox", the connected folder's full path, or "No folder selected".
@@ -24,7 +22,7 @@ QString settingsFolderText(const Workspace& w);
 class SettingsPanel : public QDialog {
     Q_OBJECT
 public:
-    SettingsPanel(Workspace& w, Commerce* commerce, Prompter& prompter, QWidget* parent);
+    SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent);
 
     QPushButton* doneButton() const { return done_; }
     QPushButton* pauseButton() const { return pause_; }
@@ -42,7 +40,7 @@ private:
     void askToForget();
 
     Workspace& w_;
-    Commerce* commerce_;
+    Commerce& commerce_;
     Prompter& prompter_;
     bool forgetting_ = false;
     QPushButton* done_;

@@ -1,10 +1,13 @@
 #include "ui/settings_panel.h"
+#include "ui/commerce.h"
 #include "ui/main_view.h"
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTcpServer>
 
 #include <vector>
 
@@ -91,11 +94,59 @@ TEST_F(SettingsPanelTest, ForgettingDisablesForgetWhileActingThenFallsBackToTheS
     EXPECT_TRUE(exists(inbox / "kept.txt"));
 }
 
-TEST(SettingsTexts, VersionAndCapacity) {
-    EXPECT_EQ(versionText(""), "Version 0.1");
-    EXPECT_EQ(versionText("2.3"), "Version 2.3");
+TEST(SettingsTexts, Capacity) {
     EXPECT_EQ(capacityText(7, 2),
               "Reviews top-level local files. 7 metadata workers · up to 2 concurrent content reads.");
+}
+
+}  // namespace
+}  // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+// A window whose build has an update channel; the feed's server accepts connections and never answers,
+// so a check, once asked for, keeps running.
+class UpdateChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        const UpdateChannel channel{
+            QUrl(QStringLiteral("https://127.0.0.1:%1/feed").arg(silent.serverPort())), QByteArray(32, 'k')};
+        commerce = std::make_unique<Commerce>(channel, &prompter);
+        window = std::make_unique<MainWindow>(w, *commerce, prompter);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return w.folder().has_value() && !w.scanning(); }, 20000));
+    }
+
+    TempDir home;
+    ScopedHome scopedHome{home.path()};
+    QTcpServer silent;
+    Workspace w;
+    FakePrompter prompter;
+    std::unique_ptr<Commerce> commerce;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(UpdateChannelTest, CheckCommandsFollowWhetherTheCheckerCanCheck) {
+    ASSERT_TRUE(commerce->hasController());
+    ASSERT_TRUE(commerce->canCheck());
+    QAction* command = window->checkForUpdatesAction();
+    EXPECT_TRUE(command->isEnabled());
+    w.setSettings(true);
+    SettingsPanel* panel = window->view()->settingsPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->checkButton()->isHidden());
+    EXPECT_EQ(panel->checkButton()->text(), "Check for Updates…");
+    EXPECT_TRUE(panel->checkButton()->isEnabled());
+    EXPECT_TRUE(panel->updateNote()->isHidden());
+
+    // A running check disables both places; the menu command no longer opens the settings.
+    QTest::mouseClick(panel->checkButton(), Qt::LeftButton);
+    EXPECT_FALSE(commerce->canCheck());
+    EXPECT_FALSE(panel->checkButton()->isEnabled());
+    EXPECT_FALSE(command->isEnabled());
+    EXPECT_FALSE(panel->checkButton()->isHidden());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "records/file_url.h"
 #include "support/temp_dir.h"
+#include "ui/commerce.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "workspace/workspace.h"
@@ -42,7 +43,7 @@ public:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<MainWindow>(w, nullptr, prompter);
+        window = std::make_unique<MainWindow>(w, commerce, prompter);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -67,6 +68,8 @@ protected:
     TempDir inbox;
     Workspace w;
     FakePrompter prompter;
+    // A build without an update channel, whatever this one was configured with.
+    Commerce commerce{std::nullopt, &prompter};
     std::unique_ptr<MainWindow> window;
 };
 
