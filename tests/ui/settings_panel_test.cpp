@@ -118,6 +118,9 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return w.folder().has_value() && !w.scanning(); }, 20000));
     }
+    void TearDown() override {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !w.scanning() && !w.acting(); }, 20000));
+    }
 
     TempDir home;
     ScopedHome scopedHome{home.path()};

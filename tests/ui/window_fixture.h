@@ -51,6 +51,9 @@ protected:
         ASSERT_TRUE(w.folder().has_value());
     }
 
+    // A workspace released in the middle of a job leaves the job's frame behind; let every job end.
+    void TearDown() override { EXPECT_TRUE(waitIdle()); }
+
     // Waits until no scan or action runs; false after the time limit.
     bool waitIdle() {
         return QTest::qWaitFor([this] { return !w.scanning() && !w.acting(); }, 20000);
