@@ -57,7 +57,7 @@ TEST_F(SettingsPanelTest, ConnectedFolderShowsItsPathAndForgetCanBeCancelled) {
 
     QTest::mouseClick(panel.forgetButton(), Qt::LeftButton);
     ASSERT_EQ(prompter.asked.size(), 1u);
-    const FakePrompter::Asked& confirm = prompter.asked.front();
+    const AnsweringPrompter::Asked& confirm = prompter.asked.front();
     EXPECT_EQ(confirm.parent, &panel);
     EXPECT_EQ(confirm.prompt.title, "Forget this folder?");
     EXPECT_EQ(confirm.prompt.text,
@@ -107,7 +107,7 @@ namespace {
 
 // A window whose build has an update channel; the feed's server accepts connections and never answers,
 // so a check, once asked for, keeps running.
-class UpdateChannelTest : public ::testing::Test {
+class UpdateCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -126,12 +126,12 @@ protected:
     ScopedHome scopedHome{home.path()};
     QTcpServer silent;
     Workspace w;
-    FakePrompter prompter;
+    AnsweringPrompter prompter;
     std::unique_ptr<Commerce> commerce;
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(UpdateChannelTest, CheckCommandsFollowWhetherTheCheckerCanCheck) {
+TEST_F(UpdateCommandsTest, CheckCommandsFollowWhetherTheCheckerCanCheck) {
     ASSERT_TRUE(commerce->hasController());
     ASSERT_TRUE(commerce->canCheck());
     QAction* command = window->checkForUpdatesAction();

@@ -18,7 +18,7 @@
 namespace tarnwick::test {
 
 // Keeps every prompt until the test answers it.
-class FakePrompter : public Prompter {
+class AnsweringPrompter : public Prompter {
 public:
     struct Asked {
         QWidget* parent;
@@ -70,7 +70,7 @@ protected:
     ScopedHome scopedHome{home.path()};
     TempDir inbox;
     Workspace w;
-    FakePrompter prompter;
+    AnsweringPrompter prompter;
     // A build without an update channel, whatever this one was configured with.
     Commerce commerce{std::nullopt, &prompter};
     std::unique_ptr<MainWindow> window;
