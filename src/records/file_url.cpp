@@ -43,6 +43,8 @@ std::optional<FileUrl> FileUrl::parse(std::string_view text) {
     }
     std::string path = url.path();
     if (path.empty() || path.front() != '/') return std::nullopt;
+    // No path holds a NUL byte: one decoded from "%00" would cut the path short in every system call.
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     return fromPath(path);
 }
 

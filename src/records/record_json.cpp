@@ -187,7 +187,9 @@ void write(JsonWriter& out, const MoveRecord& record) {
     out.key("destination"), out.string(record.destination.toString());
     out.key("date"), out.number(record.date.sinceReference);
     out.key("state"), out.string(record.state);
-    if (record.isTrash) out.key("isTrash"), out.boolean(*record.isTrash);
+    // The application marks Trash moves only; a stored false read back is written as it would have
+    // been written in the first place.
+    if (record.isTrashMove()) out.key("isTrash"), out.boolean(true);
     out.endObject();
 }
 

@@ -32,8 +32,9 @@ TEST(FileUrl, ParseAcceptsOnlyLocalFileUrls) {
     EXPECT_EQ(FileUrl::parse("file:///tmp/x%20y")->path, "/tmp/x y");
     EXPECT_EQ(FileUrl::parse("FILE://localhost/tmp/x")->path, "/tmp/x");
     EXPECT_EQ(FileUrl::parse("file:///tmp/folder/")->path, "/tmp/folder");
-    for (const char* bad : {"", "not a url", "/tmp/x", "https://example.com/x", "file://server/share/x",
-                            "file:relative/path", "file://user@/tmp/x", "file:///tmp/%zz"}) {
+    for (const char* bad :
+         {"", "not a url", "/tmp/x", "https://example.com/x", "file://server/share/x", "file:relative/path",
+          "file://user@/tmp/x", "file:///tmp/%zz", "file:///tmp/a%00b", "file:///%00"}) {
         EXPECT_FALSE(FileUrl::parse(bad).has_value()) << bad;
     }
 }

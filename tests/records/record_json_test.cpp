@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <unordered_set>
 
 namespace tarnwick {
@@ -51,6 +52,17 @@ TEST(EntryJson, ArrivedCountsFromTheReferenceDate) {
     Entry e = sampleEntry();
     e.arrived = Instant::fromUnix(0);
     EXPECT_EQ(toJson(e).at("arrived").to_number<double>(), -978307200.0);
+}
+
+TEST(EntryJson, ArrivalFromAFileTimeAtTheLimitsSaturates) {
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(Instant::fromUnix(lowest).sinceReference, static_cast<double>(lowest));
+    EXPECT_EQ(Instant::fromUnix(lowest + 5).sinceReference, static_cast<double>(lowest));
+    EXPECT_EQ(Instant::fromUnix(highest).sinceReference, static_cast<double>(highest - 978307200));
+    Entry e = sampleEntry();
+    e.arrived = Instant::fromUnix(lowest, 999999999);
+    EXPECT_EQ(decodeEntry(encodeEntry(e)), e);
 }
 
 TEST(EntryJson, DatesSurviveEncodingBitForBit) {
@@ -122,6 +134,7 @@ TEST(EntryJson, DamagedRecordsFailWithAReason) {
         {"missing origins", [](json::object& o) { o.erase("origins"); }, "origins"},
         {"url not a url", [](json::object& o) { o["url"] = "::::"; }, "url"},
         {"web url", [](json::object& o) { o["url"] = "https://example.com/x"; }, "url"},
+        {"url with a NUL byte", [](json::object& o) { o["url"] = "file:///tmp/a%00b.pdf"; }, "url"},
         {"origin not text", [](json::object& o) { o["origins"] = json::array{1}; }, "origins"},
         {"digest not text", [](json::object& o) { o["digest"] = 5; }, "digest"},
         {"negative inode", [](json::object& o) { o["stamp"].as_object()["inode"] = -1; }, "inode"},
@@ -271,6 +284,13 @@ TEST(MoveRecordJson, IdsStatesAndFlagsAsStored) {
     for (const char* bad : {"", "3F2504E0-4F89-11D3-9A0C-0305E82C330", "3F2504E0x4F89-11D3-9A0C-0305E82C3301",
                             "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "GF2504E0-4F89-11D3-9A0C-0305E82C3301"})
         EXPECT_FALSE(RecordId::parse(bad)) << bad;
+}
+
+TEST(MoveRecordJson, AStoredFalseTrashFlagIsNotWrittenBack) {
+    MoveRecord record = MoveRecord::make(sampleEntry(), sampleEntry().url, moveState::skipped, false);
+    EXPECT_EQ(encodeMoveRecord(record).find("isTrash"), std::string::npos);
+    record.isTrash = true;
+    EXPECT_NE(encodeMoveRecord(record).find("\"isTrash\":true"), std::string::npos);
 }
 
 TEST(MoveRecordJson, TextsNeedingEscapesRoundTrip) {
