@@ -9,4 +9,9 @@ namespace tarnwick {
 // guarantee. Returns 0 on success, otherwise the errno value; the file is then where it was.
 int exclusiveRename(int oldDirFd, const char* oldName, int newDirFd, const char* newName);
 
+// Makes finished renames durable: writes the entries of both folders to disk (once when they are the
+// same folder), so that a journal record written afterwards never describes a rename that a power cut
+// could still undo. Errors are not reported: the rename has happened either way.
+void syncFolders(int firstDirFd, int secondDirFd);
+
 }  // namespace tarnwick

@@ -42,7 +42,7 @@ std::string_view tableName(Table table) {
     return "cache";
 }
 
-Library::Library(const FileUrl& databaseFile) {
+Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTimeout) {
     std::filesystem::create_directories(std::filesystem::path(databaseFile.parent().path));
 
     sqlite3* handle = nullptr;
@@ -50,6 +50,9 @@ Library::Library(const FileUrl& databaseFile) {
         sqlite3_close(handle);
         throw TarnwickError("Could not open the local library.");
     }
+    // Another process may be writing the same file; waiting for its lock is better than failing a
+    // journal write with a message about disk space.
+    sqlite3_busy_timeout(handle, static_cast<int>(busyTimeout.count()));
     if (sqlite3_exec(handle, setupScript, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         throw TarnwickError("Could not prepare the local library.");
@@ -108,6 +111,18 @@ void Library::put(const MoveRecord& record, std::string_view key, Table table) {
 
 void Library::putRecord(const MoveRecord& record) {
     put(record, record.id.text(), Table::moves);
+}
+
+void Library::putSettled(const MoveRecord& record) {
+    putRecord(record);
+    // A row written by another program under a lower-case form of the id would stay beside the
+    // settled one and be listed (and settled) again; the application keys records upper-case only.
+    const std::string key = record.id.text();
+    Statement statement(db_, "DELETE FROM moves WHERE upper(key)=?1 AND key<>?1");
+    if (!statement) throw TarnwickError("Could not prepare a library write.");
+    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        throw TarnwickError("Could not save the local library. Check available disk space.");
 }
 
 void Library::putValue(std::string_view value, std::string_view key, Table table) {

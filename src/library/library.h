@@ -6,6 +6,7 @@
 #include "records/file_url.h"
 #include "records/move_record.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,12 @@ inline constexpr std::string_view oneMove = "SELECT value FROM moves WHERE key=?
 // that does not decode, std::system_error or std::filesystem_error from the platform).
 class Library {
 public:
+    // How long a statement waits for another connection (another process on the same file) to finish
+    // its write before it fails.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+
     // Creates the file's parent folder if needed, opens the database and prepares its tables.
-    explicit Library(const FileUrl& databaseFile);
+    explicit Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -65,9 +70,10 @@ private:
     // The one place that says how a folder names its cache row: its path as given, not standardised.
     static const std::string& cacheKey(const FileUrl& folder);
     void putRecord(const MoveRecord& record);
+    void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
     bool settle(MoveRecord& record);
-    void moveToTrash(const Entry& entry);
+    void moveToTrash(const Entry& entry, const FileUrl& folder);
     void restoreFromTrash(MoveRecord record);
     void restoreFiled(MoveRecord record, const FileUrl& folder);
 

@@ -47,6 +47,8 @@ bool Library::settle(MoveRecord& record) {
     // listing a file that is no longer in the Trash.
     if (record.isTrashMove() && record.state == moveState::restored)
         removeOrphanTrashInfo(record.destination);
+    // Likewise a move to the Trash cut short after the info file was written and before the rename.
+    if (record.isTrashMove() && record.state == moveState::skipped) removeOrphanTrashInfoFor(record.item.url);
     return true;
 }
 
@@ -56,7 +58,7 @@ std::vector<MoveRecord> Library::history(const FileUrl& folder) {
         if (belongsTo(record, folder)) kept.push_back(std::move(record));
     }
     for (MoveRecord& record : kept) {
-        if (settle(record)) putRecord(record);
+        if (settle(record)) putSettled(record);
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const MoveRecord& a, const MoveRecord& b) { return a.date > b.date; });
@@ -125,6 +127,7 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
         throw TarnwickError(
             "Original location unavailable. Resolve any name conflict in Finder before retrying.");
     }
+    syncFolders(current.get(), folderFd.get());
     record.state = moveState::restored;
     putRecord(record);
 }

@@ -4,6 +4,7 @@
 #include "library/trash.h"
 #include "library/unique_fd.h"
 #include "records/tarnwick_error.h"
+#include "scanner/item_status.h"
 #include "scanner/read_stamp.h"
 
 #include <fcntl.h>
@@ -28,9 +29,18 @@ void announceJournalled(std::string_view state) {
     if (testSeams::afterJournal) testSeams::afterJournal(state);
 }
 
-std::optional<FileUrl> callTrash(const FileUrl& file) {
+std::optional<FileUrl> callTrash(int folderFd, const FileUrl& file) {
     if (testSeams::trash) return testSeams::trash(file);
-    return trashFile(file);
+    return trashFile(folderFd, file);
+}
+
+// The stamp of the file `name` in an open folder, read the one way every stamp is read.
+std::optional<Stamp> stampAt(int folderFd, const std::string& name) {
+    UniqueFd item(::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!item.valid()) return std::nullopt;
+    auto status = readOpenItemStatus(item.get());
+    if (!status) return std::nullopt;
+    return status->stamp;
 }
 
 }  // namespace
@@ -42,7 +52,7 @@ void Library::move(const Entry& entry, Filing filing, const FileUrl& folder) {
         throw TarnwickError(name + " changed. Refresh and review it again.");
 
     if (filing == Filing::trash) {
-        moveToTrash(entry);
+        moveToTrash(entry, folder);
         return;
     }
 
@@ -72,11 +82,20 @@ void Library::move(const Entry& entry, Filing filing, const FileUrl& folder) {
         putRecord(record);
         throw TarnwickError("Could not move " + name + ". Check for a name conflict or permission change.");
     }
+    syncFolders(folderFd.get(), current.get());
     record.state = moveState::filed;
     putRecord(record);
 }
 
-void Library::moveToTrash(const Entry& entry) {
+void Library::moveToTrash(const Entry& entry, const FileUrl& folder) {
+    // The Trash takes the file from the folder opened here and found to hold the reviewed file, so a
+    // folder swapped for a link after the check cannot send another folder's file to the Trash.
+    const std::string name = entry.url.fileName();
+    UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
+    if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    auto held = stampAt(folderFd.get(), name);
+    if (!held || *held != entry.stamp) throw TarnwickError(name + " changed. Refresh and review it again.");
+
     MoveRecord record = MoveRecord::make(entry, entry.url, moveState::pending, true);
     putRecord(record);
     announceJournalled(record.state);
@@ -84,7 +103,7 @@ void Library::moveToTrash(const Entry& entry) {
     std::exception_ptr trashError;
     std::optional<FileUrl> location;
     try {
-        location = callTrash(entry.url);
+        location = callTrash(folderFd.get(), entry.url);
     } catch (...) {
         trashError = std::current_exception();
     }
@@ -98,7 +117,7 @@ void Library::moveToTrash(const Entry& entry) {
         }
     } else {
         // A refused file that is still exactly what was reviewed never left; anything else may have.
-        auto after = readStamp(entry.url);
+        auto after = stampAt(folderFd.get(), name);
         record.state = after && *after == entry.stamp ? moveState::skipped : moveState::checkTrash;
     }
     putRecord(record);

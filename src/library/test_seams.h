@@ -1,6 +1,7 @@
 // Points where tests can step into the library's file operations: to stop a process between a journal
-// write and the file operation it announces, to stand in for the Trash, or to make the no-replace rename
-// behave like a file system that does not know the flag. All of them are unset in the application.
+// write and the file operation it announces, to stand in for the Trash, to make the no-replace rename
+// behave like a file system that does not know the flag, or to see folders synced. All of them are unset
+// in the application.
 #pragma once
 
 #include "records/file_url.h"
@@ -21,5 +22,14 @@ inline std::function<std::optional<FileUrl>(const FileUrl& file)> trash;
 // Replaces renameat2 in the exclusive rename; same contract as the system call.
 inline int (*renameat2Call)(int oldDirFd, const char* oldName, int newDirFd, const char* newName,
                             unsigned flags) = nullptr;
+
+// Called in the link-and-unlink rename between the link and the removal of the old name.
+inline std::function<void()> afterLink;
+
+// Replaces fsync for the folders of a finished rename; same contract as the system call.
+inline std::function<int(int dirFd)> syncCall;
+
+// Called when a file's trash info has been written, before the file is renamed into the trash.
+inline std::function<void()> afterTrashInfo;
 
 }  // namespace tarnwick::testSeams

@@ -1,16 +1,22 @@
 #include "library/trash.h"
 
 #include "library/exclusive_rename.h"
+#include "library/test_seams.h"
+#include "library/unique_fd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace tarnwick {
 
@@ -19,20 +25,7 @@ namespace {
 // Enough for any real collision run; a bound keeps a broken trash from spinning forever.
 constexpr int maxNameAttempts = 10000;
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 [[noreturn]] void fail(int error, const std::string& name) {
     throw std::system_error(error, std::generic_category(), "Could not move " + name + " to the Trash");
@@ -98,26 +91,52 @@ std::string topDirectory(std::string dir, dev_t device) {
     return dir;
 }
 
-bool isRealFolder(const std::string& path, bool needSticky) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return !needSticky || (st.st_mode & S_ISVTX);
+// A folder opened without following a link in its last step, and what it is.
+struct OpenedFolder {
+    Fd fd;
+    struct stat status {};
+};
+
+std::unique_ptr<OpenedFolder> openFolder(int dirFd, const std::string& path) {
+    auto folder = std::make_unique<OpenedFolder>();
+    folder->fd = Fd(::openat(dirFd, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder->fd.valid() || ::fstat(folder->fd.get(), &folder->status) != 0) return nullptr;
+    return folder;
 }
 
-std::string topdirTrash(const std::string& topdir, const std::string& name) {
+// A volume's trash holds what a user threw away: it must be theirs and closed to everyone else, or
+// another user could read, replace or remove it.
+bool isPrivateFolder(const struct stat& status) {
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+// The trash of the volume whose top directory is `topdir`: $topdir/.Trash/$uid when an administrator
+// made $topdir/.Trash a real sticky folder, else $topdir/.Trash-$uid. Each is made when missing and used
+// only when it is a real folder of this user, closed to others; otherwise nothing is trashed there.
+// With `create` false nothing is made, and a missing trash gives nothing.
+std::optional<std::string> topdirTrash(const std::string& topdir, const std::string& name, bool create) {
     const std::string base = topdir == "/" ? "" : topdir;
     const std::string uid = std::to_string(::getuid());
-    // An administrator's shared trash counts only when it is a real sticky folder, never a link.
     const std::string shared = base + "/.Trash";
-    if (isRealFolder(shared, true)) {
-        const std::string mine = shared + "/" + uid;
-        if (::mkdir(mine.c_str(), 0700) == 0 || errno == EEXIST) {
-            if (isRealFolder(mine, false)) return mine;
-        }
+    if (auto sharedFolder = openFolder(AT_FDCWD, shared);
+        sharedFolder && (sharedFolder->status.st_mode & S_ISVTX)) {
+        if (create) ::mkdirat(sharedFolder->fd.get(), uid.c_str(), 0700);
+        if (auto mine = openFolder(sharedFolder->fd.get(), uid); mine && isPrivateFolder(mine->status))
+            return shared + "/" + uid;
     }
     const std::string own = base + "/.Trash-" + uid;
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, name);
-    if (!isRealFolder(own, false)) fail(ENOTDIR, name);
+    if (create && ::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, name);
+    auto folder = openFolder(AT_FDCWD, own);
+    if (!folder) {
+        if (!create) return std::nullopt;
+        fail(errno == ELOOP ? ENOTDIR : errno, name);
+    }
+    if (!isPrivateFolder(folder->status)) {
+        if (!create) return std::nullopt;
+        throw std::system_error(EACCES, std::generic_category(),
+                                "Could not move " + name + " to the Trash because " + own +
+                                    " is not a private trash folder of this user");
+    }
     return own;
 }
 
@@ -126,12 +145,35 @@ int openSubfolder(int dirFd, const char* component) {
     return ::openat(dirFd, component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// The longest name a trash entry can have: its info file appends ".trashinfo" and must still fit.
+constexpr std::size_t maxEntryName = NAME_MAX - (sizeof ".trashinfo" - 1);
+
+// At most `bytes` bytes of `text`, not ending inside a UTF-8 sequence.
+std::string prefixOf(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+// The name of the trash entry: the file's own name, numbered when taken, and shortened when it would
+// not fit beside its info file. The info file keeps the original path, so nothing is lost.
 std::string candidateName(const std::string& name, int attempt) {
-    if (attempt == 1) return name;
+    std::string base = name;
+    std::string extension;
     // Keep the extension last so file managers still show the right type.
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return name + "." + std::to_string(attempt);
-    return name.substr(0, dot) + "." + std::to_string(attempt) + name.substr(dot);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0) {
+        base = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    const std::string number = attempt == 1 ? "" : "." + std::to_string(attempt);
+    // An extension too long to keep whole is cut with the rest of the name.
+    if (extension.size() + number.size() >= maxEntryName / 2) {
+        base = name;
+        extension.clear();
+    }
+    return prefixOf(base, maxEntryName - number.size() - extension.size()) + number + extension;
 }
 
 std::string deletionDate() {
@@ -167,41 +209,85 @@ std::string trashInfoEncoded(std::string_view path) {
     return percentEncoded(path, "/");
 }
 
-FileUrl trashFile(const FileUrl& file) {
-    const std::string name = file.fileName();
-    struct stat st;
-    if (::lstat(file.path.c_str(), &st) != 0) fail(errno, name);
+namespace {
 
-    std::string trashDir;
-    std::string originalPath;  // as the info file records it
+// The real path of an open folder, as the kernel knows it.
+std::optional<std::string> pathOfOpenFolder(int dirFd) {
+    char link[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
+    const ssize_t size = ::readlink(self.c_str(), link, sizeof link);
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof link || link[0] != '/') return std::nullopt;
+    return std::string(link, static_cast<std::size_t>(size));
+}
+
+// Where a file trashed from the folder open as `folderFd` goes, and the path its info file records.
+struct TrashPlace {
+    std::string folder;
+    std::string recordedPath;
+};
+
+// The trash for a file on `device`: the home trash when it is on the home volume, else its volume's
+// own. With `create` the trash is made when missing and any problem throws; without, nothing is made
+// and a missing or unusable trash gives nothing.
+std::optional<TrashPlace> trashPlaceFor(int folderFd, const FileUrl& file, dev_t device, bool create) {
+    const std::string name = file.fileName();
     auto home = homeTrashPath();
     auto homeDevice = home ? deviceWhereCreated(*home) : std::nullopt;
-    if (homeDevice && *homeDevice == st.st_dev) {
-        if (int error = makeFolders(*home)) fail(error, name);
-        trashDir = *home;
-        originalPath = file.path;
-    } else {
-        char* real = ::realpath(file.parent().path.c_str(), nullptr);
-        if (!real) fail(errno, name);
-        std::string parent(real);
-        std::free(real);
-        const std::string topdir = topDirectory(parent, st.st_dev);
-        trashDir = topdirTrash(topdir, name);
-        // A volume's own trash records paths relative to the volume's top directory.
-        std::string below =
-            parent == topdir ? "" : parent.substr(topdir == "/" ? 1 : topdir.size() + 1) + "/";
-        originalPath = below + name;
+    if (homeDevice && *homeDevice == device) {
+        if (create) {
+            if (int error = makeFolders(*home)) fail(error, name);
+        }
+        return TrashPlace{*home, file.path};
     }
+    auto parent = pathOfOpenFolder(folderFd);
+    if (!parent) {
+        if (!create) return std::nullopt;
+        fail(errno ? errno : ENOENT, name);
+    }
+    const std::string topdir = topDirectory(*parent, device);
+    auto folder = topdirTrash(topdir, name, create);
+    if (!folder) return std::nullopt;
+    // A volume's own trash records paths relative to the volume's top directory.
+    std::string below = *parent == topdir ? "" : parent->substr(topdir == "/" ? 1 : topdir.size() + 1) + "/";
+    return TrashPlace{*folder, below + name};
+}
 
-    Fd dir(::open(trashDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+int openFolderOf(const FileUrl& file) {
+    return ::open(file.parent().path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::optional<std::string> readSmallFile(int dirFd, const char* name) {
+    Fd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > 64 * 1024) return std::nullopt;  // no info file of ours is this large
+    }
+}
+
+}  // namespace
+
+FileUrl trashFile(int folderFd, const FileUrl& file) {
+    const std::string name = file.fileName();
+    struct stat st;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, name);
+    const TrashPlace place = *trashPlaceFor(folderFd, file, st.st_dev, true);
+
+    Fd dir(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) fail(errno, name);
     Fd files(openSubfolder(dir.get(), "files"));
     if (!files.valid()) fail(errno, name);
     Fd info(openSubfolder(dir.get(), "info"));
     if (!info.valid()) fail(errno, name);
 
-    const std::string text =
-        "[Trash Info]\nPath=" + trashInfoEncoded(originalPath) + "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string text = "[Trash Info]\nPath=" + trashInfoEncoded(place.recordedPath) +
+                             "\nDeletionDate=" + deletionDate() + "\n";
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const std::string candidate = candidateName(name, attempt);
         const std::string infoName = candidate + ".trashinfo";
@@ -218,18 +304,33 @@ FileUrl trashFile(const FileUrl& file) {
                 fail(error, name);
             }
         }
-        // Within one volume only: EXDEV is a failure that leaves the file where it is.
-        int error = exclusiveRename(AT_FDCWD, file.path.c_str(), files.get(), candidate.c_str());
-        if (error == 0) return FileUrl::fromPath(trashDir + "/files/" + candidate);
+        if (testSeams::afterTrashInfo) testSeams::afterTrashInfo();
+        // Within one volume only: EXDEV is a failure that leaves the file where it is. The file is
+        // taken from the folder that was opened and checked, whatever its path names by now.
+        int error = exclusiveRename(folderFd, name.c_str(), files.get(), candidate.c_str());
+        if (error == 0) {
+            syncFolders(folderFd, files.get());
+            return FileUrl::fromPath(place.folder + "/files/" + candidate);
+        }
+        // A failed move never leaves an entry that file managers would list with nothing behind it.
         ::unlinkat(info.get(), infoName.c_str(), 0);
         if (error != EEXIST) fail(error, name);
     }
     fail(EEXIST, name);
 }
 
+FileUrl trashFile(const FileUrl& file) {
+    Fd folder(openFolderOf(file));
+    if (!folder.valid()) fail(errno, file.fileName());
+    return trashFile(folder.get(), file);
+}
+
 int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original) {
     int error = exclusiveRename(AT_FDCWD, inTrash.path.c_str(), AT_FDCWD, original.path.c_str());
     if (error != 0) return error;
+    Fd from(::open(inTrash.parent().path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd to(::open(original.parent().path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (from.valid() && to.valid()) syncFolders(from.get(), to.get());
     // Last, so that a crash before this point still leaves a complete trash entry.
     if (auto infoPath = infoPathFor(inTrash)) ::unlink(infoPath->c_str());
     return 0;
@@ -241,6 +342,34 @@ void removeOrphanTrashInfo(const FileUrl& inTrash) {
     struct stat st;
     if (::lstat(inTrash.path.c_str(), &st) == 0 || errno != ENOENT) return;
     ::unlink(infoPath->c_str());
+}
+
+void removeOrphanTrashInfoFor(const FileUrl& file) {
+    Fd folder(openFolderOf(file));
+    struct stat st;
+    if (!folder.valid() || ::fstatat(folder.get(), file.fileName().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    const auto place = trashPlaceFor(folder.get(), file, st.st_dev, false);
+    if (!place) return;
+    Fd info(::open((place->folder + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd files(::open((place->folder + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!info.valid() || !files.valid()) return;
+    DIR* listing = ::fdopendir(::dup(info.get()));
+    if (!listing) return;
+    const std::string wanted = "\nPath=" + trashInfoEncoded(place->recordedPath) + "\n";
+    constexpr std::string_view suffix = ".trashinfo";
+    std::vector<std::string> orphans;
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string_view infoName = item->d_name;
+        if (infoName.size() <= suffix.size() || !infoName.ends_with(suffix)) continue;
+        const std::string entry(infoName.substr(0, infoName.size() - suffix.size()));
+        // Only an info file without its entry is an orphan; a complete entry is the user's.
+        if (::fstatat(files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
+        auto text = readSmallFile(info.get(), item->d_name);
+        if (text && text->find(wanted) != std::string::npos) orphans.emplace_back(infoName);
+    }
+    ::closedir(listing);
+    for (const std::string& orphan : orphans) ::unlinkat(info.get(), orphan.c_str(), 0);
 }
 
 }  // namespace tarnwick

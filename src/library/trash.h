@@ -10,8 +10,11 @@
 
 namespace tarnwick {
 
-// Moves the file into the trash of its volume and returns its path there. Throws std::system_error
-// when the file cannot be trashed; the file is then where it was.
+// Moves the file named like `file` in the folder open as `folderFd` into the trash of its volume and
+// returns its path there; `file` is the path the trash records as its origin. Throws std::system_error
+// when the file cannot be trashed; the file is then where it was and no trash entry is left.
+FileUrl trashFile(int folderFd, const FileUrl& file);
+// The same for the file's folder as its path names it now (a link in its last step is refused).
 FileUrl trashFile(const FileUrl& file);
 
 // Renames a trashed file back to its original path without replacing anything, then removes its
@@ -21,6 +24,11 @@ int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original);
 // Removes the .trashinfo of a trash entry whose file is no longer in the trash (a put back cut short
 // after the rename). Does nothing when the file is still there or the path is not a trash entry.
 void removeOrphanTrashInfo(const FileUrl& inTrash);
+
+// Removes the .trashinfo files whose entry never arrived (a move to the Trash cut short between
+// writing the info and the rename) and that name `file` as their origin. Nothing is made or searched
+// beyond the trash that `file` would go to.
+void removeOrphanTrashInfoFor(const FileUrl& file);
 
 // "Path=" value form: every byte outside [A-Za-z0-9-._~/] percent-encoded.
 std::string trashInfoEncoded(std::string_view path);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <cerrno>
 
@@ -37,6 +38,23 @@ TEST_P(ExclusiveRenameTest, MovesToAFreeNameAndNeverReplaces) {
     EXPECT_EQ(readFile(temp / "c"), "C");
 
     EXPECT_EQ(exclusiveRename(AT_FDCWD, (temp / "missing").c_str(), AT_FDCWD, (temp / "d").c_str()), ENOENT);
+}
+
+// Between the link and the unlink a browser renames a finished download onto the old name: it stays,
+// and the file that was moved is at its new name.
+TEST(ExclusiveRenameFallback, AFileRenamedOntoTheOldNameMeanwhileStays) {
+    TempDir temp;
+    testSeams::renameat2Call = &refuseTheFlag;
+    writeFile(temp / "a.zip", "moved");
+    writeFile(temp / "a.zip.part", "download");
+    testSeams::afterLink = [&] { ::rename((temp / "a.zip.part").c_str(), (temp / "a.zip").c_str()); };
+    const int result =
+        exclusiveRename(AT_FDCWD, (temp / "a.zip").c_str(), AT_FDCWD, (temp / "b.zip").c_str());
+    testSeams::afterLink = nullptr;
+    testSeams::renameat2Call = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(temp / "a.zip"), "download");
+    EXPECT_EQ(readFile(temp / "b.zip"), "moved");
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeAndFallback, ExclusiveRenameTest, ::testing::Bool());

@@ -1,5 +1,6 @@
 #include "library_fixture.h"
 
+#include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
 #include <cctype>
@@ -150,6 +151,26 @@ TEST_F(LibraryTest, HistoryKeepsTheFolderSortedNewestFirstAndStable) {
     MoveRecord r4 = record(inbox + "/./sub/../f", 50);
     EXPECT_EQ(library->history(folder), (std::vector<MoveRecord>{r2, r1, r3, r4}));
     EXPECT_EQ(library->history(FileUrl::fromPath(inbox + "/sub/..")).size(), 4u);
+}
+
+// Another program's row: the id in lower case as its key, and a Trash flag stored as false. Settling
+// writes it back as the application writes every record, in one row.
+TEST_F(LibraryTest, ASettledRecordIsStoredAsTheApplicationStoresRecords) {
+    Entry entry = addFile("f.txt");
+    MoveRecord record =
+        MoveRecord::make(entry, folder.appending("Filed/Documents/f.txt"), moveState::pending);
+    std::string key = record.id.text();
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string value = encodeMoveRecord(record);
+    value.insert(value.size() - 1, ",\"isTrash\":false");
+    RawDb raw(dbPath);
+    raw.plant("moves", key, value);
+
+    ASSERT_EQ(library->history(folder).size(), 1u);
+    EXPECT_EQ(library->history(folder).front().state, moveState::skipped);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM moves"), 1);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM moves WHERE key='" + record.id.text() + "'"), 1);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM moves WHERE instr(value, 'isTrash')"), 0);
 }
 
 // A settled record that cannot be written ends the load; the ones before stay settled.

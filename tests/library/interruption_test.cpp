@@ -18,6 +18,7 @@ struct CrashCase {
     bool restore;
     std::string_view interrupted;
     std::string_view settled;
+    bool afterTrashInfo = false;  // killed once the trash info is written, not after the journal write
 };
 void PrintTo(const CrashCase& c, std::ostream* os) {
     *os << c.what;
@@ -39,7 +40,11 @@ TEST_P(CrashTest, AKilledProcessIsSettledByTheNextHistory) {
     std::string out = inChild(
         [&] {
             Library child(FileUrl::fromPath(dbPath));
-            testSeams::afterJournal = [](std::string_view) { ::kill(::getpid(), SIGKILL); };
+            auto stop = [] { ::kill(::getpid(), SIGKILL); };
+            if (c.afterTrashInfo)
+                testSeams::afterTrashInfo = stop;
+            else
+                testSeams::afterJournal = [stop](std::string_view) { stop(); };
             if (before)
                 child.restore(before->id, folder);
             else
@@ -79,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"filing", Filing::file, false, moveState::pending, moveState::skipped},
         CrashCase{"archiving", Filing::archive, false, moveState::pending, moveState::skipped},
         CrashCase{"trashing", Filing::trash, false, moveState::pending, moveState::skipped},
+        CrashCase{"trashing_after_its_info", Filing::trash, false, moveState::pending, moveState::skipped,
+                  true},
         CrashCase{"restoring_filed", Filing::file, true, moveState::restoring, moveState::filed},
         CrashCase{"restoring_trashed", Filing::trash, true, moveState::restoring, moveState::trashed}),
     [](const auto& info) { return std::string(info.param.what); });

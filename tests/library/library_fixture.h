@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,12 +102,16 @@ protected:
     void SetUp() override {
         makeDir(home);
         makeDir(inbox);
-        library = std::make_unique<Library>(FileUrl::fromPath(dbPath));
+        // Tests that hold the database's write lock expect writes to fail, so they need not wait long.
+        library = std::make_unique<Library>(FileUrl::fromPath(dbPath), std::chrono::milliseconds(50));
     }
     void TearDown() override {
         testSeams::afterJournal = nullptr;
         testSeams::trash = nullptr;
         testSeams::renameat2Call = nullptr;
+        testSeams::afterLink = nullptr;
+        testSeams::syncCall = nullptr;
+        testSeams::afterTrashInfo = nullptr;
     }
 
     // A file in the connected folder, as a scan would have seen it.

@@ -3,7 +3,9 @@
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace tarnwick::test {
 namespace {
@@ -115,6 +117,21 @@ TEST_F(StoreTest, DamagedRowsAreClearErrors) {
 
     EXPECT_EQ(errorOf([&] { library->read<MoveRecord>("SELECT value FROM nowhere"); }),
               "Could not read the local library.");
+}
+
+// Another process writing the same library holds its lock for a moment: a write waits for it.
+TEST_F(StoreTest, AWriteWaitsForAnotherConnectionsLock) {
+    Library patient(FileUrl::fromPath(dbPath));
+    RawDb raw(dbPath);
+    raw.lockWrites();
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raw.unlockWrites();
+    });
+    auto entries = sampleEntries(inbox);
+    EXPECT_EQ(errorOf([&] { patient.putEntries(folder, entries); }), "");
+    holder.join();
+    EXPECT_EQ(library->entries(folder), entries);
 }
 
 TEST_F(StoreTest, AFailedWriteLeavesTheRowAsItWas) {

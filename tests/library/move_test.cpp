@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace tarnwick::test {
@@ -175,6 +176,14 @@ std::vector<Refusal> refusals() {
              const_cast<Entry&>(e).url = folder.appending("x.pdf");
          },
          "Reconnect the inbox folder."},
+        {"folder is a link, to the Trash", Filing::trash,
+         [](auto& t, const Entry& e, FileUrl& folder) {
+             auto& test = static_cast<MoveRefusalTest&>(t);
+             ::symlink(test.inboxPath().c_str(), (test.tempPath() + "/link").c_str());
+             folder = FileUrl::fromPath(test.tempPath() + "/link");
+             const_cast<Entry&>(e).url = folder.appending("x.pdf");
+         },
+         "Reconnect the inbox folder."},
         {"Filed is a file", Filing::file, [in](auto& t, auto&, auto&) { writeFile(in(t, "/Filed"), ""); },
          notAFolder},
         {"Filed is a link", Filing::file,
@@ -242,8 +251,11 @@ TEST_F(LibraryTest, EachKindGoesToItsOwnFolderCreatedOnDemand) {
 
 // Every byte a name may hold survives filing, trashing and restoring.
 TEST_F(LibraryTest, AnyNameMovesAndComesBack) {
+    // The longest names do not fit beside a ".trashinfo" suffix: the trash keeps a shorter name.
     for (const std::string name :
-         {"two words.pdf", "100%.txt", "#tag.txt", "what?.txt", "line\nbreak.txt", "bad\xff\xfe.bin"}) {
+         {std::string("two words.pdf"), std::string("100%.txt"), std::string("#tag.txt"),
+          std::string("what?.txt"), std::string("line\nbreak.txt"), std::string("bad\xff\xfe.bin"),
+          std::string(246, 'n') + ".pdf", std::string(255, 'm')}) {
         for (Filing filing : allFilings) {
             SCOPED_TRACE(name + " / " + std::string(rawValue(filing)));
             Entry entry = addFile(name, "bytes of " + name);
@@ -262,6 +274,82 @@ TEST_F(LibraryTest, AnyNameMovesAndComesBack) {
     }
     EXPECT_EQ(std::filesystem::is_empty(trashFiles()), true);
     EXPECT_EQ(std::filesystem::is_empty(trashInfo()), true);
+}
+
+// The folder's path is swapped for a link to another folder holding a file of the same name after the
+// file was checked: the Trash still takes the checked file, through the folder that was opened.
+TEST_F(LibraryTest, TheTrashTakesTheFileFromTheFolderThatWasChecked) {
+    Entry entry = addFile("x.pdf", "mine");
+    makeDir(temp / "other");
+    writeFile(temp / "other/x.pdf", "theirs");
+    testSeams::afterJournal = [&](std::string_view) {
+        ASSERT_EQ(::rename(inbox.c_str(), (temp / "real inbox").c_str()), 0);
+        ASSERT_EQ(::symlink((temp / "other").c_str(), inbox.c_str()), 0);
+    };
+    EXPECT_EQ(errorOf([&] { library->move(entry, Filing::trash, folder); }), "");
+    MoveRecord record = onlyStored();
+    EXPECT_EQ(record.state, moveState::trashed);
+    EXPECT_EQ(readFile(record.destination.path), "mine");
+    EXPECT_EQ(readFile(temp / "other/x.pdf"), "theirs");
+    EXPECT_FALSE(exists(temp / "real inbox/x.pdf"));
+}
+
+TEST_F(LibraryTest, AFailedMoveToTheTrashLeavesNoTrashEntry) {
+    Entry entry = addFile("x.pdf", "mine");
+    testSeams::afterTrashInfo = [&] { ::rename(entry.url.path.c_str(), (inbox + "/y.pdf").c_str()); };
+    EXPECT_NE(errorOf([&] { library->move(entry, Filing::trash, folder); }), "");
+    EXPECT_EQ(onlyStored().state, moveState::checkTrash);
+    EXPECT_TRUE(std::filesystem::is_empty(trashInfo()));
+    EXPECT_TRUE(std::filesystem::is_empty(trashFiles()));
+}
+
+std::string pathOfDescriptor(int fd) {
+    char link[4096];
+    const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+    return size > 0 ? std::string(link, static_cast<std::size_t>(size)) : std::string();
+}
+
+// A power cut must not undo a rename the journal already calls done: both folders reach the disk
+// between the rename and the outcome's record.
+TEST_F(LibraryTest, BothFoldersAreSyncedBeforeTheOutcomeIsJournalled) {
+    struct Case {
+        const char* what;
+        Filing filing;
+        bool restore;
+        std::string from;  // the folders synced, as paths
+        std::string to;
+    };
+    const std::string documents = inbox + "/Filed/Documents";
+    const Case cases[] = {
+        {"filing", Filing::file, false, inbox, documents},
+        {"trashing", Filing::trash, false, inbox, trashFiles()},
+        {"restoring filed", Filing::file, true, documents, inbox},
+        {"restoring trashed", Filing::trash, true, trashFiles(), inbox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entry entry = addFile("x.pdf", "mine");
+        std::optional<MoveRecord> moved;
+        if (c.restore) {
+            library->move(entry, c.filing, folder);
+            moved = library->history(folder).front();
+        }
+        std::set<std::string> synced;
+        testSeams::syncCall = [&](int fd) {
+            synced.insert(pathOfDescriptor(fd));
+            for (const MoveRecord& record : stored())
+                EXPECT_EQ(record.state, moved ? moveState::restoring : moveState::pending);
+            return ::fsync(fd);
+        };
+        if (moved)
+            library->restore(moved->id, folder);
+        else
+            library->move(entry, c.filing, folder);
+        testSeams::syncCall = nullptr;
+        EXPECT_EQ(synced, (std::set<std::string>{c.from, c.to}));
+        library->clear(folder);
+        std::filesystem::remove_all(documents);
+    }
 }
 
 }  // namespace

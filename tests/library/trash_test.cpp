@@ -1,6 +1,9 @@
 #include "library/trash.h"
 #include "support/temp_dir.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <regex>
 #include <system_error>
 #include <vector>
@@ -106,9 +111,10 @@ TEST_F(TrashTest, RemovesTheInfoOfAPutBackCutShort) {
     EXPECT_FALSE(exists(infoFor(inTrash)));
 }
 
-// A file on another volume goes to that volume's own trash, never copied home. /dev/shm is a tmpfs on
-// most machines; without a second volume there is nothing to show.
-// The three set-ups run one after another: they share /dev/shm/.Trash.
+// A file on another volume goes to that volume's own trash, never copied home, and only into a trash
+// folder that is the user's own and closed to others. /dev/shm is a tmpfs on most machines; without a
+// second volume there is nothing to show. The set-ups run one after another: they share /dev/shm's
+// trash folders.
 TEST_F(TrashTest, AnotherVolumeUsesItsOwnTrash) {
     struct stat shm, tmp;
     if (::stat("/dev/shm", &shm) != 0 || ::stat(temp.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
@@ -119,47 +125,128 @@ TEST_F(TrashTest, AnotherVolumeUsesItsOwnTrash) {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
     const std::string uid = std::to_string(::getuid());
+    const std::string shared = "/dev/shm/.Trash", own = "/dev/shm/.Trash-" + uid;
+    const bool hadOwnTrash = exists(own);
+    // Someone else's folder needs another owner, which only root can give.
+    const uid_t stranger = ::getuid() == 0 ? 12345 : ::getuid();
 
-    for (const std::string setup : {"none", "sticky", "link"}) {
-        SCOPED_TRACE(setup);
-        if (setup == "sticky") {
-            ASSERT_EQ(::mkdir("/dev/shm/.Trash", 0777), 0);
-            ASSERT_EQ(::chmod("/dev/shm/.Trash", 01777), 0);
-        } else if (setup == "link") {
-            ASSERT_EQ(::mkdir((dir + "/target").c_str(), 0777), 0);
-            ASSERT_EQ(::chmod((dir + "/target").c_str(), 01777), 0);
-            ASSERT_EQ(::symlink((dir + "/target").c_str(), "/dev/shm/.Trash"), 0);
+    struct Setup {
+        const char* what;
+        std::function<bool()> arrange;  // false when the set-up cannot be made here
+        std::string trash;              // empty: the move is refused
+    };
+    const Setup setups[] = {
+        {"none", [] { return true; }, own},
+        {"sticky shared trash",
+         [&] { return ::mkdir(shared.c_str(), 0777) == 0 && ::chmod(shared.c_str(), 01777) == 0; },
+         shared + "/" + uid},
+        {"shared trash is a link",
+         [&] {
+             return ::mkdir((dir + "/target").c_str(), 0777) == 0 &&
+                    ::chmod((dir + "/target").c_str(), 01777) == 0 &&
+                    ::symlink((dir + "/target").c_str(), shared.c_str()) == 0;
+         },
+         own},
+        {"someone else's folder in the shared trash",
+         [&] {
+             return stranger != ::getuid() && !hadOwnTrash && ::mkdir(shared.c_str(), 0777) == 0 &&
+                    ::chmod(shared.c_str(), 01777) == 0 && ::mkdir((shared + "/" + uid).c_str(), 0700) == 0 &&
+                    ::chown((shared + "/" + uid).c_str(), stranger, 0) == 0;
+         },
+         own},
+        {"own trash of someone else",
+         [&] {
+             return stranger != ::getuid() && !hadOwnTrash && ::mkdir(own.c_str(), 0777) == 0 &&
+                    ::chmod(own.c_str(), 0777) == 0 && ::chown(own.c_str(), stranger, 0) == 0;
+         },
+         ""},
+        {"own trash open to others",
+         [&] { return !hadOwnTrash && ::mkdir(own.c_str(), 0700) == 0 && ::chmod(own.c_str(), 0755) == 0; },
+         ""},
+        {"own trash is a link",
+         [&] {
+             return !hadOwnTrash && ::mkdir((dir + "/target").c_str(), 0700) == 0 &&
+                    ::symlink((dir + "/target").c_str(), own.c_str()) == 0;
+         },
+         ""},
+    };
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.what);
+        if (!setup.arrange()) {
+            std::cout << "skipped: " << setup.what << "\n";
+        } else {
+            writeFile(dir + "/far away.txt", "far");
+            std::string error;
+            FileUrl inTrash;
+            try {
+                inTrash = trashFile(FileUrl::fromPath(dir + "/far away.txt"));
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            EXPECT_FALSE(exists(home + "/.local/share/Trash/files/far away.txt"));
+            if (setup.trash.empty()) {
+                EXPECT_NE(error.find("Could not move far away.txt to the Trash"), std::string::npos) << error;
+                EXPECT_EQ(readFile(dir + "/far away.txt"), "far");
+                EXPECT_FALSE(exists(own + "/files/far away.txt"));
+            } else {
+                EXPECT_EQ(error, "");
+                EXPECT_EQ(inTrash.path, setup.trash + "/files/far away.txt");
+                EXPECT_EQ(readFile(inTrash.path), "far");
+                const std::string info = readFile(infoFor(inTrash));
+                EXPECT_NE(info.find("\nPath=" + dir.substr(9) + "/far%20away.txt\n"), std::string::npos)
+                    << info;
+                EXPECT_EQ(putBackFromTrash(inTrash, FileUrl::fromPath(dir + "/far away.txt")), 0);
+                EXPECT_FALSE(exists(infoFor(inTrash)));
+            }
         }
-        const std::string expectedTrash =
-            setup == "sticky" ? "/dev/shm/.Trash/" + uid : "/dev/shm/.Trash-" + uid;
-        const bool hadOwnTrash = setup != "sticky" && exists(expectedTrash);
-
-        writeFile(dir + "/far away.txt", "far");
-        std::string error;
-        FileUrl inTrash;
-        try {
-            inTrash = trashFile(FileUrl::fromPath(dir + "/far away.txt"));
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error, "");
-        EXPECT_EQ(inTrash.path, expectedTrash + "/files/far away.txt");
-        EXPECT_EQ(readFile(inTrash.path), "far");
-        const std::string info = readFile(infoFor(inTrash));
-        EXPECT_NE(info.find("\nPath=" + dir.substr(9) + "/far%20away.txt\n"), std::string::npos) << info;
-        EXPECT_FALSE(exists(home + "/.local/share/Trash/files/far away.txt"));
-
-        EXPECT_EQ(putBackFromTrash(inTrash, FileUrl::fromPath(dir + "/far away.txt")), 0);
-        EXPECT_FALSE(exists(infoFor(inTrash)));
-
         // Leave /dev/shm as it was.
         std::error_code ignored;
         std::filesystem::remove_all(dir + "/target", ignored);
-        if (setup == "sticky" || setup == "link") std::filesystem::remove_all("/dev/shm/.Trash", ignored);
-        if (!hadOwnTrash && setup != "sticky") std::filesystem::remove_all(expectedTrash, ignored);
+        std::filesystem::remove_all(shared, ignored);
+        if (!hadOwnTrash) std::filesystem::remove_all(own, ignored);
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// A name that leaves no room for ".trashinfo" beside it gets a shorter name in the trash, keeping its
+// extension and whole characters; the info file still records the original path.
+TEST_F(TrashTest, ANameTooLongForItsInfoFileIsShortenedThere) {
+    std::string accented;
+    for (int i = 0; i < 125; ++i) accented += "\xc3\xa9";
+    struct Case {
+        std::string name;
+        std::string ending;  // kept after shortening and numbering
+    };
+    const Case cases[] = {
+        {std::string(246, 'a') + ".pdf", ".pdf"},
+        {std::string(255, 'b'), ""},
+        {accented + ".txt", ".txt"},
+        {std::string(100, 'c') + "." + std::string(154, 'x'), ""},  // too long an extension to keep
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        const FileUrl original = FileUrl::fromPath(inbox + "/" + c.name);
+        std::vector<FileUrl> trashed;
+        for (int round = 0; round < 2; ++round) {  // the second one is numbered
+            writeFile(original.path, "round " + std::to_string(round));
+            trashed.push_back(trashFile(original));
+            const std::string name = trashed.back().fileName();
+            EXPECT_LE(name.size() + std::string(".trashinfo").size(), 255u);
+            EXPECT_TRUE(name.ends_with(c.ending)) << name;
+            EXPECT_TRUE(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUtf8() ==
+                        QByteArray(name.data(), static_cast<qsizetype>(name.size())))
+                << "cut inside a character";
+            EXPECT_NE(
+                readFile(infoFor(trashed.back())).find("\nPath=" + trashInfoEncoded(original.path) + "\n"),
+                std::string::npos);
+        }
+        EXPECT_NE(trashed[0], trashed[1]);
+        EXPECT_EQ(putBackFromTrash(trashed[0], original), 0);
+        EXPECT_EQ(readFile(original.path), "round 0");
+        EXPECT_FALSE(exists(infoFor(trashed[0])));
+        ::unlink(original.path.c_str());
+    }
 }
 
 }  // namespace
