@@ -46,9 +46,17 @@ constexpr SampleText sampleTexts[] = {
     {"Release notes.md", "# Release notes\nFirst edition.", 5, "meridian-press.example"},
 };
 
-[[noreturn]] void fail(int error) {
-    throw std::system_error(error, std::generic_category());
+// Says which file or folder could not be made, followed by the platform's reason.
+[[noreturn]] void fail(int error, const std::string& path) {
+    throw std::system_error(error, std::generic_category(), "Could not make " + path);
 }
+
+// The open sample folder: its descriptor for every call, its path for every message.
+struct SampleFolder {
+    int fd;
+    const FileUrl& url;
+    std::string pathOf(const char* name) const { return url.appending(name).path; }
+};
 
 class Descriptor {
 public:
@@ -77,7 +85,7 @@ void makeFolders(const FileUrl& folder) {
     }
     struct stat status;
     if (error == EEXIST && ::stat(folder.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-    fail(error);
+    fail(error, folder.path);
 }
 
 bool exists(int folder, const char* name) {
@@ -87,31 +95,31 @@ bool exists(int folder, const char* name) {
 
 // A new file under `name`, or nothing when the name is already taken: an existing file is never
 // replaced, whatever it holds.
-std::optional<int> createExclusive(int folder, const char* name) {
-    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+std::optional<int> createExclusive(const SampleFolder& folder, const char* name) {
+    const int fd = ::openat(folder.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno == EEXIST) return std::nullopt;
-    fail(errno);
+    fail(errno, folder.pathOf(name));
 }
 
 // Writes every byte to a file this run has just created. A file left half written would be kept by
 // every later run (existing names are skipped), so on failure it is removed before the error goes up.
-void writeAll(int folder, const char* name, int fd, std::string_view bytes) {
+void writeAll(const SampleFolder& folder, const char* name, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) {
             const int error = errno;
-            ::unlinkat(folder, name, 0);
-            fail(error);
+            ::unlinkat(folder.fd, name, 0);
+            fail(error, folder.pathOf(name));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
-void writeMarker(int folder, const char* name) {
-    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail(errno);
+void writeMarker(const SampleFolder& folder, const char* name) {
+    const int fd = ::openat(folder.fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) fail(errno, folder.pathOf(name));
     ::close(fd);
 }
 
@@ -168,7 +176,7 @@ std::optional<QByteArray> drawPicture() {
     return bytes;
 }
 
-void makePicture(int folder, BirthOrder& births) {
+void makePicture(const SampleFolder& folder, BirthOrder& births) {
     const std::optional<QByteArray> png = drawPicture();
     if (png) {
         if (const auto fd = createExclusive(folder, pictureName)) {
@@ -180,7 +188,7 @@ void makePicture(int folder, BirthOrder& births) {
     writeMarker(folder, mediaMarker);
 }
 
-void makeTexts(int folder, BirthOrder& births) {
+void makeTexts(const SampleFolder& folder, BirthOrder& births) {
     // Made oldest first, so that birth times, which the list shows newest first, keep the table's
     // order. An interrupted run leaves the oldest files; the next run adds the newer ones after them.
     for (auto text = std::rbegin(sampleTexts); text != std::rend(sampleTexts); ++text) {
@@ -194,11 +202,11 @@ void makeTexts(int folder, BirthOrder& births) {
         timespec now;
         ::clock_gettime(CLOCK_REALTIME, &now);
         const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec - text->hoursBefore * 3600, now.tv_nsec}};
-        if (::futimens(file.get(), times) != 0) fail(errno);
+        if (::futimens(file.get(), times) != 0) fail(errno, folder.pathOf(text->name));
 
         if (text->host) {
             const std::string list = encodeWhereFroms({std::string("https://") + text->host + "/files"});
-            if (list.empty()) fail(EINVAL);
+            if (list.empty()) fail(EINVAL, folder.pathOf(text->name));
             // A sample file without its source is still a good sample: the result is not looked at.
             (void)::fsetxattr(file.get(), whereFromsAttribute, list.data(), list.size(), 0);
         }
@@ -211,11 +219,12 @@ void makeTexts(int folder, BirthOrder& births) {
 void buildSample(const FileUrl& folder) {
     makeFolders(folder);
     const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) fail(errno);
+    if (fd < 0) fail(errno, folder.path);
     const Descriptor dir(fd);
+    const SampleFolder sample{dir.get(), folder};
     BirthOrder births;
-    if (!exists(dir.get(), mediaMarker)) makePicture(dir.get(), births);
-    if (!exists(dir.get(), textMarker)) makeTexts(dir.get(), births);
+    if (!exists(dir.get(), mediaMarker)) makePicture(sample, births);
+    if (!exists(dir.get(), textMarker)) makeTexts(sample, births);
 }
 
 }  // namespace tarnwick

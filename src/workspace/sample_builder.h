@@ -11,8 +11,8 @@ inline constexpr char sampleFolderName[] = "Sample inbox";
 
 // Creates `folder` (with any missing parents) and fills it: each of its two steps runs until it has
 // written its hidden marker once, and never replaces an existing file, so files the user moved away
-// stay away and a step cut short resumes with the files still missing. Throws std::system_error with
-// the platform's description when a folder or file cannot be made.
+// stay away and a step cut short resumes with the files still missing. Throws std::system_error naming
+// the folder or file that could not be made, with the platform's description.
 void buildSample(const FileUrl& folder);
 
 }  // namespace tarnwick

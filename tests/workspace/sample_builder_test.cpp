@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -172,14 +175,49 @@ TEST_F(SampleBuilder, ExistingFilesAreLeftAloneAndTheStepGoesOn) {
         EXPECT_TRUE(test::exists(in(made))) << made;
 }
 
-TEST_F(SampleBuilder, FolderThatCannotBeMadeThrowsThePlatformError) {
+TEST_F(SampleBuilder, FolderThatCannotBeMadeIsNamedWithThePlatformsReason) {
     test::writeFile(root / "Tarnwick", "a file where the folder should be");
     try {
         buildSample(url);
         FAIL() << "no error";
     } catch (const std::system_error& error) {
-        EXPECT_STREQ(error.what(), std::strerror(ENOTDIR));
+        EXPECT_EQ(error.code().value(), ENOTDIR);
+        EXPECT_EQ(std::string(error.what()), "Could not make " + folder + ": " + std::strerror(ENOTDIR));
     }
+}
+
+// No file may grow in a child process: the first file written is the one the error names.
+TEST_F(SampleBuilder, FileThatCannotBeWrittenIsNamedWithThePlatformsReason) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit none = {0, 0};
+        std::string message = "the limit could not be set";
+        if (::setrlimit(RLIMIT_FSIZE, &none) == 0) {
+            try {
+                buildSample(url);
+                message = "no error";
+            } catch (const std::system_error& error) {
+                message = error.what();
+            }
+        }
+        const ssize_t ignored = ::write(fds[1], message.data(), message.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(message, "Could not make " + in("Palette study.png") + ": " + std::strerror(EFBIG));
+    EXPECT_FALSE(test::exists(in("Palette study.png")));
+    EXPECT_FALSE(test::exists(in(".media-ready")));
 }
 
 TEST_F(SampleBuilder, PictureShowsTheThreeShapes) {
