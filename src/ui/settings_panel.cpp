@@ -112,7 +112,6 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     folder_->setWordWrap(true);
     folder_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     folder_->setFocusPolicy(Qt::StrongFocus);
-    folder_->setAccessibleName(QStringLiteral("Folder access"));
     stack->addWidget(folder_);
     capacity_ = styledLabel(capacityText(metadataWorkers(), contentReads()), styledFont(TextStyle::callout),
                             Palette::ink(), this);

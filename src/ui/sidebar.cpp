@@ -101,8 +101,10 @@ Sidebar::Sidebar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setTrailingFont(styledFont(TextStyle::caption));
         row->setTrailingColor(white(Palette::sectionCountOpacity));
-        // Checked marks the shown section for assistive technologies; the fill shows it on screen.
+        // One checked row among the four marks the shown section for assistive technologies (they
+        // present the rows as radio buttons); the fill shows it on screen.
         row->setCheckable(true);
+        row->setAutoExclusive(true);
         connect(row, &PlainButton::clicked, this, [this, section] { w_.setSection(section); });
         rows_[section] = row;
         layout->addWidget(row);

@@ -1,5 +1,7 @@
 #include "ui/main_view.h"
+#include "ui/plain_button.h"
 #include "ui/settings_panel.h"
+#include "ui/sidebar.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -21,6 +23,8 @@ protected:
             QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
             ASSERT_NE(node, nullptr);
             EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << button->objectName().toStdString();
+            // Tab enters a group of exclusive choices at its chosen member; the arrow keys move within it.
+            if (button->autoExclusive() && !button->isChecked()) continue;
             EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << node->text(QAccessible::Name).toStdString();
             buttons.insert(button);
         }
@@ -60,6 +64,24 @@ TEST_F(AccessibilityTest, IconOnlyButtonsAreNamedAfterTheirTooltip) {
     ASSERT_NE(refresh, nullptr);
     EXPECT_TRUE(refresh->text().isEmpty());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(refresh)->text(QAccessible::Name), "Refresh folder");
+}
+
+TEST_F(AccessibilityTest, SectionRowsAreOneChoiceOfFour) {
+    for (Section section : allSections) {
+        auto* row = window->view()->sidebar()->sectionButton(section);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(row);
+        EXPECT_EQ(node->role(), QAccessible::RadioButton);
+        EXPECT_EQ(bool(node->state().checked), section == Section::inbox);
+    }
+    // The arrow keys choose the next section, as in any group of radio buttons.
+    window->view()->sidebar()->sectionButton(Section::inbox)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w.section(), Section::duplicates);
+    QTest::mouseClick(window->view()->sidebar()->sectionButton(Section::activity), Qt::LeftButton);
+    QTest::mouseClick(window->view()->sidebar()->sectionButton(Section::activity), Qt::LeftButton);
+    for (Section section : allSections)
+        EXPECT_EQ(window->view()->sidebar()->sectionButton(section)->isChecked(),
+                  section == Section::activity);
 }
 
 }  // namespace

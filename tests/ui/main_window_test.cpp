@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <string>
 #include <vector>
@@ -238,6 +239,34 @@ TEST_F(MainWindowTest, MenuCommandsTitlesAndKeys) {
     w.refresh();
     EXPECT_TRUE(window->connectAction()->isEnabled());
     EXPECT_TRUE(window->refreshAction()->isEnabled());
+}
+
+TEST_F(MainWindowTest, ConnectFolderAsksInDownloadsAndNotWhileFilesMove) {
+    std::vector<FolderPanel> asked;
+    w.setFolderChooser([&](const FolderPanel& panel) -> std::optional<QString> {
+        asked.push_back(panel);
+        return std::nullopt;
+    });
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].startFolder, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+
+    writeFile(inbox / "a.txt", "a");
+    connectInbox();
+    EXPECT_TRUE(sidebar().folderButton()->isEnabled());
+    std::vector<bool> buttonEnabledWhileActing;
+    QObject::connect(&w, &Workspace::actingChanged, window.get(), [&] {
+        if (!w.acting()) return;
+        buttonEnabledWhileActing.push_back(sidebar().folderButton()->isEnabled());
+        window->connectAction()->trigger();
+        QTest::mouseClick(sidebar().folderButton(), Qt::LeftButton);
+    });
+    w.setSelection({FileUrl::fromPath(inbox / "a.txt")});
+    w.applyFiling(Filing::archive);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(buttonEnabledWhileActing, std::vector<bool>{false});
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(sidebar().folderButton()->isEnabled());
 }
 
 TEST_F(MainWindowTest, SettingsOpensFromTheMenuTheSidebarAndCheckForUpdates) {
