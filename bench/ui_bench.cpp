@@ -1,0 +1,195 @@
+// The file list at scale, offscreen: 100,000 rows shown after a scan's entries arrive, a search
+// keystroke over them, and scrolling by a page. Prints each figure with its target.
+#include "ui/file_area.h"
+#include "ui/file_list_model.h"
+#include "ui/symbols.h"
+#include "ui/view_state.h"
+#include "workspace/workspace.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+EntryList makeRows() {
+    static const char* words[] = {"Report", "invoice", "IMG", "setup", "notes", "Backup", "draft", "scan"};
+    static const char* extensions[] = {".pdf", ".jpg", ".zip", ".dmg", ".txt", ".mp4", ".docx", ".png"};
+    static const Kind kinds[] = {Kind::documents, Kind::images, Kind::archives,  Kind::installers,
+                                 Kind::documents, Kind::media,  Kind::documents, Kind::images};
+    EntryList rows;
+    rows.reserve(rowCount);
+    for (int i = 0; i < rowCount; ++i) {
+        Entry e;
+        const int w = (i * 7919) % 8;
+        e.url = FileUrl::fromPath("/home/user/Downloads/" + std::string(words[w]) + " " + std::to_string(i) +
+                                  " final" + extensions[(i / 3) % 8]);
+        e.kind = kinds[(i / 3) % 8];
+        e.stamp.bytes = 1000 + (static_cast<std::int64_t>(i) * 104729) % 50000000;
+        e.stamp.inode = static_cast<std::uint64_t>(i) + 1;
+        e.arrived.sinceReference = 800000000.0 - i;
+        if (i % 5 < 3)
+            e.origins = {"https://cdn" + std::to_string(i % 50) + ".example.com/files/" + std::to_string(i)};
+        if (i % 10 == 0) e.digest = "digest-" + std::to_string(i / 20);  // pairs of identical content
+        rows.push_back(std::move(e));
+    }
+    return rows;
+}
+
+struct Figures {
+    std::vector<double> ms;
+    void add(double value) { ms.push_back(value); }
+    double median() {
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    }
+    double max() { return *std::max_element(ms.begin(), ms.end()); }
+};
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Lets delayed layouts run, then paints the list's visible rows now.
+void settle(FileArea& area) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    area.list()->viewport()->repaint();
+}
+
+void report(const char* what, double median, double max, double target) {
+    std::printf("  %-52s median %7.2f ms  max %7.2f ms  target <= %4.0f ms  %s\n", what, median, max, target,
+                median <= target ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installIconTheme();
+    const EntryList rows = makeRows();
+
+    Workspace w;
+    ViewState view;
+    FileArea area(w, view);
+    area.resize(1050 - 188, 560);
+    area.show();
+    settle(area);
+
+    // Rows arrive: the workspace publishes them (groups, totals), the model resets, the list paints.
+    Figures shown;
+    Figures shownView;
+    for (int i = 0; i < 7; ++i) {
+        w.applyEntries({});
+        settle(area);
+        EntryList copy = rows;
+        QElapsedTimer timer;
+        timer.start();
+        w.applyEntries(std::move(copy));
+        settle(area);
+        shown.add(elapsedMs(timer));
+    }
+    // The view's own share: a model reset over the same rows and the first paint.
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        w.setSection(Section::inbox);  // rebuilds the model from the workspace's rows
+        settle(area);
+        shownView.add(elapsedMs(timer));
+    }
+    if (area.model()->rowCount() != rowCount) {
+        std::fprintf(stderr, "ui-bench: the list holds %d rows, not %d\n", area.model()->rowCount(),
+                     rowCount);
+        return 1;
+    }
+
+    // Keystrokes in the search field, each filtering 100,000 rows; the first one also makes the
+    // workspace's search texts.
+    auto* search = area.findChild<QLineEdit*>(QStringLiteral("search"));
+    Figures keys;
+    double firstKey = 0;
+    const QString typed = QStringLiteral("report 1");
+    for (int round = 0; round < 3; ++round) {
+        for (QChar c : typed) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(search, c.toLatin1());
+            settle(area);
+            const double ms = elapsedMs(timer);
+            if (round == 0 && keys.ms.empty() && firstKey == 0) {
+                firstKey = ms;
+            } else {
+                keys.add(ms);
+            }
+        }
+        for (int i = 0; i < typed.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(search, Qt::Key_Backspace);
+            settle(area);
+            keys.add(elapsedMs(timer));
+        }
+    }
+
+    // Scrolling a page at a time through the list.
+    QScrollBar* bar = area.list()->verticalScrollBar();
+    Figures pages;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        settle(area);
+        pages.add(elapsedMs(timer));
+    }
+
+    // Name order: the first switch makes the collation keys of every name once.
+    QElapsedTimer sortTimer;
+    sortTimer.start();
+    view.setSortName(true);
+    settle(area);
+    const double sortFirst = elapsedMs(sortTimer);
+    Figures sortedKeys;
+    for (QChar c : typed) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(search, c.toLatin1());
+        settle(area);
+        sortedKeys.add(elapsedMs(timer));
+    }
+
+    // A rescan's rows arriving while the list is in name order: only new names need collation keys.
+    w.setQuery(QString());
+    Figures sortedShown;
+    for (int i = 0; i < 5; ++i) {
+        EntryList copy = rows;
+        QElapsedTimer timer;
+        timer.start();
+        w.applyEntries(std::move(copy));
+        settle(area);
+        sortedShown.add(elapsedMs(timer));
+    }
+
+    std::printf("  %d rows, list %dx%d, offscreen\n", rowCount, area.list()->width(), area.list()->height());
+    report("rows shown after applyEntries (publish, reset, paint)", shown.median(), shown.max(), 50);
+    report("  of which the list: model reset and first paint", shownView.median(), shownView.max(), 50);
+    report("search keystroke (filter, model update, repaint)", keys.median(), keys.max(), 30);
+    std::printf("  %-52s %7.2f ms (makes the search texts once)\n", "  first keystroke after new rows",
+                firstKey);
+    report("scroll by a page (per frame)", pages.median(), pages.max(), 8);
+    std::printf("  %-52s %7.2f ms (collation keys made once)\n", "switch to name order", sortFirst);
+    report("search keystroke in name order", sortedKeys.median(), sortedKeys.max(), 30);
+    report("rows shown after applyEntries, in name order", sortedShown.median(), sortedShown.max(), 50);
+    return 0;
+}
