@@ -106,14 +106,42 @@ void FileListModel::buildGrouped() {
 const std::vector<int>& FileListModel::nameOrder() const {
     if (nameOrderReady_) return nameOrder_;
     const EntryList& rows = w_.rows();
+    // Every rescan publishes the rows anew, and a collation key costs more than everything else here:
+    // a file the last rows had under the same path keeps its key. Files are found by their identity
+    // (device and inode) and checked by a hash of their path, so no path is copied or looked up.
+    const auto identityLess = [this](std::size_t a, const std::pair<std::int32_t, std::uint64_t>& id) {
+        return std::pair(keyed_[a].device, keyed_[a].inode) < id;
+    };
     const QCollator collator = nameCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(rows.size());
-    for (const Entry& e : rows) keys.push_back(collator.sortKey(fileName(e)));
+    std::vector<KeyedName> next;
+    next.reserve(rows.size());
+    for (const Entry& e : rows) {
+        const std::pair id(e.stamp.device, e.stamp.inode);
+        const std::size_t pathHash = std::hash<std::string>{}(e.url.path);
+        auto found = std::lower_bound(keyedByIdentity_.begin(), keyedByIdentity_.end(), id, identityLess);
+        std::optional<QCollatorSortKey> key;
+        for (;
+             found != keyedByIdentity_.end() && std::pair(keyed_[*found].device, keyed_[*found].inode) == id;
+             ++found) {
+            if (keyed_[*found].pathHash == pathHash) {
+                key.emplace(std::move(keyed_[*found].key));
+                break;
+            }
+        }
+        if (!key) key.emplace(collator.sortKey(fileName(e)));
+        next.push_back({e.stamp.device, e.stamp.inode, pathHash, std::move(*key)});
+    }
+    keyed_ = std::move(next);
+    keyedByIdentity_.resize(keyed_.size());
+    std::iota(keyedByIdentity_.begin(), keyedByIdentity_.end(), std::size_t{0});
+    std::sort(keyedByIdentity_.begin(), keyedByIdentity_.end(), [this](std::size_t a, std::size_t b) {
+        return std::pair(keyed_[a].device, keyed_[a].inode) < std::pair(keyed_[b].device, keyed_[b].inode);
+    });
+
     nameOrder_.resize(rows.size());
     std::iota(nameOrder_.begin(), nameOrder_.end(), 0);
-    std::stable_sort(nameOrder_.begin(), nameOrder_.end(), [&keys](int a, int b) {
-        return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
+    std::stable_sort(nameOrder_.begin(), nameOrder_.end(), [this](int a, int b) {
+        return keyed_[static_cast<std::size_t>(a)].key.compare(keyed_[static_cast<std::size_t>(b)].key) < 0;
     });
     nameOrderReady_ = true;
     return nameOrder_;

@@ -9,7 +9,9 @@
 #include <QAbstractListModel>
 #include <QCollatorSortKey>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +80,15 @@ private:
     // Made when first needed after the rows change.
     mutable std::vector<int> nameOrder_;  // rows() positions sorted by name, stable
     mutable bool nameOrderReady_ = false;
+    // The collation key of every row last sorted, in that row order, and those rows by identity.
+    struct KeyedName {
+        std::int32_t device;
+        std::uint64_t inode;
+        std::size_t pathHash;
+        QCollatorSortKey key;
+    };
+    mutable std::vector<KeyedName> keyed_;
+    mutable std::vector<std::size_t> keyedByIdentity_;
     mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;  // path -> position in rows()
     mutable bool rowIndexReady_ = false;
     mutable std::unordered_map<std::string_view, int> itemIndex_;  // path -> model row

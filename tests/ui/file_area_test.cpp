@@ -226,6 +226,18 @@ TEST_F(FileAreaTest, NameOrderComparesNumbersByValueIgnoresCaseAndIsStable) {
     EXPECT_EQ(find<QToolButton>("sortSwitch")->text(), "Newest");
 }
 
+TEST_F(FileAreaTest, NameOrderFollowsARenameBetweenScans) {
+    view.setSortName(true);
+    EntryList entries = makeEntries({{"b.txt", 2}, {"c.txt", 1}});
+    entries[0].stamp.inode = 1;
+    entries[1].stamp.inode = 2;
+    w.applyEntries(entries);
+    EXPECT_THAT(rows(), ElementsAre("b.txt", "c.txt"));
+    entries[1].url = urlOf("a.txt");  // the same file under a new name
+    w.applyEntries(entries);
+    EXPECT_THAT(rows(), ElementsAre("a.txt", "b.txt"));
+}
+
 TEST_F(FileAreaTest, SelectionSurvivesReorderingAndFollowsTheWorkspace) {
     w.applyEntries(makeEntries({{"c.txt", 3}, {"a.txt", 2}, {"b.txt", 1}}));
     w.setSelection({urlOf("a.txt"), urlOf("b.txt"), urlOf("gone.txt")});
