@@ -119,9 +119,7 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const bool undo = index.data(HistoryModel::UndoRole).toBool();
     const QRect button = undoRect(option.rect);
-    const int textLeft = glyph.right() + 1 +
-                         QApplication::style()->layoutSpacing(QSizePolicy::DefaultType,
-                                                              QSizePolicy::DefaultType, Qt::Horizontal);
+    const int textLeft = glyph.right() + 1 + Palette::stackSpacing;
     const int textRight = (undo ? button.left() : content.right() + 1) - Palette::listRowSpacing;
     const QFontMetrics name(nameFont_);
     const QFontMetrics caption(captionFont_);

@@ -5,6 +5,7 @@
 #include "ui/file_row_delegate.h"
 #include "ui/palette.h"
 #include "ui/provenance_inspector.h"
+#include "ui/section_labels.h"
 #include "ui/symbols.h"
 #include "ui/view_parts.h"
 #include "ui/view_state.h"
@@ -27,20 +28,6 @@
 namespace tarnwick {
 
 namespace {
-
-QStringView sectionSymbol(Section section) {
-    switch (section) {
-        case Section::duplicates:
-            return u"square.on.square";
-        case Section::installers:
-            return u"shippingbox";
-        case Section::activity:
-            return u"clock.arrow.circlepath";
-        case Section::inbox:
-            break;
-    }
-    return u"tray.2";
-}
 
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);

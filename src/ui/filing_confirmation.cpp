@@ -68,12 +68,13 @@ void FilingConfirmation::present() {
     if (shown_ || !w_.filing()) return;
     shown_ = true;
     const Filing filing = *w_.filing();
-    prompter_.ask(window_, filingPrompt(w_, filing), [this, self = QPointer(this), filing](int button) {
-        if (!self) return;
-        shown_ = false;
-        if (button == 0) w_.applyFiling(filing);
-        w_.setFiling(std::nullopt);
-    });
+    prompter_.ask(window_ ? window_->window() : nullptr, filingPrompt(w_, filing),
+                  [this, self = QPointer(this), filing](int button) {
+                      if (!self) return;
+                      shown_ = false;
+                      if (button == 0) w_.applyFiling(filing);
+                      w_.setFiling(std::nullopt);
+                  });
 }
 
 }  // namespace tarnwick

@@ -1,37 +1,29 @@
 #include "ui/section_content.h"
 
-#include "ui/palette.h"
-#include "ui/section_labels.h"
-#include "ui/symbol_label.h"
-#include "ui/text_style.h"
+#include "ui/activity_area.h"
+#include "ui/file_area.h"
+#include "ui/filing_confirmation.h"
 #include "workspace/workspace.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QStackedWidget>
 
 namespace tarnwick {
 
-QWidget* makeSectionContent(Workspace& w, ViewState&, Prompter&, QWidget* parent) {
-    auto* area = new QWidget(parent);
-    area->setObjectName(QStringLiteral("sectionContent"));
-    auto* layout = new QVBoxLayout(area);
-    layout->setSpacing(Palette::emptyStateSpacing);
-    layout->addStretch();
-    auto* icon =
-        new SymbolView(sectionSymbol(w.section()), Palette::accent(), Palette::largeTitleTextSize, area);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(area);
-    title->setFont(styledFont(TextStyle::headline));
-    setTextColor(title, Palette::ink());
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    const auto show = [&w, icon, title] {
-        icon->setSymbol(sectionSymbol(w.section()));
-        title->setText(sectionTitle(w.section()));
+QWidget* makeSectionContent(Workspace& w, ViewState& view, Prompter& prompter, QWidget* parent) {
+    auto* content = new QStackedWidget(parent);
+    content->setObjectName(QStringLiteral("sectionContent"));
+    auto* files = new FileArea(w, view, content);
+    auto* activity = new ActivityArea(w, content);
+    content->addWidget(files);
+    content->addWidget(activity);
+    // The confirmation lives with the area whose buttons ask for it; it asks over the whole window.
+    new FilingConfirmation(w, prompter, content);
+    const auto follow = [&w, content, files, activity] {
+        content->setCurrentWidget(w.section() == Section::activity ? static_cast<QWidget*>(activity) : files);
     };
-    QObject::connect(&w, &Workspace::sectionChanged, area, show);
-    show();
-    return area;
+    QObject::connect(&w, &Workspace::sectionChanged, content, follow);
+    follow();
+    return content;
 }
 
 }  // namespace tarnwick
