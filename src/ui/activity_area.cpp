@@ -3,7 +3,9 @@
 #include "ui/display_text.h"
 #include "ui/file_glyph.h"
 #include "ui/palette.h"
+#include "ui/symbol_label.h"
 #include "ui/symbols.h"
+#include "ui/text_style.h"
 #include "ui/view_parts.h"
 #include "workspace/workspace.h"
 
@@ -93,8 +95,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 HistoryDelegate::HistoryDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-    nameFont_ = textFont(Palette::bodyTextSize, QFont::Medium);
-    captionFont_ = textFont(Palette::captionTextSize);
+    nameFont_ = systemFont(Palette::bodyTextSize, QFont::Medium);
+    captionFont_ = systemFont(Palette::captionTextSize);
 }
 
 QRect HistoryDelegate::undoRect(const QRect& row) {
@@ -236,13 +238,13 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
                                  Palette::largeTitleTextSize + 6, devicePixelRatioF()));
     column->addWidget(icon);
     auto* title = textLabel(QStringLiteral("Your filing history starts here"),
-                            textFont(Palette::bodyTextSize, QFont::DemiBold), empty);
+                            systemFont(Palette::bodyTextSize, QFont::DemiBold), empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* caption = textLabel(QStringLiteral("Files you move in this workspace can be restored here."),
-                              textFont(Palette::bodyTextSize), empty);
+                              systemFont(Palette::bodyTextSize), empty);
     caption->setAlignment(Qt::AlignCenter);
-    setTextColour(caption, Palette::muted());
+    setTextColor(caption, Palette::muted());
     column->addWidget(caption);
     column->addStretch(1);
 

@@ -6,7 +6,9 @@
 #include "ui/palette.h"
 #include "ui/provenance_inspector.h"
 #include "ui/section_labels.h"
+#include "ui/symbol_label.h"
 #include "ui/symbols.h"
+#include "ui/text_style.h"
 #include "ui/view_parts.h"
 #include "ui/view_state.h"
 #include "workspace/workspace.h"
@@ -33,7 +35,7 @@ QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
-    setTextColour(button, Palette::muted());
+    setTextColor(button, Palette::muted());
     return button;
 }
 
@@ -98,7 +100,7 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     auto* inspectorRow = new QHBoxLayout(inspectorColumn_);
     inspectorRow->setContentsMargins(0, 0, 0, 0);
     inspectorRow->setSpacing(0);
-    inspectorRow->addWidget(divider(inspectorColumn_, QFrame::VLine));
+    inspectorRow->addWidget(divider(inspectorColumn_, Qt::Vertical));
     inspector_ = new ProvenanceInspector(w_, view_, inspectorColumn_);
     inspector_->setObjectName(QStringLiteral("inspector"));
     inspectorRow->addWidget(inspector_);
@@ -162,7 +164,7 @@ QWidget* FileArea::makeToolbar() {
     search_->setAccessibleName(QStringLiteral("Search names or sources"));
     search_->setPlaceholderText(QStringLiteral("Search names or sources"));
     search_->setFrame(false);
-    search_->setFont(textFont(Palette::bodyTextSize));
+    search_->setFont(systemFont(Palette::bodyTextSize));
     QPalette palette = search_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Palette::ink());
@@ -178,7 +180,7 @@ QWidget* FileArea::makeToolbar() {
     connect(clear_, &QToolButton::clicked, this, [this] { w_.setQuery(QString()); });
     row->addWidget(clear_);
 
-    auto* line = divider(bar, QFrame::VLine);
+    auto* line = divider(bar, Qt::Vertical);
     line->setFixedHeight(Palette::fileToolbarDividerHeight);
     row->addWidget(line);
 
@@ -186,7 +188,7 @@ QWidget* FileArea::makeToolbar() {
     sort_->setObjectName(QStringLiteral("sortSwitch"));
     sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), 14));
-    sort_->setFont(textFont(Palette::bodyTextSize));
+    sort_->setFont(systemFont(Palette::bodyTextSize));
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
@@ -197,9 +199,9 @@ QWidget* FileArea::makeToolbar() {
     inspectorButton_->setAccessibleDescription(QStringLiteral("File Provenance Inspector"));
     inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
     inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    inspectorButton_->setFont(textFont(Palette::calloutTextSize, QFont::DemiBold));
+    inspectorButton_->setFont(systemFont(Palette::calloutTextSize, QFont::DemiBold));
     inspectorButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setTextColour(inspectorButton_, Palette::accent());
+    setTextColor(inspectorButton_, Palette::accent());
     connect(inspectorButton_, &QPushButton::clicked, this, [this] { view_.setInspectorOverride(true); });
     row->addWidget(inspectorButton_);
     return bar;
@@ -214,11 +216,11 @@ QWidget* FileArea::makeEmptyState() {
     emptyIcon_ = new QLabel(page);
     emptyIcon_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyIcon_);
-    emptyTitle_ = textLabel(QString(), textFont(Palette::bodyTextSize, QFont::DemiBold), page);
+    emptyTitle_ = textLabel(QString(), systemFont(Palette::bodyTextSize, QFont::DemiBold), page);
     emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyTitle_);
-    emptyCaption_ = textLabel(QString(), textFont(Palette::captionTextSize), page);
+    emptyCaption_ = textLabel(QString(), systemFont(Palette::captionTextSize), page);
     emptyCaption_->setObjectName(QStringLiteral("emptyCaption"));
     emptyCaption_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyCaption_);
@@ -233,10 +235,10 @@ QWidget* FileArea::makeActionBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(Palette::actionBarPadding, 0, Palette::actionBarPadding, 0);
 
-    count_ = textLabel(QString(), textFont(Palette::captionTextSize), bar);
+    count_ = textLabel(QString(), systemFont(Palette::captionTextSize), bar);
     count_->setObjectName(QStringLiteral("selectionCount"));
     count_->setWordWrap(false);
-    setTextColour(count_, Palette::muted());
+    setTextColor(count_, Palette::muted());
     row->addWidget(count_);
     row->addStretch(1);
 

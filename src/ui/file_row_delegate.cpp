@@ -4,7 +4,9 @@
 #include "ui/file_glyph.h"
 #include "ui/file_list_model.h"
 #include "ui/palette.h"
+#include "ui/symbol_label.h"
 #include "ui/symbols.h"
+#include "ui/text_style.h"
 #include "ui/view_parts.h"
 
 #include <QAbstractItemView>

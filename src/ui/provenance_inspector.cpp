@@ -7,7 +7,9 @@
 #include "ui/file_list_model.h"
 #include "ui/micro.h"
 #include "ui/palette.h"
+#include "ui/symbol_label.h"
 #include "ui/symbols.h"
+#include "ui/text_style.h"
 #include "ui/view_parts.h"
 #include "ui/view_state.h"
 #include "workspace/workspace.h"
@@ -103,7 +105,7 @@ SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
     setToolTip(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QFont font = textFont(Palette::captionTextSize);
+    QFont font = systemFont(Palette::captionTextSize);
     font.setUnderline(true);
     setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -197,8 +199,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
     auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
-                            textFont(Palette::bodyTextSize, QFont::DemiBold), this);
-    setTextColour(title, Palette::ink());
+                            systemFont(Palette::bodyTextSize, QFont::DemiBold), this);
+    setTextColor(title, Palette::ink());
     header->addWidget(title, 1, Qt::AlignTop);
     header->addSpacing(4);
     auto* close = new QToolButton(this);
@@ -216,9 +218,9 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* instructionPage = new QWidget(body_);
     auto* instructionColumn = new QVBoxLayout(instructionPage);
     instructionColumn->setContentsMargins(pad, pad, pad, pad);
-    instruction_ = textLabel(QString(), textFont(Palette::calloutTextSize), instructionPage);
+    instruction_ = textLabel(QString(), systemFont(Palette::calloutTextSize), instructionPage);
     instruction_->setObjectName(QStringLiteral("inspectorInstruction"));
-    setTextColour(instruction_, Palette::muted());
+    setTextColor(instruction_, Palette::muted());
     instructionColumn->addWidget(instruction_);
     instructionColumn->addStretch(1);
     body_->addWidget(instructionPage);
@@ -270,7 +272,7 @@ void ProvenanceInspector::refresh() {
 
 QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     auto* details = new WhiteLayer;
-    details->setFont(textFont(Palette::captionTextSize));
+    details->setFont(systemFont(Palette::captionTextSize));
     auto* column = new QVBoxLayout(details);
     const int pad = Palette::inspectorDetailsPadding;
     column->setContentsMargins(pad, pad, pad, pad);
@@ -279,12 +281,12 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     column->addWidget(new FileGlyph(entry.kind, details), 0, Qt::AlignLeft);
     auto* name = new SelectableText(FileListModel::fileName(entry), details);
     name->setObjectName(QStringLiteral("inspectorName"));
-    name->setFont(textFont(Palette::bodyTextSize, QFont::DemiBold));
+    name->setFont(systemFont(Palette::bodyTextSize, QFont::DemiBold));
     name->setAccessibleName(FileListModel::fileName(entry));
     column->addWidget(name);
     const std::string_view kind = rawValue(entry.kind);
     auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
-                               textFont(Palette::calloutTextSize), details);
+                               systemFont(Palette::calloutTextSize), details);
     kindName->setObjectName(QStringLiteral("inspectorKind"));
     column->addWidget(kindName);
     column->addWidget(divider(details));
@@ -292,7 +294,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     if (entry.origins.empty()) {
         auto* unknown = textLabel(QStringLiteral("Unknown"), details->font(), details);
         unknown->setObjectName(QStringLiteral("inspectorUnknown"));
-        setTextColour(unknown, Palette::muted());
+        setTextColor(unknown, Palette::muted());
         column->addWidget(unknown);
     }
     for (const std::string& origin : entry.origins) {
@@ -324,7 +326,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
             QStringLiteral("Another file has the same size and full SHA-256 hash. Review both copies "
                            "before filing."),
             details->font(), details);
-        setTextColour(twin, Palette::muted());
+        setTextColor(twin, Palette::muted());
         column->addWidget(twin);
     }
     column->addWidget(divider(details));

@@ -1,20 +1,18 @@
-// Small pieces the file area, the inspector and the activity list build from: text styles, divider
-// lines and colours set on a widget's palette.
+// Small pieces the file area, the inspector and the activity list build from: dividers across or
+// down a stack, colours at an opacity, and wrapping plain text.
 #pragma once
 
 #include <QColor>
 #include <QFont>
-#include <QFrame>
 
 class QLabel;
+class QWidget;
 
 namespace tarnwick {
 
-QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 QColor withOpacity(QColor colour, qreal opacity);
-// A thin line, horizontal or vertical, in the window's divider colour.
-QFrame* divider(QWidget* parent, QFrame::Shape shape = QFrame::HLine);
-void setTextColour(QWidget* widget, const QColor& colour);
+// The window's hairline: across a vertical stack, or down a horizontal one.
+QWidget* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 // Plain text that wraps onto as many lines as it needs.
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent);
 

@@ -127,6 +127,8 @@ TEST(FilingFlow, FileByTypeThenUndo) {
 
     clickUndo(*activity->list(), 0);
     ASSERT_TRUE(w.acting()) << "the undo button started a restore";
+    EXPECT_FALSE(history.index(0).data(HistoryModel::UndoEnabledRole).toBool())
+        << "no undo while a restore runs";
     ASSERT_TRUE(test::waitUntil([&] {
         return !w.acting() && !w.scanning() &&
                model.rowOf(FileUrl::fromPath(live / "report.txt")).has_value();

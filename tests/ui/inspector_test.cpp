@@ -76,10 +76,11 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     w.setSelection({urlOf("twin-a.pdf")});
     ASSERT_TRUE(detailsShown());
     EXPECT_THAT(links(), ElementsAre("https://example.com/first.pdf", "https://referrer.example.org/page"));
-    EXPECT_THAT(detailParts(), ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "QFrame",
-                                           "tarnwick::Micro", "inspectorSource", "inspectorSource",
-                                           "tarnwick::Micro", "inspectorArrival", "QFrame",
-                                           "inspectorMatching", "QLabel", "QFrame", "inspectorReveal"));
+    EXPECT_THAT(detailParts(),
+                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
+                            "tarnwick::Micro", "inspectorSource", "inspectorSource", "tarnwick::Micro",
+                            "inspectorArrival", "tarnwick::FillRect", "inspectorMatching", "QLabel",
+                            "tarnwick::FillRect", "inspectorReveal"));
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorArrival")->text(), dateText(Instant{700000000}));
     EXPECT_EQ(inspector.findChild<QPushButton*>("inspectorReveal")->text(), "Show in File Manager");
     auto* name = inspector.findChild<SelectableText*>("inspectorName");
@@ -88,9 +89,10 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
 
     w.setSelection({urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_THAT(detailParts(), ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "QFrame",
-                                           "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro",
-                                           "inspectorArrival", "QFrame", "inspectorReveal"));
+    EXPECT_THAT(detailParts(),
+                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
+                            "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro", "inspectorArrival",
+                            "tarnwick::FillRect", "inspectorReveal"));
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorKind")->text(), "Images");
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorUnknown")->text(), "Unknown");
     EXPECT_THAT(links(), ElementsAre());
