@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include "ui/brand.h"
 #include "ui/build_settings.h"
 #include "ui/commerce.h"
 #include "ui/light_look.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,18 @@ bool displayAvailable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// The installed icon when there is one; otherwise (running from the build folder) the mark drawn here.
+QIcon applicationIcon() {
+    QIcon icon = QIcon::fromTheme(buildSettings().applicationId);
+    if (!icon.isNull()) return icon;
+    QPixmap mark(128, 128);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    paintBrand(painter, QRectF(mark.rect()));
+    painter.end();
+    return QIcon(mark);
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
@@ -43,7 +59,8 @@ int runApplication(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationVersion(buildSettings().shortVersion);
-    QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
+    QGuiApplication::setDesktopFileName(buildSettings().applicationId);
 
     // A second launch brings the running window forward and leaves.
     SingleInstance instance(SingleInstance::defaultSocketPath());
@@ -67,6 +84,7 @@ int runApplication(int argc, char** argv) {
 
     applyLightLook();
     installIconTheme();
+    QApplication::setWindowIcon(applicationIcon());
 
     Workspace workspace;
     MessageBoxPrompter prompter;
