@@ -50,8 +50,9 @@ void Workspace::refresh() {
         dirty_ = true;
         return;
     }
-    setScanning(true);
+    // The pending request is served by this scan; one asked for while observers hear of it is not.
     dirty_ = false;
+    setScanning(true);
     setStatus(QStringLiteral("Reading folder"));
     scanTask_.emplace();
     scanJob(library_, *folder_, cycle_, scanTask_->get_token());

@@ -35,6 +35,18 @@ TEST_F(WorkspaceTest, RefreshesDuringAScanCostExactlyOneMoreScan) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(scansStarted(), before + 2);
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+
+    // A request made by an observer of the scan's start is not lost either.
+    bool asked = false;
+    QObject::connect(w.get(), &Workspace::scanningChanged, [&] {
+        if (w->scanning() && !asked) {
+            asked = true;
+            w->refresh();
+        }
+    });
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(scansStarted(), before + 4);
 }
 
 TEST_F(WorkspaceTest, ScanOfAFolderNoLongerShownNeverAppears) {
