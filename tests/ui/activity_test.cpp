@@ -85,6 +85,17 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
                     "Check Trash · Downloads" + when(699999996), "Needs Review · Images" + when(699999995)));
     EXPECT_THAT(undo, ElementsAre(true, true, false, false, false, false));
     EXPECT_EQ(model.index(0).data().toString(), "filed.txt");
+
+    // The keyboard reaches "Undo" too, and only where it is offered.
+    HistoryListView& list = *area.list();
+    list.setFocus();
+    list.setCurrentIndex(model.index(2));  // restored
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_FALSE(w.acting());
+    list.setCurrentIndex(model.index(0));  // filed
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_TRUE(w.acting());
+    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning(); }));
 }
 
 // The whole way through the widgets: select a file, confirm "File by type", find it filed and
