@@ -181,6 +181,22 @@ int main(int argc, char** argv) {
         sortedShown.add(elapsedMs(timer));
     }
 
+    // A rescan that found one new download (the newest row) while the list is in name order.
+    Figures arrivedShown;
+    for (int i = 0; i < 5; ++i) {
+        EntryList copy = rows;
+        Entry arrived = copy.front();
+        arrived.url = FileUrl::fromPath("/home/user/Downloads/new download " + std::to_string(i) + ".zip");
+        arrived.stamp.inode = 1000000 + static_cast<std::uint64_t>(i);
+        arrived.arrived.sinceReference += 10;
+        copy.insert(copy.begin(), std::move(arrived));
+        QElapsedTimer timer;
+        timer.start();
+        w.applyEntries(std::move(copy));
+        settle(area);
+        arrivedShown.add(elapsedMs(timer));
+    }
+
     std::printf("  %d rows, list %dx%d, offscreen\n", rowCount, area.list()->width(), area.list()->height());
     report("rows shown after applyEntries (publish, reset, paint)", shown.median(), shown.max(), 50);
     report("  of which the list: model reset and first paint", shownView.median(), shownView.max(), 50);
@@ -191,5 +207,6 @@ int main(int argc, char** argv) {
     std::printf("  %-52s %7.2f ms (collation keys made once)\n", "switch to name order", sortFirst);
     report("search keystroke in name order", sortedKeys.median(), sortedKeys.max(), 30);
     report("rows shown after applyEntries, in name order", sortedShown.median(), sortedShown.max(), 50);
+    report("  ... with one new file among them", arrivedShown.median(), arrivedShown.max(), 50);
     return 0;
 }

@@ -238,6 +238,31 @@ TEST_F(FileAreaTest, NameOrderFollowsARenameBetweenScans) {
     EXPECT_THAT(rows(), ElementsAre("a.txt", "b.txt"));
 }
 
+TEST_F(FileAreaTest, NameOrderTakesInNewAndGoneFilesBetweenScans) {
+    view.setSortName(true);
+    // f 20.txt (newest) ... f 1.txt (oldest), each its own file.
+    EntryList entries;
+    for (int i = 20; i >= 1; --i) {
+        entries.push_back(test::makeEntry({"f " + std::to_string(i) + ".txt", double(i)}));
+        entries.back().stamp.inode = static_cast<std::uint64_t>(i);
+    }
+    w.applyEntries(entries);
+    ASSERT_EQ(rows().front(), "f 1.txt");
+    // The next scan: two new downloads, one of them named like an older file but for case, and one
+    // file gone.
+    Entry twin = test::makeEntry({"F 5.txt", 30});
+    twin.stamp.inode = 30;
+    Entry newest = test::makeEntry({"f 21.txt", 31});
+    newest.stamp.inode = 31;
+    entries.erase(entries.begin() + 17);  // f 3.txt
+    entries.insert(entries.begin(), twin);
+    entries.insert(entries.begin(), newest);
+    w.applyEntries(entries);
+    std::vector<std::string> expected{"f 1.txt", "f 2.txt", "f 4.txt", "F 5.txt", "f 5.txt"};
+    for (int i = 6; i <= 21; ++i) expected.push_back("f " + std::to_string(i) + ".txt");
+    EXPECT_EQ(rows(), expected) << "equal names keep the workspace's order: the newer F 5.txt first";
+}
+
 TEST_F(FileAreaTest, SelectionSurvivesReorderingAndFollowsTheWorkspace) {
     w.applyEntries(makeEntries({{"c.txt", 3}, {"a.txt", 2}, {"b.txt", 1}}));
     w.setSelection({urlOf("a.txt"), urlOf("b.txt"), urlOf("gone.txt")});
