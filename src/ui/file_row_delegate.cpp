@@ -4,7 +4,6 @@
 #include "ui/file_glyph.h"
 #include "ui/file_list_model.h"
 #include "ui/palette.h"
-#include "ui/symbol_label.h"
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
@@ -43,13 +42,11 @@ FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplic
     return l;
 }
 
-FileRowDelegate::FileRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-    nameFont_.setPixelSize(Palette::bodyTextSize);
-    nameFont_.setWeight(QFont::Medium);
-    captionFont_.setPixelSize(Palette::captionTextSize);
-    headerFont_.setPixelSize(Palette::captionTextSize);
-    headerFont_.setWeight(QFont::DemiBold);
-}
+FileRowDelegate::FileRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent),
+      nameFont_(systemFont(Palette::bodyTextSize, QFont::Medium)),
+      captionFont_(styledFont(TextStyle::caption)),
+      headerFont_(styledFont(TextStyle::caption, QFont::DemiBold)) {}
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {200, Palette::listRowHeight};
