@@ -78,7 +78,7 @@ void Library::restore(const RecordId& id, const FileUrl& folder) {
 void Library::restoreFromTrash(MoveRecord record) {
     if (!holdsItem(record.destination, record.item.stamp))
         throw TarnwickError(
-            "Open Trash in Finder. If the file is still there, select it and choose File → Put Back.");
+            "Open the Trash in your file manager. If the file is still there, restore it from there.");
     record.state = moveState::restoring;
     putRecord(record);
     announceJournalled(record.state);
@@ -86,7 +86,8 @@ void Library::restoreFromTrash(MoveRecord record) {
     if (putBackFromTrash(record.destination, record.item.url) != 0) {
         record.state = moveState::trashed;
         putRecord(record);
-        throw TarnwickError("Restore this item using Put Back in Finder. Resolve any name conflict first.");
+        throw TarnwickError(
+            "Restore this item from the Trash in your file manager. Resolve any name conflict first.");
     }
     record.state = moveState::restored;
     putRecord(record);
@@ -94,7 +95,7 @@ void Library::restoreFromTrash(MoveRecord record) {
 
 void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
     if (!holdsItem(record.destination, record.item.stamp))
-        throw TarnwickError("This file moved or changed. Check its location in Finder.");
+        throw TarnwickError("This file moved or changed. Check its location in your file manager.");
 
     UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
     if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
@@ -125,7 +126,7 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
         record.state = moveState::filed;
         putRecord(record);
         throw TarnwickError(
-            "Original location unavailable. Resolve any name conflict in Finder before retrying.");
+            "Original location unavailable. Resolve any name conflict in your file manager before retrying.");
     }
     syncFolders(current.get(), folderFd.get());
     record.state = moveState::restored;

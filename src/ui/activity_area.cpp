@@ -46,9 +46,10 @@ constexpr int undoHeight = 26;
 }  // namespace
 
 QString historyDetails(const MoveRecord& record) {
-    return QStringLiteral("%1 · %2 · %3")
-        .arg(capitalisedWords(record.state), decoded(record.destination.parent().fileName()),
-             dateText(record.date));
+    // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
+    const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
+    const QString place = inTrash ? QStringLiteral("Trash") : decoded(record.destination.parent().fileName());
+    return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
 }
 
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {

@@ -219,11 +219,12 @@ RestoreTest& self(LibraryTest& t) {
 
 const char* const notHere = "This action cannot be restored in the current folder.";
 const char* const openTrash =
-    "Open Trash in Finder. If the file is still there, select it and choose File → Put Back.";
-const char* const movedOrChanged = "This file moved or changed. Check its location in Finder.";
-const char* const putBack = "Restore this item using Put Back in Finder. Resolve any name conflict first.";
+    "Open the Trash in your file manager. If the file is still there, restore it from there.";
+const char* const movedOrChanged = "This file moved or changed. Check its location in your file manager.";
+const char* const putBack =
+    "Restore this item from the Trash in your file manager. Resolve any name conflict first.";
 const char* const unavailable =
-    "Original location unavailable. Resolve any name conflict in Finder before retrying.";
+    "Original location unavailable. Resolve any name conflict in your file manager before retrying.";
 
 void nothing(LibraryTest&, MoveRecord&, RestoreTarget&) {}
 void takeTheName(LibraryTest& t, MoveRecord& r, RestoreTarget&) {

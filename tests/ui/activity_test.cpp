@@ -60,6 +60,7 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
                 place.empty() ? item.url
                               : FileUrl::fromPath(live.folder() + "/" + place + "/" + state + ".txt");
             MoveRecord record = MoveRecord::make(item, destination, state);
+            if (state == "trashed" || state == "check Trash") record.isTrash = true;
             record.date.sinceReference = date--;
             library.put(record, record.id.text(), Table::moves);
         }
@@ -80,7 +81,7 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
     const auto when = [](double at) { return " · " + dateText(Instant{at}).toStdString(); };
     EXPECT_THAT(
         details,
-        ElementsAre("Filed · Documents" + when(700000000), "Trashed · files" + when(699999999),
+        ElementsAre("Filed · Documents" + when(700000000), "Trashed · Trash" + when(699999999),
                     "Restored · Tarnwick Archive" + when(699999998), "Skipped · Downloads" + when(699999997),
                     "Check Trash · Downloads" + when(699999996), "Needs Review · Images" + when(699999995)));
     EXPECT_THAT(undo, ElementsAre(true, true, false, false, false, false));
