@@ -21,9 +21,7 @@ protected:
         writeFile(inbox + "/a.txt", "same content");
         writeFile(inbox + "/b.txt", "same content");
         writeFile(inbox + "/c.txt", "other");
-        w->start();
-        ASSERT_TRUE(waitIdle());
-        connectFolder(inbox);
+        startInInbox();
         ASSERT_EQ(w->duplicateSets().size(), 1u);
     }
     std::string filed(const std::string& name) const { return inbox + "/Filed/Documents/" + name; }

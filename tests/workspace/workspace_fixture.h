@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -74,6 +75,21 @@ protected:
         answer = QString::fromStdString(folder);
         w->chooseFolder();
         ASSERT_TRUE(waitIdle());
+    }
+
+    // Starts the workspace (on the sample) and then connects the inbox folder.
+    void startInInbox() {
+        w->start();
+        ASSERT_TRUE(waitIdle());
+        connectFolder(inbox);
+    }
+    // Runs SQL on the library file through a connection of the test's own.
+    static void runSql(const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
+        const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(result, SQLITE_OK) << sql;
     }
 
     TempDir root_;

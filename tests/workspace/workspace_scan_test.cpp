@@ -5,8 +5,6 @@
 
 #include <QSignalSpy>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 
 namespace tarnwick {
@@ -22,9 +20,7 @@ void fill(const std::string& folder, int count) {
 
 TEST_F(WorkspaceTest, RefreshesDuringAScanCostExactlyOneMoreScan) {
     fill(inbox, 20);
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
     const int before = scansStarted();
 
     w->refresh();
@@ -71,9 +67,7 @@ TEST_F(WorkspaceTest, ScanOfAFolderNoLongerShownNeverAppears) {
 }
 
 TEST_F(WorkspaceTest, MonitorScansAfterAChangeAndPausingHoldsChangesUntilResumed) {
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
 
     writeFile(inbox + "/new.txt", "n");
@@ -97,9 +91,7 @@ TEST_F(WorkspaceTest, MonitorScansAfterAChangeAndPausingHoldsChangesUntilResumed
 
 TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
     writeFile(inbox + "/kept.txt", "k");
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
     ASSERT_TRUE(hasRow("kept.txt"));
 
     std::filesystem::remove_all(inbox);
@@ -111,9 +103,7 @@ TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
 
 TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
     fill(inbox, 5);
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
     w.reset();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 
@@ -130,16 +120,9 @@ TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
 
 TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     writeFile(inbox + "/a.txt", "a");
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db, "UPDATE cache SET value = X'7B6E6F7420656E74726965737D'", nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
+    runSql("UPDATE cache SET value = X'7B6E6F7420656E74726965737D'");
 
     w->refresh();
     ASSERT_TRUE(waitIdle());
@@ -152,9 +135,7 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
     writeFile(inbox + "/a.txt", "a");
     writeFile(inbox + "/b.txt", "b");
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
     select({"a.txt", "b.txt"});
     std::filesystem::remove(inbox + "/a.txt");
     w->refresh();

@@ -7,7 +7,6 @@
 
 #include <QSignalSpy>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -139,9 +138,7 @@ TEST_F(WorkspaceTest, ChoosingAFolderUsesTheChooserAndRemembersTheFolder) {
 
 TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTheSample) {
     writeFile(inbox + "/a.txt", "a");
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
     const FileUrl folder = *w->folder();
 
     w->forgetFolder();
@@ -157,18 +154,10 @@ TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTh
 
 TEST_F(WorkspaceTest, ForgettingThatFailsKeepsTheFolderAndWatchesItAgain) {
     writeFile(inbox + "/a.txt", "a");
-    w->start();
-    ASSERT_TRUE(waitIdle());
-    connectFolder(inbox);
+    startInInbox();
 
     // The library refuses to delete anything from now on.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db, "CREATE TRIGGER keep BEFORE DELETE ON cache BEGIN SELECT RAISE(ABORT, 'kept'); END;",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
+    runSql("CREATE TRIGGER keep BEFORE DELETE ON cache BEGIN SELECT RAISE(ABORT, 'kept'); END;");
 
     w->forgetFolder();
     ASSERT_TRUE(waitIdle());
