@@ -149,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, DuplicateCounts,
     ::testing::Values(DuplicatesCase{0, "", "", "0 matching groups  ·  0 files"},
                       DuplicatesCase{1, "1", "Review 1 duplicate group", "1 matching groups  ·  2 files"},
-                      DuplicatesCase{3, "3", "Review 3 duplicate groups", "3 matching groups  ·  6 files"}));
+                      DuplicatesCase{3, "3", "Review 3 duplicate groups", "3 matching groups  ·  6 files"}),
+    [](const ::testing::TestParamInfo<DuplicatesCase>& info) {
+        return std::to_string(info.param.groups) + "Groups";
+    });
 
 TEST_F(MainWindowTest, ChoosingASectionEmptiesTheSelectionAlsoWhenAlreadyShown) {
     writeFile(inbox / "a.txt", "a");
