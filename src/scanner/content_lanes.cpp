@@ -142,6 +142,7 @@ constexpr std::size_t slabsPerReader = 8;
 
 // Full reads travel chunk by chunk; a reader runs at most this many chunks ahead of the hashing.
 constexpr std::size_t chunksPerReader = 16;
+constexpr std::size_t refillChunks = chunksPerReader / 2;
 
 }  // namespace
 
@@ -392,18 +393,24 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
     auto takeRoom = [&](int reader) -> unsigned char* {
         std::unique_lock lock(handoff.mutex);
         auto& mine = free[static_cast<std::size_t>(reader)];
-        handoff.room.wait(lock, [&] { return handoff.halted || !mine.empty(); });
+        // A reader that ran out waits for several chunks to come back, not one: ahead of a slower
+        // hashing lane it would otherwise be woken for every single chunk.
+        if (mine.empty())
+            handoff.room.wait(lock, [&] { return handoff.halted || mine.size() >= refillChunks; });
         if (handoff.halted) return nullptr;
         unsigned char* buffer = mine.back();
         mine.pop_back();
         return buffer;
     };
     auto giveBack = [&](int reader, unsigned char* buffer) {
+        bool refilled;
         {
             std::lock_guard lock(handoff.mutex);
-            free[static_cast<std::size_t>(reader)].push_back(buffer);
+            auto& mine = free[static_cast<std::size_t>(reader)];
+            mine.push_back(buffer);
+            refilled = mine.size() == refillChunks;
         }
-        handoff.room.notify_all();
+        if (refilled) handoff.room.notify_all();
     };
     // Under the lock: a job with news goes to the hashing lanes unless one holds it already.
     auto offer = [&](Job& job) {
