@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,11 +94,18 @@ int main(int argc, char** argv) {
     {
         Workspace w;
         EntryList copy;
+        // Each call after the last one's leftovers are freed and its search texts made (worker threads),
+        // as when a scan's result arrives seconds after the one before.
         const double apply = timed(
-            5, [&] { copy = entries; }, [&] { w.applyEntries(std::move(copy)); });
+            5,
+            [&] {
+                copy = entries;
+                QThreadPool::globalInstance()->waitForDone();
+            },
+            [&] { w.applyEntries(std::move(copy)); });
         std::printf("   applyEntries of all entries:                 %7.1f ms  (target 30)\n", apply);
         const double grouping = timed(
-            5, [] {}, [&] { (void)groupDuplicates(entries); });
+            5, [] { QThreadPool::globalInstance()->waitForDone(); }, [&] { (void)groupDuplicates(entries); });
         std::printf("   of which grouping duplicates:                %7.1f ms\n", grouping);
 
         QElapsedTimer first;

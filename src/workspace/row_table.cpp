@@ -2,6 +2,8 @@
 
 #include "scanner/scan_folder.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -43,20 +45,27 @@ DuplicateGroups groupDuplicates(const EntryList& entries) {
     std::sort(runs.begin(), runs.end(),
               [&](const Run& a, const Run& b) { return members[a.begin].key < members[b.begin].key; });
 
+    // The members' URLs are gathered on another thread while this one copies the members: both are
+    // allocation-bound, and 100,000 rows are published within a frame or two only this way.
+    QFuture<UrlSet> ids = QtConcurrent::run([&members, &runs, &entries] {
+        UrlSet urls;
+        std::size_t count = 0;
+        for (const Run& run : runs) count += run.end - run.begin;
+        urls.reserve(count);
+        for (const Run& run : runs) {
+            for (std::size_t m = run.begin; m < run.end; ++m) urls.insert(entries[members[m].row].url);
+        }
+        return urls;
+    });
     DuplicateGroups groups;
     groups.sets.reserve(runs.size());
-    std::size_t memberCount = 0;
-    for (const Run& run : runs) memberCount += run.end - run.begin;
-    groups.ids.reserve(memberCount);
     for (const Run& run : runs) {
         std::vector<Entry> group;
         group.reserve(run.end - run.begin);
-        for (std::size_t m = run.begin; m < run.end; ++m) {
-            group.push_back(entries[members[m].row]);
-            groups.ids.insert(entries[members[m].row].url);
-        }
+        for (std::size_t m = run.begin; m < run.end; ++m) group.push_back(entries[members[m].row]);
         groups.sets.push_back(std::move(group));
     }
+    groups.ids = ids.takeResult();
     return groups;
 }
 
