@@ -8,14 +8,16 @@
 
 #include <QLocale>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <new>
 #include <numeric>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 
 namespace tarnwick {
 
@@ -125,6 +127,57 @@ void sortForShowing(std::vector<Entry>& entries) {
     }
 }
 
+// The previous entries by path, the first of equal paths winning: an open-addressing table in
+// memory mapped ready for use (zeroed, so every slot starts empty), because a rescan of a large folder
+// builds it before anything else can start, and a node per entry would cost an allocation and, for
+// many of them, a page fault.
+class PreviousIndex {
+public:
+    explicit PreviousIndex(const std::vector<Entry>& previous) {
+        if (previous.empty()) return;
+        std::size_t capacity = 16;
+        while (capacity < 2 * previous.size()) capacity *= 2;
+        bytes_ = capacity * sizeof(Slot);
+        void* memory = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        slots_ = static_cast<Slot*>(memory);
+        mask_ = capacity - 1;
+        for (const Entry& entry : previous) {
+            const std::size_t hash = std::hash<std::string_view>{}(entry.url.path);
+            Slot* slot = probe(entry.url.path, hash);
+            if (!slot->entry) *slot = Slot{hash, &entry};
+        }
+    }
+    ~PreviousIndex() {
+        if (slots_) ::munmap(slots_, bytes_);
+    }
+    PreviousIndex(const PreviousIndex&) = delete;
+    PreviousIndex& operator=(const PreviousIndex&) = delete;
+
+    const Entry* find(std::string_view path) const {
+        if (!slots_) return nullptr;
+        return probe(path, std::hash<std::string_view>{}(path))->entry;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash;
+        const Entry* entry;  // null: empty
+    };
+    // The slot holding the path, or the empty slot where it would go.
+    Slot* probe(std::string_view path, std::size_t hash) const {
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot* slot = slots_ + at;
+            if (!slot->entry || (slot->hash == hash && slot->entry->url.path == path)) return slot;
+        }
+    }
+
+    Slot* slots_ = nullptr;
+    std::size_t mask_ = 0;
+    std::size_t bytes_ = 0;
+};
+
 // The listing succeeded at the start; a folder removed while its items were read would otherwise
 // end as an empty scan that looks like success.
 void requireFolderStillThere(const FileUrl& folder) {
@@ -156,9 +209,7 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
                       std::stop_token stop) {
     const std::vector<FileUrl> listed = listFolder(folder);
 
-    std::unordered_map<std::string_view, const Entry*> previousByPath;
-    previousByPath.reserve(previous.size());
-    for (const Entry& entry : previous) previousByPath.try_emplace(entry.url.path, &entry);  // first wins
+    const PreviousIndex previousByPath(previous);
 
     if (progress) progress(readingText(listed.size()));
 
@@ -167,9 +218,7 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
         [&previousByPath](const FileUrl& url) -> std::optional<Entry> {
             std::optional<Entry> fresh = readEntry(url);
             if (!fresh) return std::nullopt;
-            const auto found = previousByPath.find(url.path);
-            return mergeWithPrevious(std::move(*fresh),
-                                     found == previousByPath.end() ? nullptr : found->second);
+            return mergeWithPrevious(std::move(*fresh), previousByPath.find(url.path));
         },
         stop);
 
