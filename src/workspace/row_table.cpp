@@ -2,69 +2,89 @@
 
 #include "scanner/scan_folder.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
 
+namespace {
+
+struct Member {
+    std::string_view digest;
+    std::string key;
+    std::size_t row;
+};
+
+struct Run {
+    std::size_t begin, end;  // members[begin, end) share one digest
+};
+
+// Splits [0, count) into about as many slices as there are threads to run them.
+std::vector<std::pair<std::size_t, std::size_t>> slices(std::size_t count) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(count / 256, 8));
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (std::size_t i = 0; i < parts; ++i) out.emplace_back(count * i / parts, count * (i + 1) / parts);
+    return out;
+}
+
+}  // namespace
+
 DuplicateGroups groupDuplicates(const EntryList& entries) {
-    // One flat list sorted by digest, then by name within a digest: groups are runs of it. Names are
-    // composed once each, and only for entries whose digest another entry shares.
-    struct Member {
-        std::string_view digest;
-        std::string key;
-        std::size_t row;
-    };
+    // One flat list sorted by digest: groups are runs of it.
     std::vector<Member> members;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].digest) members.push_back({*entries[i].digest, {}, i});
     }
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return a.digest < b.digest; });
-
-    struct Run {
-        std::size_t begin, end;
-    };
     std::vector<Run> runs;
     for (std::size_t begin = 0; begin < members.size();) {
         std::size_t end = begin + 1;
         while (end < members.size() && members[end].digest == members[begin].digest) ++end;
-        if (end - begin >= 2) {
-            for (std::size_t m = begin; m < end; ++m)
-                members[m].key = nameKey(entries[members[m].row].url.fileName());
-            std::sort(members.begin() + static_cast<std::ptrdiff_t>(begin),
-                      members.begin() + static_cast<std::ptrdiff_t>(end),
-                      [](const Member& a, const Member& b) { return a.key < b.key; });
-            runs.push_back({begin, end});
-        }
+        if (end - begin >= 2) runs.push_back({begin, end});
         begin = end;
     }
+
+    // Composing names, and later copying members, is allocation-bound work on thousands of small
+    // strings: it is spread over worker threads (their own malloc arenas), slice by slice of the runs.
+    const auto runSlices = slices(runs.size());
+    QtConcurrent::blockingMap(runSlices, [&](const std::pair<std::size_t, std::size_t>& slice) {
+        for (std::size_t r = slice.first; r < slice.second; ++r) {
+            const Run run = runs[r];
+            for (std::size_t m = run.begin; m < run.end; ++m)
+                members[m].key = nameKey(entries[members[m].row].url.fileName());
+            std::sort(members.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                      members.begin() + static_cast<std::ptrdiff_t>(run.end),
+                      [](const Member& a, const Member& b) { return a.key < b.key; });
+        }
+    });
     std::sort(runs.begin(), runs.end(),
               [&](const Run& a, const Run& b) { return members[a.begin].key < members[b.begin].key; });
 
-    // The members' URLs are gathered on another thread while this one copies the members: both are
-    // allocation-bound, and 100,000 rows are published within a frame or two only this way.
+    DuplicateGroups groups;
     QFuture<UrlSet> ids = QtConcurrent::run([&members, &runs, &entries] {
         UrlSet urls;
-        std::size_t count = 0;
-        for (const Run& run : runs) count += run.end - run.begin;
-        urls.reserve(count);
+        urls.reserve(std::accumulate(runs.begin(), runs.end(), std::size_t{0},
+                                     [](std::size_t n, const Run& run) { return n + run.end - run.begin; }));
         for (const Run& run : runs) {
             for (std::size_t m = run.begin; m < run.end; ++m) urls.insert(entries[members[m].row].url);
         }
         return urls;
     });
-    DuplicateGroups groups;
-    groups.sets.reserve(runs.size());
-    for (const Run& run : runs) {
-        std::vector<Entry> group;
-        group.reserve(run.end - run.begin);
-        for (std::size_t m = run.begin; m < run.end; ++m) group.push_back(entries[members[m].row]);
-        groups.sets.push_back(std::move(group));
-    }
+    groups.sets.resize(runs.size());
+    QtConcurrent::blockingMap(runSlices, [&](const std::pair<std::size_t, std::size_t>& slice) {
+        for (std::size_t r = slice.first; r < slice.second; ++r) {
+            std::vector<Entry>& group = groups.sets[r];
+            group.reserve(runs[r].end - runs[r].begin);
+            for (std::size_t m = runs[r].begin; m < runs[r].end; ++m)
+                group.push_back(entries[members[m].row]);
+        }
+    });
     groups.ids = ids.takeResult();
     return groups;
 }

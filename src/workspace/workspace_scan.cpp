@@ -156,17 +156,18 @@ void Workspace::applyTable(RowTable table) {
     searchText_ = std::move(table.text);
     searchTextReady_ = searchText_.size() == table.entries.size();
     rowIndexReady_ = false;
-    rowIndex_.clear();
+    discardLater(std::exchange(rowIndex_, {}));
     setRows(std::move(table.entries));
+    // Whatever held the last rows' texts, index or groups is freed on a worker thread too.
+    QFuture<std::vector<SearchText>> text;
     if (!searchTextReady_) {
         searchText_.clear();
-        pendingText_ =
+        text =
             QtConcurrent::run(QThreadPool::globalInstance(), [rows = rows_] { return searchTexts(*rows); });
-    } else {
-        pendingText_ = {};
     }
+    discardLater(std::exchange(pendingText_, std::move(text)));
     discardLater(std::exchange(duplicateSets_, std::move(groups.sets)));
-    duplicateIDs_ = std::move(groups.ids);
+    discardLater(std::exchange(duplicateIDs_, std::move(groups.ids)));
     totalBytes_ = total;
     emit duplicateSetsChanged();
     emit duplicateIDsChanged();
