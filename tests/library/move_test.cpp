@@ -145,6 +145,13 @@ const char* const changed = "x.pdf changed. Refresh and review it again.";
 const char* const notAFolder = "The filing destination must be an accessible folder.";
 
 std::vector<Refusal> refusals() {
+    // The entry and the folder both name the connected folder through a symbolic link.
+    auto throughLink = [](auto& t, const Entry& e, FileUrl& folder) {
+        auto& test = static_cast<MoveRefusalTest&>(t);
+        ::symlink(test.inboxPath().c_str(), (test.tempPath() + "/link").c_str());
+        folder = FileUrl::fromPath(test.tempPath() + "/link");
+        const_cast<Entry&>(e).url = folder.appending("x.pdf");
+    };
     auto in = [](LibraryTest& t, const std::string& rest) {
         return static_cast<MoveRefusalTest&>(t).inboxPath() + rest;
     };
@@ -167,23 +174,8 @@ std::vector<Refusal> refusals() {
         {"another folder", Filing::file,
          [in](auto& t, const Entry&, FileUrl& folder) { folder = FileUrl::fromPath(in(t, "/Filed")); },
          changed},
-        {"folder is a link", Filing::file,
-         [](auto& t, const Entry& e, FileUrl& folder) {
-             // The entry and the folder both name the connected folder through a symbolic link.
-             auto& test = static_cast<MoveRefusalTest&>(t);
-             ::symlink(test.inboxPath().c_str(), (test.tempPath() + "/link").c_str());
-             folder = FileUrl::fromPath(test.tempPath() + "/link");
-             const_cast<Entry&>(e).url = folder.appending("x.pdf");
-         },
-         "Reconnect the inbox folder."},
-        {"folder is a link, to the Trash", Filing::trash,
-         [](auto& t, const Entry& e, FileUrl& folder) {
-             auto& test = static_cast<MoveRefusalTest&>(t);
-             ::symlink(test.inboxPath().c_str(), (test.tempPath() + "/link").c_str());
-             folder = FileUrl::fromPath(test.tempPath() + "/link");
-             const_cast<Entry&>(e).url = folder.appending("x.pdf");
-         },
-         "Reconnect the inbox folder."},
+        {"folder is a link", Filing::file, throughLink, "Reconnect the inbox folder."},
+        {"folder is a link, to the Trash", Filing::trash, throughLink, "Reconnect the inbox folder."},
         {"Filed is a file", Filing::file, [in](auto& t, auto&, auto&) { writeFile(in(t, "/Filed"), ""); },
          notAFolder},
         {"Filed is a link", Filing::file,
