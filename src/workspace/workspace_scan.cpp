@@ -144,7 +144,9 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 }
 
 void Workspace::applyEntries(EntryList entries) {
-    applyTable(RowTable{std::move(entries), {}});
+    RowTable table;
+    table.entries = std::move(entries);
+    applyTable(std::move(table));
 }
 
 void Workspace::applyTable(RowTable table) {

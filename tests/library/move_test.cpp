@@ -244,7 +244,7 @@ TEST_F(LibraryTest, EachKindGoesToItsOwnFolderCreatedOnDemand) {
 // Every byte a name may hold survives filing, trashing and restoring.
 TEST_F(LibraryTest, AnyNameMovesAndComesBack) {
     // The longest names do not fit beside a ".trashinfo" suffix: the trash keeps a shorter name.
-    for (const std::string name :
+    for (const std::string& name :
          {std::string("two words.pdf"), std::string("100%.txt"), std::string("#tag.txt"),
           std::string("what?.txt"), std::string("line\nbreak.txt"), std::string("bad\xff\xfe.bin"),
           std::string(246, 'n') + ".pdf", std::string(255, 'm')}) {

@@ -99,7 +99,9 @@ TEST(UpdateChannel, VersionsCompareNumericallyByComponent) {
         SCOPED_TRACE(QString::fromUtf16(row.a).toStdString() + " vs " +
                      QString::fromUtf16(row.b).toStdString());
         EXPECT_EQ(compareVersions(row.a, row.b), row.order);
-        if (row.order) EXPECT_EQ(compareVersions(row.b, row.a), -*row.order);
+        if (row.order) {
+            EXPECT_EQ(compareVersions(row.b, row.a), -*row.order);
+        }
     }
 }
 

@@ -39,10 +39,16 @@ QByteArray signedFeed(const Ed25519Key& key, const QByteArray& document);
 class HttpsTestServer : public QTcpServer {
 public:
     struct Response {
-        int status = 200;
+        Response(int status = 200, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {},
+                 bool contentLength = true)
+            : status(status),
+              body(std::move(body)),
+              headers(std::move(headers)),
+              contentLength(contentLength) {}
+        int status;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
-        bool contentLength = true;  // false: the body ends when the connection closes
+        bool contentLength;  // false: the body ends when the connection closes
     };
 
     HttpsTestServer();  // listening on 127.0.0.1, on a free port
