@@ -1,6 +1,5 @@
 #include "ui/settings_panel.h"
 
-#include "scanner/lanes.h"
 #include "ui/brand.h"
 #include "ui/build_settings.h"
 #include "ui/commerce.h"
@@ -113,8 +112,8 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     folder_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     folder_->setFocusPolicy(Qt::StrongFocus);
     stack->addWidget(folder_);
-    capacity_ = styledLabel(capacityText(metadataWorkers(), contentReads()), styledFont(TextStyle::callout),
-                            Palette::ink(), this);
+    capacity_ = styledLabel(capacityText(Workspace::metadataLanes(), Workspace::contentLanes()),
+                            styledFont(TextStyle::callout), Palette::ink(), this);
     capacity_->setWordWrap(true);
     stack->addWidget(capacity_);
 

@@ -3,6 +3,7 @@
 
 #include "library/library.h"
 #include "monitor/folder_monitor.h"
+#include "scanner/lanes.h"
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 #include "workspace/sample_builder.h"
@@ -40,6 +41,14 @@ QString Workspace::supportFolder() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty()) return {};
     return data + QStringLiteral("/Tarnwick");
+}
+
+int Workspace::metadataLanes() {
+    return metadataWorkers();
+}
+
+int Workspace::contentLanes() {
+    return contentReads();
 }
 
 QString Workspace::libraryFile() {

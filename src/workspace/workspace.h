@@ -80,6 +80,10 @@ public:
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
+    // How many files a scan reads at once: metadata lanes and content lanes, as the settings show them.
+    static int metadataLanes();
+    static int contentLanes();
+
     // The application's own data folder ("Tarnwick" in the XDG data home) and the library file in it.
     static QString supportFolder();
     static QString libraryFile();
