@@ -44,11 +44,6 @@ struct Outcome<void> {
     bool ok() const { return succeeded; }
 };
 
-// In a coroutine, keep the future in a named variable and co_await that: GCC 12 destroys the
-// temporaries of a full-expression that contains co_await twice (a lambda passed in place, say).
-template <class T>
-using OutcomeFuture = QFuture<std::shared_ptr<Outcome<T>>>;
-
 // `co_await nextTurn()` suspends a job until the GUI thread's event loop comes round again: a job
 // started by an operation runs after the operation has returned, as a job posted to the main queue
 // would, never inside it.
@@ -71,6 +66,8 @@ void discardLater(T value) {
     QThreadPool::globalInstance()->start([holder]() mutable { holder.reset(); });
 }
 
+// In a coroutine, keep the future these give in a named variable and co_await that: GCC 12 destroys
+// the temporaries of a full-expression that contains co_await twice (a lambda passed in place, say).
 class JobThreads {
 public:
     JobThreads();

@@ -59,34 +59,28 @@ QString Workspace::libraryFile() {
 // --- property writes ---------------------------------------------------------------------------------
 
 void Workspace::setSelection(UrlSet selection) {
-    selection_ = std::move(selection);
-    emit selectionChanged();
+    assign(selection_, std::move(selection), &Workspace::selectionChanged);
 }
 
 void Workspace::setSection(Section section) {
-    section_ = section;
-    emit sectionChanged();
+    assign(section_, section, &Workspace::sectionChanged);
     setSelection({});
 }
 
 void Workspace::setQuery(QString query) {
-    query_ = std::move(query);
-    emit queryChanged();
+    assign(query_, std::move(query), &Workspace::queryChanged);
 }
 
 void Workspace::setSettings(bool shown) {
-    settings_ = shown;
-    emit settingsChanged();
+    assign(settings_, shown, &Workspace::settingsChanged);
 }
 
 void Workspace::setProblem(std::optional<QString> problem) {
-    problem_ = std::move(problem);
-    emit problemChanged();
+    assign(problem_, std::move(problem), &Workspace::problemChanged);
 }
 
 void Workspace::setFiling(std::optional<Filing> filing) {
-    filing_ = filing;
-    emit filingChanged();
+    assign(filing_, filing, &Workspace::filingChanged);
 }
 
 void Workspace::setRows(EntryList rows) {
@@ -95,48 +89,39 @@ void Workspace::setRows(EntryList rows) {
 }
 
 void Workspace::setHistory(History history) {
-    history_ = std::move(history);
-    emit historyChanged();
+    assign(history_, std::move(history), &Workspace::historyChanged);
 }
 
 void Workspace::setFolder(std::optional<FileUrl> folder) {
-    folder_ = std::move(folder);
-    emit folderChanged();
+    assign(folder_, std::move(folder), &Workspace::folderChanged);
 }
 
 void Workspace::setSample(bool sample) {
-    sample_ = sample;
-    emit sampleChanged();
+    assign(sample_, sample, &Workspace::sampleChanged);
 }
 
 void Workspace::setScanning(bool scanning) {
-    scanning_ = scanning;
-    emit scanningChanged();
+    assign(scanning_, scanning, &Workspace::scanningChanged);
 }
 
 void Workspace::setActing(bool acting) {
-    acting_ = acting;
-    emit actingChanged();
+    assign(acting_, acting, &Workspace::actingChanged);
 }
 
 void Workspace::setPaused(bool paused) {
-    paused_ = paused;
-    emit pausedChanged();
+    assign(paused_, paused, &Workspace::pausedChanged);
 }
 
 void Workspace::setStatus(QString status) {
-    status_ = std::move(status);
-    emit statusChanged();
+    assign(status_, std::move(status), &Workspace::statusChanged);
 }
 
 void Workspace::setRefreshed(std::optional<QDateTime> refreshed) {
-    refreshed_ = std::move(refreshed);
-    emit refreshedChanged();
+    assign(refreshed_, std::move(refreshed), &Workspace::refreshedChanged);
 }
 
 void Workspace::setSkipped(qint64 skipped) {
-    skipped_ = skipped;
-    emit skippedChanged();
+    assign(skipped_, skipped, &Workspace::skippedChanged);
 }
 
 // --- start-up ------------------------------------------------------------------------------------------

@@ -177,6 +177,13 @@ signals:
     void skippedChanged();
 
 private:
+    // Every property write notifies, also of an unchanged value.
+    template <class T, class V>
+    void assign(T& field, V&& value, void (Workspace::*changed)()) {
+        field = std::forward<V>(value);
+        emit(this->*changed)();
+    }
+
     // Property writes that only the workspace makes; each notifies.
     void setRows(EntryList rows);
     void setHistory(History history);

@@ -14,9 +14,6 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace tarnwick {
