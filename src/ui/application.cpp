@@ -96,7 +96,6 @@ int runApplication(int argc, char** argv) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-        dialog.setLabelText(QFileDialog::LookIn, panel.message);
         dialog.setWindowTitle(panel.message);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().constFirst();
