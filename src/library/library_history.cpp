@@ -53,9 +53,9 @@ bool Library::settle(MoveRecord& record) {
     return true;
 }
 
-std::vector<MoveRecord> Library::history(const FileUrl& folder) {
+std::vector<MoveRecord> Library::history(const FileUrl& folder, std::vector<std::string>* newlyDamaged) {
     std::vector<MoveRecord> kept;
-    for (MoveRecord& record : read<MoveRecord>(librarySql::allMoves)) {
+    for (MoveRecord& record : readDecodableMoves(newlyDamaged)) {
         if (belongsTo(record, folder)) kept.push_back(std::move(record));
     }
     for (MoveRecord& record : kept) {

@@ -18,6 +18,19 @@
 
 namespace tarnwick {
 
+namespace {
+
+// Names the journal rows that no longer decode, so the user can tell why a move is missing from the
+// activity list; the rows themselves stay in the library untouched.
+QString damagedRecordsText(const std::vector<std::string>& keys) {
+    QStringList names;
+    for (const std::string& key : keys) names << QString::fromStdString(key);
+    return QStringLiteral("Some activity could not be read and is not shown. Damaged record: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 void Workspace::openFolder(const FileUrl& folder, bool sample) {
     cycle_ = QUuid::createUuid();
     cancelScan();
@@ -122,7 +135,9 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const std::size_t skippedCount = scanned->value->second;
     auto storedCall = jobs_->library([library, folder, entries = &table.entries] {
         library->putEntries(folder, *entries);
-        return library->history(folder);
+        std::vector<std::string> damaged;
+        auto history = library->history(folder, &damaged);
+        return std::make_pair(std::move(history), std::move(damaged));
     });
     const auto stored = co_await storedCall;
     if (!current()) co_return;
@@ -131,7 +146,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         co_return;
     }
 
-    setHistory(std::move(*stored->value));
+    setHistory(std::move(stored->value->first));
+    if (!stored->value->second.empty()) setProblem(damagedRecordsText(stored->value->second));
     setSkipped(static_cast<qint64>(skippedCount));
     applyTable(std::move(table));
     setRefreshed(QDateTime::currentDateTime());
