@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace tarnwick {
 
@@ -66,18 +67,15 @@ int runApplication(int argc, char** argv) {
     SingleInstance instance(SingleInstance::defaultSocketPath());
     if (instance.activateRunning()) return 0;
 
-    // One process per library: a second instance must never write the same journal.
+    // One process per library: a second instance must never write the same journal. When the lock
+    // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
     std::unique_ptr<LibraryLock> lock;
+    std::optional<QString> lockRefusal;
     try {
         lock = LibraryLock::acquire(Workspace::supportFolder());
+        if (!lock) lockRefusal = QStringLiteral("Tarnwick is already running for this user.");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarnwick: cannot lock the library in %s: %s\n",
-                     qPrintable(Workspace::supportFolder()), e.what());
-        return 1;
-    }
-    if (!lock) {
-        std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
-        return 1;
+        lockRefusal = QString::fromLocal8Bit(e.what());
     }
     if (!instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
@@ -87,6 +85,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
 
     Workspace workspace;
+    if (lockRefusal) workspace.refuseLibrary(*lockRefusal);
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);

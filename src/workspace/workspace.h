@@ -122,6 +122,9 @@ public:
     // Opens the library and the remembered folder (or the sample); does nothing once it has run,
     // until the folder is forgotten.
     void start();
+    // Makes start show the library as unavailable for this reason instead of opening it: the
+    // application could not take the library's lock, and a second writer must never open the journal.
+    void refuseLibrary(QString reason);
     // Asks the folder chooser for a folder and connects it.
     void chooseFolder();
     // Holds access to the folder, remembers it when asked to, and opens it. Throws when the folder
@@ -241,6 +244,7 @@ private:
     QUuid cycle_;
     std::optional<FileUrl> scoped_;
     bool started_ = false;
+    std::optional<QString> libraryRefusal_;
 
     // The rows' file names and source hosts as the search compares them, made when first searched.
     mutable std::vector<SearchText> searchText_;

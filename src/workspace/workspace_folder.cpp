@@ -7,7 +7,6 @@
 #include "workspace/remembered_folder.h"
 
 #include <QCoroFuture>
-#include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -23,9 +22,7 @@ void Workspace::chooseFolder() {
     const std::optional<QString> chosen = chooser_(panel);
     if (!chosen || chosen->isEmpty()) return;
     try {
-        const QByteArray path = QFile::encodeName(*chosen);
-        connect(FileUrl::fromPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
-                true);
+        connect(FileUrl::fromPath(localPathBytes(*chosen)), true);
     } catch (...) {
         setProblem(failureOf(std::current_exception()).text);
     }
@@ -43,6 +40,14 @@ void Workspace::connect(const FileUrl& folder, bool remember) {
 
 void Workspace::forgetFolder() {
     if (!folder_ || !library_ || acting_) return;
+    // First the remembered path: a folder forgotten here but still stored would come back at the next
+    // launch with its history gone. When it cannot be written nothing else changes.
+    try {
+        forgetRememberedFolder();
+    } catch (...) {
+        setProblem(failureOf(std::current_exception()).text);
+        return;
+    }
     cycle_ = QUuid::createUuid();
     cancelScan();
     monitor_.reset();
@@ -58,7 +63,6 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
     const auto cleared = co_await clearedCall;
     if (!self) co_return;
     if (cleared->ok()) {
-        forgetRememberedFolder();
         scoped_.reset();
         started_ = false;
         setScanning(false);
@@ -69,6 +73,13 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
         setActing(false);
         setScanning(false);
         setProblem(cleared->failure.text);
+        // The folder stays connected, so it stays remembered too.
+        if (!sample_) {
+            try {
+                rememberFolder(folder);
+            } catch (...) {
+            }
+        }
         startMonitor();
     }
 }

@@ -10,10 +10,14 @@
 #include "workspace/search_text.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace tarnwick {
@@ -27,6 +31,14 @@ QString damagedRecordsText(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) names << QString::fromStdString(key);
     return QStringLiteral("Some activity could not be read and is not shown. Damaged record: %1")
         .arg(names.join(QStringLiteral(", ")));
+}
+
+// The platform's text alone ("No such file or directory") does not say what is missing when the
+// connected folder itself is gone: its name follows on a line of its own.
+QString withMissingFolder(const QString& text, const FileUrl& folder) {
+    struct stat status;
+    if (::lstat(folder.path.c_str(), &status) == 0 || errno != ENOENT) return text;
+    return text + QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(folder.fileName()));
 }
 
 }  // namespace
@@ -77,7 +89,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // Every failure, a cancellation included, ends here; a stale or cancelled job changes nothing.
     const auto fail = [&](const JobFailure& failure) {
         if (!current() || failure.cancelled) return;
-        setProblem(failure.text);
+        setProblem(withMissingFolder(failure.text, folder));
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
         if (dirty_) refresh();

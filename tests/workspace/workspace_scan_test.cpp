@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include <cstring>
 #include <filesystem>
 
 namespace tarnwick {
@@ -97,7 +98,8 @@ TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
     std::filesystem::remove_all(inbox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->status() == QStringLiteral("Scan interrupted"); }, 10000));
     EXPECT_FALSE(w->scanning());
-    EXPECT_EQ(w->problem(), QStringLiteral("No such file or directory"));
+    // The platform's text first, then the name of what is missing.
+    EXPECT_EQ(w->problem(), QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("\nDownloads"));
     EXPECT_TRUE(hasRow("kept.txt"));
 }
 
