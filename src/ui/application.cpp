@@ -3,6 +3,7 @@
 #include "ui/brand.h"
 #include "ui/build_settings.h"
 #include "ui/commerce.h"
+#include "ui/folder_chooser.h"
 #include "ui/light_look.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -12,7 +13,6 @@
 #include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -96,15 +96,8 @@ int runApplication(int argc, char** argv) {
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
-    workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
-        QFileDialog dialog(&window, QString(), panel.startFolder);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-        dialog.setWindowTitle(panel.message);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().constFirst();
-    });
+    workspace.setFolderChooser(
+        [&window](const FolderPanel& panel) -> std::optional<QString> { return chooseFolder(&window, panel); });
     window.show();
     return app.exec();
 }
