@@ -136,7 +136,10 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         updateToolbar();
     });
     connect(&w_, &Workspace::actingChanged, this, &FileArea::updateActionBar);
-    connect(&w_, &Workspace::scanningChanged, this, &FileArea::updateActionBar);
+    connect(&w_, &Workspace::scanningChanged, this, [this] {
+        updateActionBar();
+        updateContent();
+    });
     connect(&view_, &ViewState::inspectorOverrideChanged, this, &FileArea::updateInspector);
     connect(&view_, &ViewState::sortNameChanged, this, &FileArea::updateToolbar);
 
@@ -276,12 +279,14 @@ bool FileArea::actionsEnabled() const {
     return !w_.selection().empty() && !w_.acting() && !w_.scanning();
 }
 
-QString FileArea::emptyTitle(bool searching) {
-    return searching ? QStringLiteral("No matching files") : QStringLiteral("No files here");
+QString FileArea::emptyTitle(bool searching, bool firstRead) {
+    if (searching) return QStringLiteral("No matching files");
+    return firstRead ? QStringLiteral("Reading folder") : QStringLiteral("No files here");
 }
 
-QString FileArea::emptyCaption(bool searching) {
-    return searching ? QStringLiteral("Try another name or source.")
+QString FileArea::emptyCaption(bool searching, bool firstRead) {
+    if (searching) return QStringLiteral("Try another name or source.");
+    return firstRead ? QStringLiteral("Files appear here as soon as the folder has been read.")
                      : QStringLiteral("Files appear here after your folder is scanned.");
 }
 
@@ -340,8 +345,10 @@ void FileArea::updateContent() {
     } else {
         emptyIcon_->setPixmap(symbolPixmap(sectionSymbol(w_.section()), Palette::accent(),
                                            Palette::largeTitleTextSize + 6, devicePixelRatioF()));
-        emptyTitle_->setText(emptyTitle(searching));
-        emptyCaption_->setText(emptyCaption(searching));
+        // Until the first scan of a folder ends, an empty list says nothing about the folder.
+        const bool firstRead = w_.scanning() && !w_.refreshed();
+        emptyTitle_->setText(emptyTitle(searching, firstRead));
+        emptyCaption_->setText(emptyCaption(searching, firstRead));
         content_->setCurrentIndex(1);
     }
 }

@@ -41,8 +41,10 @@ public:
     FileListModel* model() const { return model_; }
     FileListView* list() const { return list_; }
 
-    static QString emptyTitle(bool searching);
-    static QString emptyCaption(bool searching);
+    // The empty state's texts: for a search that matches nothing, for a folder whose first scan is
+    // still reading it, or for an empty folder.
+    static QString emptyTitle(bool searching, bool firstRead);
+    static QString emptyCaption(bool searching, bool firstRead);
     static QString countText(std::size_t selected);
 
 private:

@@ -287,6 +287,19 @@ struct EmptyCase {
     friend void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 };
 
+TEST_F(FileAreaTest, AnEmptyListSaysTheFolderIsBeingReadUntilItsFirstScanEnds) {
+    w.start();  // the sample's first scan starts at once
+    ASSERT_TRUE(w.scanning());
+    ASSERT_TRUE(w.rows().empty());
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "Reading folder");
+    EXPECT_EQ(find<QLabel>("emptyCaption")->text(), "Files appear here as soon as the folder has been read.");
+    ASSERT_TRUE(test::waitUntil([&] { return !w.scanning(); }));
+    ASSERT_TRUE(w.refreshed());
+    w.applyEntries({});
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "No files here");
+    EXPECT_EQ(find<QLabel>("emptyCaption")->text(), "Files appear here after your folder is scanned.");
+}
+
 class FileAreaEmptyTest : public FileAreaTest, public ::testing::WithParamInterface<EmptyCase> {};
 
 TEST_P(FileAreaEmptyTest, SaysWhyNothingIsListed) {
