@@ -201,9 +201,19 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
                             systemFont(Palette::bodyTextSize, QFont::DemiBold), this);
     setTextColor(title, Palette::ink());
+    // One line: the title is the panel's name, not a paragraph. Where the system font runs wide (DejaVu
+    // fills the panel's 230 points), the title steps down a little rather than wrap.
+    title->setWordWrap(false);
+    const int titleRoom = Palette::inspectorWidth - 2 * pad - 4 - Palette::inspectorCloseSize;
+    QFont titleFont = title->font();
+    while (QFontMetrics(titleFont).horizontalAdvance(title->text()) > titleRoom &&
+           titleFont.pixelSize() > Palette::captionTextSize)
+        titleFont.setPixelSize(titleFont.pixelSize() - 1);
+    title->setFont(titleFont);
     header->addWidget(title, 1, Qt::AlignTop);
     header->addSpacing(4);
     auto* close = new QToolButton(this);
+    close->setFixedSize(Palette::inspectorCloseSize, Palette::inspectorCloseSize);
     close->setObjectName(QStringLiteral("inspectorClose"));
     close->setAutoRaise(true);
     close->setIcon(symbolIcon(u"xmark", Palette::muted(), 14));
@@ -233,7 +243,25 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
-    body_->addWidget(scroll_);
+    // The reveal button stays in view under the scrolling details: with a content twin and a few
+    // sources the details outgrow a window of the default size.
+    auto* detailsPage = new QWidget(body_);
+    auto* detailsColumn = new QVBoxLayout(detailsPage);
+    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    detailsColumn->setSpacing(0);
+    detailsColumn->addWidget(scroll_, 1);
+    detailsColumn->addWidget(divider(detailsPage));
+    auto* footer = new QHBoxLayout;
+    const int detailsPad = Palette::inspectorDetailsPadding;
+    footer->setContentsMargins(detailsPad, Palette::inspectorDetailsSpacing, detailsPad, detailsPad);
+    reveal_ = new QPushButton(QStringLiteral("Show in File Manager"), detailsPage);
+    reveal_->setObjectName(QStringLiteral("inspectorReveal"));
+    connect(reveal_, &QPushButton::clicked, this, [this] {
+        if (shownUrl_) revealInFileManager(*shownUrl_);
+    });
+    footer->addWidget(reveal_, 0, Qt::AlignLeft);
+    detailsColumn->addLayout(footer);
+    body_->addWidget(detailsPage);
     column->addWidget(body_, 1);
 
     connect(&w_, &Workspace::selectionChanged, this, &ProvenanceInspector::refresh);
@@ -261,12 +289,14 @@ void ProvenanceInspector::refresh() {
             QWidget* old = scroll_->takeWidget();
             if (old) old->deleteLater();
             scroll_->setWidget(makeDetails(chosen.front()));
-            body_->setCurrentWidget(scroll_);
+            shownUrl_ = chosen.front().url;
+            body_->setCurrentIndex(1);
             return;
         }
     }
     instruction_->setText(w_.selection().size() >= 2 ? severalText() : selectText());
     body_->setCurrentIndex(0);
+    shownUrl_.reset();
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
 }
 
@@ -329,11 +359,6 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         setTextColor(twin, Palette::muted());
         column->addWidget(twin);
     }
-    column->addWidget(divider(details));
-    auto* reveal = new QPushButton(QStringLiteral("Show in File Manager"), details);
-    reveal->setObjectName(QStringLiteral("inspectorReveal"));
-    connect(reveal, &QPushButton::clicked, this, [url = entry.url] { revealInFileManager(url); });
-    column->addWidget(reveal, 0, Qt::AlignLeft);
     column->addStretch(1);
     return details;
 }

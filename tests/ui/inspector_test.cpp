@@ -1,5 +1,6 @@
 // The provenance inspector: what it shows for one file, its instructions, and long addresses.
 #include "ui/display_text.h"
+#include "ui/palette.h"
 #include "ui/provenance_inspector.h"
 #include "ui/view_state.h"
 #include "ui_fixture.h"
@@ -52,8 +53,7 @@ protected:
     }
     QString instruction() { return inspector.findChild<QLabel*>("inspectorInstruction")->text(); }
     bool detailsShown() {
-        return inspector.findChild<QStackedWidget*>()->currentWidget() ==
-               static_cast<QWidget*>(inspector.findChild<QScrollArea*>("inspectorDetails"));
+        return inspector.findChild<QScrollArea*>("inspectorDetails")->isVisibleTo(&inspector);
     }
 
     test::LiveWorkspace live;
@@ -79,8 +79,7 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     EXPECT_THAT(detailParts(),
                 ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
                             "tarnwick::Micro", "inspectorSource", "inspectorSource", "tarnwick::Micro",
-                            "inspectorArrival", "tarnwick::FillRect", "inspectorMatching", "QLabel",
-                            "tarnwick::FillRect", "inspectorReveal"));
+                            "inspectorArrival", "tarnwick::FillRect", "inspectorMatching", "QLabel"));
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorArrival")->text(), dateText(Instant{700000000}));
     EXPECT_EQ(inspector.findChild<QPushButton*>("inspectorReveal")->text(), "Show in File Manager");
     auto* name = inspector.findChild<SelectableText*>("inspectorName");
@@ -91,8 +90,7 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_THAT(detailParts(),
                 ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
-                            "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro", "inspectorArrival",
-                            "tarnwick::FillRect", "inspectorReveal"));
+                            "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro", "inspectorArrival"));
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorKind")->text(), "Images");
     EXPECT_EQ(inspector.findChild<QLabel*>("inspectorUnknown")->text(), "Unknown");
     EXPECT_THAT(links(), ElementsAre());
@@ -141,6 +139,29 @@ TEST(ElideMiddleLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     };
     EXPECT_EQ(lines(shown), 3);
     EXPECT_GT(shown.size(), 60);
+}
+
+// In a window of the default size the panel is short: the details scroll, the title stays on one line
+// and the reveal button stays in view below them.
+TEST_F(InspectorTest, TheRevealButtonStaysInViewAndTheTitleOnOneLine) {
+    w.applyEntries(makeEntries({
+        {"twin-a.pdf", 700000000, 10, Kind::documents,
+         {"https://example.com/" + std::string(200, 'a') + ".pdf", "https://referrer.example.org/page"}, "D"},
+        {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
+    }));
+    inspector.resize(Palette::inspectorWidth, 420);
+    w.setSelection({urlOf("twin-a.pdf")});
+    QCoreApplication::processEvents();
+    auto* reveal = inspector.findChild<QPushButton*>("inspectorReveal");
+    ASSERT_TRUE(reveal);
+    EXPECT_TRUE(reveal->isVisible());
+    const QRect shown(reveal->mapTo(&inspector, QPoint(0, 0)), reveal->size());
+    EXPECT_TRUE(inspector.rect().contains(shown)) << shown.y() << "+" << shown.height();
+    for (QLabel* label : inspector.findChildren<QLabel*>()) {
+        if (label->text() != "File Provenance Inspector") continue;
+        EXPECT_LE(label->height(), QFontMetrics(label->font()).height() + 2);
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    }
 }
 
 }  // namespace
