@@ -112,15 +112,15 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
     EXPECT_TRUE(detailsShown());
 }
 
-TEST(ElideMiddleLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
+TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     QFont font;
     font.setPixelSize(11);
     const QString shortText = QStringLiteral("https://example.com/a");
-    EXPECT_EQ(elideMiddleLines(shortText, font, 200, 3), shortText);
+    EXPECT_EQ(elideAddressLines(shortText, font, 200, 3), shortText);
 
     const QString longText =
         QStringLiteral("https://downloads.example.com/") + QString(400, u'x') + QStringLiteral("/end.zip");
-    const QString shown = elideMiddleLines(longText, font, 200, 3);
+    const QString shown = elideAddressLines(longText, font, 200, 3);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("https://downloads.example.com/"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/end.zip"))) << shown.toStdString();
     EXPECT_EQ(shown.count(QChar(0x2026)), 1);
