@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -110,6 +111,24 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
     EXPECT_EQ(instruction(), "Select a file in the list to see where it came from.");
     w.setSelection({urlOf("b.txt")});
     EXPECT_TRUE(detailsShown());
+}
+
+TEST(SourceLink, ItsTooltipShowsTheAddressLiterally) {
+    // Entities and tags are legal in an address's path; a tooltip would read them as markup.
+    for (const QString& text : {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
+                               QStringLiteral("https://x.example/<b>bold</b>"),
+                               QStringLiteral("https://x.example/plain")}) {
+        SourceLink link(text, QUrl(text));
+        const QString tip = link.toolTip();
+        // What QToolTip does with the text.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip)) {
+            shown.setHtml(tip);
+        } else {
+            shown.setPlainText(tip);
+        }
+        EXPECT_EQ(shown.toPlainText(), text);
+    }
 }
 
 TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
