@@ -6,11 +6,11 @@
 #include "monitor/folder_monitor.h"
 #include "records/tarnwick_error.h"
 #include "scanner/scan_folder.h"
+#include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 #include "workspace/search_text.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,7 +28,7 @@ namespace {
 // activity list; the rows themselves stay in the library untouched.
 QString damagedRecordsText(const std::vector<std::string>& keys) {
     QStringList names;
-    for (const std::string& key : keys) names << QString::fromStdString(key);
+    for (const std::string& key : keys) names << visibleText(QString::fromStdString(key));
     return QStringLiteral("Some activity could not be read and is not shown. Damaged record: %1")
         .arg(names.join(QStringLiteral(", ")));
 }
@@ -38,7 +38,7 @@ QString damagedRecordsText(const std::vector<std::string>& keys) {
 QString withMissingFolder(const QString& text, const FileUrl& folder) {
     struct stat status;
     if (::lstat(folder.path.c_str(), &status) == 0 || errno != ENOENT) return text;
-    return text + QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(folder.fileName()));
+    return text + QLatin1Char('\n') + displayName(folder);
 }
 
 }  // namespace
