@@ -173,9 +173,9 @@ TEST(ParseWhereFroms, RejectsEveryOtherShapeAndDamagedBytes) {
         {"XML trailing element", "<plist><array/></plist><plist/>"},
         {"XML undeclared entity", "<plist><array><string>&nope;</string></array></plist>"},
         // Each reference would expand to 4,000 characters: 80 MB of text from 64 KB.
-        {"XML declaring an entity",
-         "<!DOCTYPE plist [<!ENTITY a \"" + std::string(4000, 'x') + "\">]><plist><array><string>" +
-             repeated("&a;", 20000) + "</string></array></plist>"},
+        {"XML declaring an entity", "<!DOCTYPE plist [<!ENTITY a \"" + std::string(4000, 'x') +
+                                        "\">]><plist><array><string>" + repeated("&a;", 20000) +
+                                        "</string></array></plist>"},
         {"XML with more elements than a list may hold",
          "<plist><array>" + repeated("<string/>", maxWhereFromElements + 1) + "</array></plist>"},
     };
@@ -223,6 +223,12 @@ std::string arrayObject(const std::vector<std::uint64_t>& references, int refere
     return object;
 }
 
+// An ASCII string object whose length follows its marker in a two-byte integer.
+std::string longStringObject(const std::string& text) {
+    return std::string("\x5F\x11") + static_cast<char>(text.size() >> 8) +
+           static_cast<char>(text.size() & 0xFF) + text;
+}
+
 // Lists built to make a reader slow: each must read correctly, and quickly (the fuzz target carries
 // them as seeds under a per-input time limit).
 TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOrOverBudgetOnesUnparsed) {
@@ -230,10 +236,11 @@ TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOrOverBudgetOnesUnparsed) {
     const std::string stringObject = static_cast<char>(0x50 | address.size()) + address;
 
     // A thousand references to one string, naming as much text as an attribute holds.
-    const std::string fullAddress = "https://a/" + std::string(maxWhereFromBytes / maxWhereFromElements - 10, 'a');
-    const std::string fullString = "\x5F\x10" + std::string(1, static_cast<char>(fullAddress.size())) + fullAddress;
+    const std::string fullAddress =
+        "https://a/" + std::string(maxWhereFromBytes / maxWhereFromElements - 10, 'a');
     const auto many = parseWhereFroms(handMadePlist(
-        {arrayObject(std::vector<std::uint64_t>(maxWhereFromElements, 1), 2), fullString}, 0, 2));
+        {arrayObject(std::vector<std::uint64_t>(maxWhereFromElements, 1), 2), longStringObject(fullAddress)},
+        0, 2));
     ASSERT_TRUE(many.has_value());
     EXPECT_EQ(*many, Strings(maxWhereFromElements, fullAddress));
     EXPECT_EQ(cleanOrigins(*many), Strings{fullAddress});
@@ -247,19 +254,22 @@ TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOrOverBudgetOnesUnparsed) {
     std::vector<std::string> deep;
     for (std::uint64_t level = 0; level < 10000; ++level)
         deep.push_back(level + 1 < 10000 ? arrayObject({level + 1}, 2) : arrayObject({}, 2));
-    // A where-from bomb: thousands of references to one long string, which a reader that copies the
-    // string per reference turns into a gigabyte (the fuzz target carries the full-size one).
-    const std::string longString = "\x5F\x11\x80\xE8https://a/" + std::string(33000 - 10, 'a');
     const std::pair<const char*, std::string> refused[] = {
         {"one more byte of text than the budget",
          handMadePlist({arrayObject(std::vector<std::uint64_t>(maxWhereFromElements, 1), 2),
-                        "\x5F\x10" + std::string(1, static_cast<char>(fullAddress.size() + 1)) + fullAddress + "a"},
+                        longStringObject(fullAddress + "a")},
                        0, 2)},
         {"one more element than the budget, each an empty string",
-         handMadePlist({arrayObject(std::vector<std::uint64_t>(maxWhereFromElements + 1, 1), 2), "\x50"}, 0, 2)},
+         handMadePlist({arrayObject(std::vector<std::uint64_t>(maxWhereFromElements + 1, 1), 2), "\x50"}, 0,
+                       2)},
+        // A where-from bomb: a reader that copies the string per reference makes 33 MB of this
+        // (the fuzz target carries the full-size one, 1 GB).
         {"a thousand references to a 33,000-byte string",
-         handMadePlist({arrayObject(std::vector<std::uint64_t>(1000, 1), 2), longString}, 0, 2)},
-        {"string longer than the object area", handMadePlist({arrayObject({1}, 1), "\x5F\x11\x80\xE8" "ab"}, 0, 1)},
+         handMadePlist({arrayObject(std::vector<std::uint64_t>(1000, 1), 2),
+                        longStringObject("https://a/" + std::string(33000 - 10, 'a'))},
+                       0, 2)},
+        {"string longer than the object area",
+         handMadePlist({arrayObject({1}, 1), longStringObject(std::string(33000, 'a')).substr(0, 6)}, 0, 1)},
         {"nested ten thousand deep", handMadePlist(deep, 0, 2)},
         {"string, then an array", handMadePlist({arrayObject({1, 0}, 1), stringObject}, 0, 1)},
         {"string, then a number", handMadePlist({arrayObject({1, 2}, 1), stringObject, "\x10\x07"}, 0, 1)},
@@ -342,7 +352,8 @@ TEST(ReadOrigins, AcceptsAValueOfTheLargestSize) {
     const TempDir& dir = *tmpfs;
     const std::string address = "https://example.com/a";
     writeFile(dir / "big", "content");
-    setXattr(dir / "big", originAttribute, address + "?" + std::string(maxAttributeBytes - address.size() - 1, 'q'));
+    setXattr(dir / "big", originAttribute,
+             address + "?" + std::string(maxAttributeBytes - address.size() - 1, 'q'));
     EXPECT_EQ(readOrigins(FileUrl::fromPath(dir / "big")), Strings{address});
 }
 
