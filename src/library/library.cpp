@@ -7,10 +7,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <span>
 #include <string>
 
 namespace tarnwick {
@@ -172,28 +170,27 @@ void Library::put(const std::vector<Entry>& entries, std::string_view key, Table
     if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
     std::string text = encodeEntries(entries);
     std::size_t parts = 1;
-    // One entry too long for a row is left for SQLite to refuse, with its own reason.
-    if (text.size() <= budget || entries.size() <= 1) {
+    if (text.size() <= budget) {
         putValue(text, key, table);
     } else {
-        // Runs of about half the budget by the average entry; a run of larger entries is halved
-        // until it fits.
-        const std::size_t average = text.size() / entries.size() + 1;
-        const std::size_t run = std::max<std::size_t>(1, budget / 2 / average);
+        // Whole entries per part; an entry too long for a row on its own is left for SQLite to
+        // refuse, with its reason.
         std::string().swap(text);
-        const std::span<const Entry> all(entries);
         parts = 0;
-        for (std::size_t start = 0; start < all.size();) {
-            std::size_t count = std::min(run, all.size() - start);
-            text = encodeEntries(all.subspan(start, count));
-            while (text.size() > budget && count > 1) {
-                count /= 2;
-                text = encodeEntries(all.subspan(start, count));
-            }
+        std::string part = "[";
+        auto flush = [&] {
+            part += ']';
             ++parts;
-            putValue(text, parts == 1 ? std::string(key) : cachePartKey(key, parts), table);
-            start += count;
+            putValue(part, parts == 1 ? std::string(key) : cachePartKey(key, parts), table);
+            part = "[";
+        };
+        for (const Entry& entry : entries) {
+            const std::string one = encodeEntry(entry);
+            if (part.size() > 1 && part.size() + one.size() + 2 > budget) flush();
+            if (part.size() > 1) part += ',';
+            part += one;
         }
+        flush();
     }
     if (const int result = removeParts(key, parts + 1, table); result != SQLITE_DONE) failSave(db_, result);
     if (const int result = transaction.commit(); result != SQLITE_OK) failSave(db_, result);

@@ -263,7 +263,7 @@ MoveRecord moveRecordFromJson(const json::value& value) {
     return record;
 }
 
-std::string encodeEntries(std::span<const Entry> entries) {
+std::string encodeEntries(const std::vector<Entry>& entries) {
     JsonWriter out;
     out.text.reserve(entries.size() * 320);
     out.beginArray();

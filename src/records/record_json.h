@@ -5,7 +5,6 @@
 #include "records/entry.h"
 #include "records/move_record.h"
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +22,7 @@ Entry entryFromJson(const boost::json::value& json);
 MoveRecord moveRecordFromJson(const boost::json::value& json);
 
 // Compact JSON text: an array of entries (the folder cache) and one move record (a journal row).
-std::string encodeEntries(std::span<const Entry> entries);
+std::string encodeEntries(const std::vector<Entry>& entries);
 std::vector<Entry> decodeEntries(std::string_view json);
 std::string encodeEntry(const Entry& entry);
 Entry decodeEntry(std::string_view json);
