@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -164,8 +165,10 @@ void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entrie
 // together, and parts a longer earlier list left behind go with them.
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
     const auto limit = static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
-    // Room for the key and the row's own header beside the value.
-    const std::size_t budget = limit > key.size() + 1024 ? limit - key.size() - 1024 : 1;
+    // Room for the key and the row's own header beside the value; and parts of at most 256 MiB, as
+    // SQLite copies each while it writes it.
+    const std::size_t budget =
+        std::min<std::size_t>(limit > key.size() + 1024 ? limit - key.size() - 1024 : 1, 256 << 20);
     Transaction transaction(db_);
     if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
     std::string text = encodeEntries(entries);
