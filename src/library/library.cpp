@@ -95,7 +95,7 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
         throw TarnwickError("Could not open the local library.");
     }
     // Another process may be writing the same file; waiting for its lock is better than failing a
-    // journal write with a message about disk space.
+    // journal write.
     sqlite3_busy_timeout(handle, static_cast<int>(busyTimeout.count()));
     if (testSeams::sqliteLengthLimit > 0)
         sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, testSeams::sqliteLengthLimit);
@@ -169,9 +169,9 @@ void Library::put(const std::vector<Entry>& entries, std::string_view key, Table
     // SQLite copies each while it writes it.
     const std::size_t budget =
         std::min<std::size_t>(limit > key.size() + 1024 ? limit - key.size() - 1024 : 1, 256 << 20);
+    std::string text = encodeEntries(entries);
     Transaction transaction(db_);
     if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
-    std::string text = encodeEntries(entries);
     std::size_t parts = 1;
     if (text.size() <= budget) {
         putValue(text, key, table);
