@@ -113,6 +113,7 @@ protected:
         testSeams::syncCall = nullptr;
         testSeams::afterTrashInfo = nullptr;
         testSeams::beforeCheckedRename = nullptr;
+        testSeams::sqliteLengthLimit = 0;
     }
 
     // A file in the connected folder, as a scan would have seen it.
