@@ -29,7 +29,7 @@ void clickUndo(HistoryListView& list, int row) {
 }
 
 TEST(ActivityArea, EmptyHistorySaysWhereItStarts) {
-    test::LiveWorkspace live;
+    test::PrivateHome home;
     Workspace w;
     ActivityArea area(w);
     area.resize(700, 400);
@@ -43,7 +43,7 @@ TEST(ActivityArea, EmptyHistorySaysWhereItStarts) {
 }
 
 TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenBack) {
-    test::LiveWorkspace live;
+    test::PrivateHome home;
     // Records journalled earlier in the folder, one per state that a settled journal holds.
     const std::vector<std::pair<std::string, std::string>> records{{"filed", "Filed/Documents"},
                                                                    {"trashed", ".local/share/Trash/files"},
@@ -55,10 +55,10 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
     {
         Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
         for (const auto& [state, place] : records) {
-            Entry item = test::makeEntry({state + ".txt"}, live.folder());
+            Entry item = test::makeEntry({state + ".txt"}, home.downloads().path());
             const FileUrl destination =
                 place.empty() ? item.url
-                              : FileUrl::fromPath(live.folder() + "/" + place + "/" + state + ".txt");
+                              : FileUrl::fromPath(home.downloads().path() + "/" + place + "/" + state + ".txt");
             MoveRecord record = MoveRecord::make(item, destination, state);
             if (state == "trashed" || state == "check Trash") record.isTrash = true;
             record.date.sinceReference = date--;
@@ -66,7 +66,7 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
         }
     }
     Workspace w;
-    live.start(w);
+    home.start(w);
     ActivityArea area(w);
     area.resize(700, 400);
     area.show();
@@ -102,13 +102,13 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
 // The whole way through the widgets: select a file, confirm "File by type", find it filed and
 // journalled, undo, find it back.
 TEST(FilingFlow, FileByTypeThenUndo) {
-    test::LiveWorkspace live;
-    test::writeFile(live / "report.txt", "quarterly numbers");
-    test::writeFile(live / "other.txt", "something else");
+    test::PrivateHome home;
+    test::writeFile(home.downloads() / "report.txt", "quarterly numbers");
+    test::writeFile(home.downloads() / "other.txt", "something else");
     Workspace w;
-    live.start(w);
+    home.start(w);
     ViewState view;
-    test::FakePrompter prompter;
+    test::AnsweringPrompter prompter;
     QWidget window;
     auto* files = new FileArea(w, view, &window);
     auto* activity = new ActivityArea(w, &window);
@@ -119,7 +119,7 @@ TEST(FilingFlow, FileByTypeThenUndo) {
     window.show();
 
     const FileListModel& model = *files->model();
-    std::optional<int> row = model.rowOf(FileUrl::fromPath(live / "report.txt"));
+    std::optional<int> row = model.rowOf(FileUrl::fromPath(home.downloads() / "report.txt"));
     ASSERT_TRUE(row);
     test::clickRow(*files->list(), *row);
     files->findChild<QPushButton*>("fileButton")->click();
@@ -128,8 +128,8 @@ TEST(FilingFlow, FileByTypeThenUndo) {
     prompter.answer(0);
 
     ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history().size() == 1; }));
-    EXPECT_TRUE(test::exists(live / "Filed/Documents/report.txt"));
-    EXPECT_FALSE(model.rowOf(FileUrl::fromPath(live / "report.txt")));
+    EXPECT_TRUE(test::exists(home.downloads() / "Filed/Documents/report.txt"));
+    EXPECT_FALSE(model.rowOf(FileUrl::fromPath(home.downloads() / "report.txt")));
     EXPECT_TRUE(w.selection().empty());
     const HistoryModel& history = *activity->model();
     ASSERT_EQ(history.rowCount(), 1);
@@ -143,9 +143,9 @@ TEST(FilingFlow, FileByTypeThenUndo) {
         << "no undo while a restore runs";
     ASSERT_TRUE(test::waitUntil([&] {
         return !w.acting() && !w.scanning() &&
-               model.rowOf(FileUrl::fromPath(live / "report.txt")).has_value();
+               model.rowOf(FileUrl::fromPath(home.downloads() / "report.txt")).has_value();
     }));
-    EXPECT_TRUE(test::exists(live / "report.txt"));
+    EXPECT_TRUE(test::exists(home.downloads() / "report.txt"));
     ASSERT_EQ(history.rowCount(), 1);
     EXPECT_TRUE(history.index(0).data(HistoryModel::DetailsRole).toString().startsWith("Restored · "));
     EXPECT_FALSE(history.index(0).data(HistoryModel::UndoRole).toBool());

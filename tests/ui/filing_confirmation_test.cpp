@@ -66,22 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
 class FilingConfirmationTest : public ::testing::Test {
 protected:
     void startWith(std::initializer_list<const char*> names) {
-        for (const char* name : names) test::writeFile(live / name, name);
-        live.start(w);
+        for (const char* name : names) test::writeFile(home.downloads() / name, name);
+        home.start(w);
         ASSERT_EQ(w.rows().size(), names.size());
     }
-    FileUrl url(const char* name) { return FileUrl::fromPath(live / name); }
+    FileUrl url(const char* name) { return FileUrl::fromPath(home.downloads() / name); }
 
-    test::LiveWorkspace live;
+    test::PrivateHome home;
     Workspace w;
-    test::FakePrompter prompter;
+    test::AnsweringPrompter prompter;
     QWidget window;
     FilingConfirmation confirmation{w, prompter, &window};
 };
 
 TEST_F(FilingConfirmationTest, CountsAndNamesOnlySelectedFilesThatAreRows) {
     startWith({"kept.txt"});
-    w.setSelection({url("kept.txt"), FileUrl::fromPath(live / "vanished.txt")});
+    w.setSelection({url("kept.txt"), FileUrl::fromPath(home.downloads() / "vanished.txt")});
     w.setFiling(Filing::trash);
     ASSERT_EQ(prompter.asked.size(), 1u);
     const Prompt& prompt = prompter.asked.front().prompt;
@@ -113,7 +113,7 @@ TEST_F(FilingConfirmationTest, CancelAndEscapeClearTheFilingAndMoveNothing) {
         prompter.answer(answer == -1 ? prompter.asked.front().prompt.escapeButton : answer);
         EXPECT_FALSE(w.filing().has_value());
         EXPECT_FALSE(w.acting());
-        EXPECT_TRUE(test::exists(live / "a.txt") && test::exists(live / "b.txt"));
+        EXPECT_TRUE(test::exists(home.downloads() / "a.txt") && test::exists(home.downloads() / "b.txt"));
     }
     // A second request while one is open does not stack a second dialog.
     w.setFiling(Filing::file);
@@ -129,21 +129,21 @@ TEST_F(FilingConfirmationTest, ConfirmingMovesTheSelection) {
     prompter.answer(0);
     EXPECT_FALSE(w.filing().has_value());
     ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.rows().size() == 1; }));
-    EXPECT_FALSE(test::exists(live / "a.txt"));
-    EXPECT_TRUE(test::exists(live / "Tarnwick Archive/a.txt"));
+    EXPECT_FALSE(test::exists(home.downloads() / "a.txt"));
+    EXPECT_TRUE(test::exists(home.downloads() / "Tarnwick Archive/a.txt"));
 }
 
 // The real dialog: Escape is the Cancel button.
 TEST(FilingConfirmationDialog, EscapeCancels) {
-    test::LiveWorkspace live;
-    test::writeFile(live / "a.txt", "a");
+    test::PrivateHome home;
+    test::writeFile(home.downloads() / "a.txt", "a");
     Workspace w;
-    live.start(w);
+    home.start(w);
     MessageBoxPrompter prompter;
     QWidget window;
     window.show();
     FilingConfirmation confirmation{w, prompter, &window};
-    w.setSelection({FileUrl::fromPath(live / "a.txt")});
+    w.setSelection({FileUrl::fromPath(home.downloads() / "a.txt")});
     w.setFiling(Filing::trash);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -154,7 +154,7 @@ TEST(FilingConfirmationDialog, EscapeCancels) {
     QTest::keyClick(box, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !w.filing().has_value(); }));
     EXPECT_FALSE(w.acting());
-    EXPECT_TRUE(test::exists(live / "a.txt"));
+    EXPECT_TRUE(test::exists(home.downloads() / "a.txt"));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ protected:
                static_cast<QWidget*>(inspector.findChild<QScrollArea*>("inspectorDetails"));
     }
 
-    test::LiveWorkspace live;
+    test::PrivateHome home;
     Workspace w;
     ViewState view;
     ProvenanceInspector inspector{w, view};

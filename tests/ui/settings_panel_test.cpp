@@ -122,8 +122,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !w.scanning() && !w.acting(); }, 20000));
     }
 
-    TempDir home;
-    ScopedHome scopedHome{home.path()};
+    PrivateHome home;
     QTcpServer silent;
     Workspace w;
     AnsweringPrompter prompter;
