@@ -9,6 +9,7 @@
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -68,6 +69,7 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
     Workspace w;
     home.start(w);
     ActivityArea area(w);
+    QAbstractItemModelTester modelTester(area.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     area.resize(700, 400);
     area.show();
     const HistoryModel& model = *area.model();
@@ -112,6 +114,9 @@ TEST(FilingFlow, FileByTypeThenUndo) {
     QWidget window;
     auto* files = new FileArea(w, view, &window);
     auto* activity = new ActivityArea(w, &window);
+    QAbstractItemModelTester listTester(files->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester historyTester(activity->model(),
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
     new FilingConfirmation(w, prompter, &window);
     window.resize(900, 900);
     files->setGeometry(0, 0, 900, 450);

@@ -6,6 +6,7 @@
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,8 @@ protected:
     Workspace w;
     ViewState view;
     FileArea area{w, view};
+    // Every change the list model announces is checked against what it then reports.
+    QAbstractItemModelTester modelTester{area.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
