@@ -5,6 +5,7 @@
 #pragma once
 
 #include "records/file_url.h"
+#include "support/qt_printing.h"
 #include "support/temp_dir.h"
 #include "workspace/workspace.h"
 

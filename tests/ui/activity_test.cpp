@@ -44,6 +44,7 @@ TEST(ActivityArea, EmptyHistorySaysWhereItStarts) {
 }
 
 TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenBack) {
+    test::ScopedLocaleAndZone clock;
     test::PrivateHome home;
     // Records journalled earlier in the folder, one per state that a settled journal holds.
     const std::vector<std::pair<std::string, std::string>> records{{"filed", "Filed/Documents"},
@@ -80,12 +81,12 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
         details.push_back(model.index(row).data(HistoryModel::DetailsRole).toString().toStdString());
         undo.push_back(model.index(row).data(HistoryModel::UndoRole).toBool());
     }
-    const auto when = [](double at) { return " · " + dateText(Instant{at}).toStdString(); };
-    EXPECT_THAT(
-        details,
-        ElementsAre("Filed · Documents" + when(700000000), "Trashed · Trash" + when(699999999),
-                    "Restored · Tarnwick Archive" + when(699999998), "Skipped · Downloads" + when(699999997),
-                    "Check Trash · Downloads" + when(699999996), "Needs Review · Images" + when(699999995)));
+    EXPECT_THAT(details, ElementsAre("Filed · Documents · 8 Mar 2023 20:26:40",
+                                     "Trashed · Trash · 8 Mar 2023 20:26:39",
+                                     "Restored · Tarnwick Archive · 8 Mar 2023 20:26:38",
+                                     "Skipped · Downloads · 8 Mar 2023 20:26:37",
+                                     "Check Trash · Downloads · 8 Mar 2023 20:26:36",
+                                     "Needs Review · Images · 8 Mar 2023 20:26:35"));
     EXPECT_THAT(undo, ElementsAre(true, true, false, false, false, false));
     EXPECT_EQ(model.index(0).data().toString(), "filed.txt");
 

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <string>
 #include <vector>
@@ -39,14 +38,13 @@ TEST_F(MainWindowTest, SampleWorkspaceAndThenAConnectedFolder) {
     // One file of 1,234 bytes: the count stays "files" and the size is in decimal units.
     writeFile(inbox / "report.pdf", std::string(1234, 'x'));
     connectInbox();
-    EXPECT_EQ(header().folderLabel()->text(),
-              QString::fromStdString(FileUrl::fromPath(inbox.path()).fileName()));
+    EXPECT_EQ(header().folderLabel()->text(), "Downloads");
     EXPECT_TRUE(sidebar().sampleCard()->isHidden());
     EXPECT_EQ(sidebar().folderButton()->text(), "Change folder…");
     EXPECT_EQ(hero().title()->text(), "Download inbox");
     EXPECT_EQ(hero().caption()->text(), "LOCAL LIBRARY");
     EXPECT_EQ(hero().subtitle()->text(), "1 files  ·  1.2 kB");
-    EXPECT_EQ(header().statusLabel()->text(), w.status());
+    EXPECT_EQ(header().statusLabel()->text(), "Up to date");
 }
 
 TEST_F(MainWindowTest, InboxCountUsesTheLocaleGrouping) {
@@ -100,14 +98,14 @@ TEST_F(MainWindowTest, RefreshDuringAScanRunsExactlyOneMoreScan) {
 }
 
 TEST_F(MainWindowTest, PausedMonitoringReplacesTheStatus) {
-    const QString status = w.status();
     w.togglePause();
     EXPECT_EQ(header().statusLabel()->text(), "Monitoring paused");
     window->refreshAction()->trigger();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(header().statusLabel()->text(), "Monitoring paused");
     w.togglePause();
-    EXPECT_EQ(header().statusLabel()->text(), w.status());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(header().statusLabel()->text(), "Up to date");
 }
 
 struct DuplicatesCase {
@@ -115,6 +113,8 @@ struct DuplicatesCase {
     QString sidebarCount;
     QString review;
     QString duplicatesSubtitle;
+
+    friend void PrintTo(const DuplicatesCase& c, std::ostream* os) { *os << c.groups << " groups"; }
 };
 
 class DuplicateCounts : public MainWindowTest, public ::testing::WithParamInterface<DuplicatesCase> {};
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, ConnectFolderAsksInDownloadsAndNotWhileFilesMove) {
     });
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].startFolder, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    EXPECT_EQ(asked[0].startFolder, QString::fromStdString(home / "Downloads"));
 
     writeFile(inbox / "a.txt", "a");
     connectInbox();

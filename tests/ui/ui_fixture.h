@@ -7,12 +7,41 @@
 #include "support/private_home.h"
 
 #include <QAbstractItemView>
+#include <QByteArray>
+#include <QLocale>
 #include <QTest>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace tarnwick::test {
+
+// Dates and numbers as they read in the C locale and in UTC, whatever the machine running the tests
+// is set to, for as long as the object lives.
+class ScopedLocaleAndZone {
+public:
+    ScopedLocaleAndZone() : locale_(QLocale()), zone_(qgetenv("TZ")), hadZone_(qEnvironmentVariableIsSet("TZ")) {
+        QLocale::setDefault(QLocale::c());
+        qputenv("TZ", "UTC");
+        ::tzset();
+    }
+    ~ScopedLocaleAndZone() {
+        QLocale::setDefault(locale_);
+        if (hadZone_)
+            qputenv("TZ", zone_);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    ScopedLocaleAndZone(const ScopedLocaleAndZone&) = delete;
+    ScopedLocaleAndZone& operator=(const ScopedLocaleAndZone&) = delete;
+
+private:
+    QLocale locale_;
+    QByteArray zone_;
+    bool hadZone_;
+};
 
 // The shown rows' display texts, top to bottom.
 inline std::vector<std::string> shownTexts(const QAbstractItemModel& model) {

@@ -118,7 +118,7 @@ TEST_F(FilingTest, UndoBringsAFiledFileBackAndIsIgnoredWhileAnActionRuns) {
 
     w->restoreMove(record);  // already restored: the library refuses
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(w->problem());
+    EXPECT_EQ(w->problem(), QStringLiteral("This action cannot be restored in the current folder."));
 }
 
 TEST_F(FilingTest, ChoosingAFolderWhileAnActionRunsDoesNothing) {
