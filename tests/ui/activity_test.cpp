@@ -10,6 +10,7 @@
 #include "ui_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -102,40 +103,61 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
     ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning(); }));
 }
 
-// The whole way through the widgets: select a file, confirm "File by type", find it filed and
-// journalled, undo, find it back.
-TEST(FilingFlow, FileByTypeThenUndo) {
+// The file area, the activity area and the confirmation over one workspace in a private home, as the
+// window puts them together.
+class FilingFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeFile(home.downloads() / "report.txt", "quarterly numbers");
+        test::writeFile(home.downloads() / "other.txt", "something else");
+        home.start(w);
+        window.resize(900, 900);
+        files->setGeometry(0, 0, 900, 450);
+        activity->setGeometry(0, 450, 900, 450);
+        window.show();
+    }
+    void TearDown() override { EXPECT_TRUE(test::waitIdle(w)); }
+
+    FileUrl url(const char* name) const { return FileUrl::fromPath(home.downloads() / name); }
+    std::optional<int> rowOf(const char* name) const { return files->model()->rowOf(url(name)); }
+    void clickFile(const char* name) {
+        const std::optional<int> row = rowOf(name);
+        ASSERT_TRUE(row) << name;
+        test::clickRow(*files->list(), *row);
+    }
+    QAbstractButton* actionButton(const char* name) const {
+        return files->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+    // Clicks an action bar button and confirms with the dialog's first button, which must read `confirm`.
+    void fileWith(const char* button, const char* confirm) {
+        actionButton(button)->click();
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked.front().prompt.buttons.front(), confirm);
+        prompter.answer(0);
+    }
+
     test::PrivateHome home;
-    test::writeFile(home.downloads() / "report.txt", "quarterly numbers");
-    test::writeFile(home.downloads() / "other.txt", "something else");
     Workspace w;
-    home.start(w);
     ViewState view;
     test::AnsweringPrompter prompter;
     QWidget window;
-    auto* files = new FileArea(w, view, &window);
-    auto* activity = new ActivityArea(w, &window);
-    QAbstractItemModelTester listTester(files->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester historyTester(activity->model(),
-                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
-    new FilingConfirmation(w, prompter, &window);
-    window.resize(900, 900);
-    files->setGeometry(0, 0, 900, 450);
-    activity->setGeometry(0, 450, 900, 450);
-    window.show();
+    FileArea* files = new FileArea(w, view, &window);
+    ActivityArea* activity = new ActivityArea(w, &window);
+    FilingConfirmation* confirmation = new FilingConfirmation(w, prompter, &window);
+    QAbstractItemModelTester listTester{files->model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester historyTester{activity->model(),
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
 
+// Select a file, confirm "File by type", find it filed and journalled, undo, find it back.
+TEST_F(FilingFlow, FileByTypeThenUndo) {
     const FileListModel& model = *files->model();
-    std::optional<int> row = model.rowOf(FileUrl::fromPath(home.downloads() / "report.txt"));
-    ASSERT_TRUE(row);
-    test::clickRow(*files->list(), *row);
-    files->findChild<QPushButton*>("fileButton")->click();
-    ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked.front().prompt.buttons.front(), "File by type · 1 selected");
-    prompter.answer(0);
+    clickFile("report.txt");
+    fileWith("fileButton", "File by type · 1 selected");
 
     ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history().size() == 1; }));
     EXPECT_TRUE(test::exists(home.downloads() / "Filed/Documents/report.txt"));
-    EXPECT_FALSE(model.rowOf(FileUrl::fromPath(home.downloads() / "report.txt")));
+    EXPECT_FALSE(rowOf("report.txt"));
     EXPECT_TRUE(w.selection().empty());
     const HistoryModel& history = *activity->model();
     ASSERT_EQ(history.rowCount(), 1);
@@ -147,14 +169,83 @@ TEST(FilingFlow, FileByTypeThenUndo) {
     ASSERT_TRUE(w.acting()) << "the undo button started a restore";
     EXPECT_FALSE(history.index(0).data(HistoryModel::UndoEnabledRole).toBool())
         << "no undo while a restore runs";
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !w.acting() && !w.scanning() &&
-               model.rowOf(FileUrl::fromPath(home.downloads() / "report.txt")).has_value();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && rowOf("report.txt"); }));
     EXPECT_TRUE(test::exists(home.downloads() / "report.txt"));
     ASSERT_EQ(history.rowCount(), 1);
     EXPECT_TRUE(history.index(0).data(HistoryModel::DetailsRole).toString().startsWith("Restored · "));
     EXPECT_FALSE(history.index(0).data(HistoryModel::UndoRole).toBool());
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+// Move to Trash and back: the file returns to its place, and the Trash keeps neither the file nor its
+// information file. What the user had selected meanwhile stays selected.
+TEST_F(FilingFlow, MoveToTrashThenUndo) {
+    const std::string trash = home / ".local/share/Trash";
+    clickFile("report.txt");
+    fileWith("trashButton", "Move to Trash · 1 selected");
+    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history().size() == 1; }));
+    EXPECT_FALSE(test::exists(home.downloads() / "report.txt"));
+    EXPECT_TRUE(test::exists(trash + "/files/report.txt"));
+    EXPECT_TRUE(test::exists(trash + "/info/report.txt.trashinfo"));
+    EXPECT_TRUE(activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Trashed · "));
+
+    clickFile("other.txt");
+    ASSERT_EQ(w.selection(), UrlSet{url("other.txt")});
+    clickUndo(*activity->list(), 0);
+    ASSERT_TRUE(w.acting());
+    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && rowOf("report.txt"); }));
+    EXPECT_EQ(test::readFile(home.downloads() / "report.txt"), "quarterly numbers");
+    EXPECT_FALSE(test::exists(trash + "/files/report.txt"));
+    EXPECT_FALSE(test::exists(trash + "/info/report.txt.trashinfo"));
+    EXPECT_TRUE(activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Restored · "));
+    EXPECT_EQ(w.selection(), UrlSet{url("other.txt")});
+    const QModelIndexList selected = files->list()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), *rowOf("other.txt"));
+}
+
+// While a batch of moves runs, nothing else can be filed or undone: not from the action bar, not from
+// any history row.
+TEST_F(FilingFlow, WhileMovesRunTheActionBarAndEveryUndoAreDisabled) {
+    clickFile("report.txt");
+    fileWith("fileButton", "File by type · 1 selected");
+    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history().size() == 1; }));
+    const HistoryModel& history = *activity->model();
+    ASSERT_TRUE(history.index(0).data(HistoryModel::UndoEnabledRole).toBool());
+
+    const std::vector<const char*> bar{"trashButton", "archiveButton", "fileButton"};
+    struct Seen {
+        std::vector<bool> barEnabled;
+        bool undoEnabled;
+    };
+    std::vector<Seen> whileActing;
+    QObject::connect(&w, &Workspace::actingChanged, &window, [&] {
+        if (!w.acting()) return;
+        Seen seen;
+        for (const char* name : bar) seen.barEnabled.push_back(actionButton(name)->isEnabled());
+        seen.undoEnabled = history.index(0).data(HistoryModel::UndoEnabledRole).toBool();
+        whileActing.push_back(seen);
+    });
+    clickFile("other.txt");
+    fileWith("archiveButton", "Archive · 1 selected");
+    ASSERT_TRUE(w.acting());
+    for (const char* name : bar) EXPECT_FALSE(actionButton(name)->isEnabled()) << name;
+    for (int row = 0; row < history.rowCount(); ++row)
+        EXPECT_FALSE(history.index(row).data(HistoryModel::UndoEnabledRole).toBool()) << row;
+    // Neither a click nor the keyboard on the first record starts anything while the batch runs.
+    clickUndo(*activity->list(), 0);
+    activity->list()->setFocus();
+    activity->list()->setCurrentIndex(history.index(0));
+    QTest::keyClick(activity->list(), Qt::Key_Return);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history().size() == 2; }));
+    EXPECT_TRUE(test::exists(home.downloads() / "Filed/Documents/report.txt")) << "the first move stays";
+    EXPECT_TRUE(test::exists(home.downloads() / "Tarnwick Archive/other.txt"));
+    ASSERT_EQ(whileActing.size(), 1u);
+    EXPECT_EQ(whileActing[0].barEnabled, std::vector<bool>(bar.size(), false));
+    EXPECT_FALSE(whileActing[0].undoEnabled);
+    for (int row = 0; row < history.rowCount(); ++row)
+        EXPECT_TRUE(history.index(row).data(HistoryModel::UndoEnabledRole).toBool()) << row;
 }
 
 }  // namespace
