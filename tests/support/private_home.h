@@ -22,7 +22,7 @@
 namespace tarnwick::test {
 
 // Runs the event loop until `condition` holds; false after the time limit.
-[[nodiscard]] inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000) {
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000) {
     return QTest::qWaitFor(condition, milliseconds);
 }
 
