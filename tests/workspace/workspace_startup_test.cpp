@@ -10,8 +10,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-
+#include <cstring>
 #include <filesystem>
 
 namespace tarnwick {
@@ -104,8 +105,7 @@ TEST_F(WorkspaceTest, UnopenableLibraryLeavesTheWorkspaceUnavailable) {
     writeFile(root_ / ".local", "not a folder");
     w->start();
     EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
-    ASSERT_TRUE(w->problem());
-    EXPECT_FALSE(w->problem()->isEmpty());
+    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOTDIR)));
     EXPECT_FALSE(w->folder());
     EXPECT_TRUE(w->sample());
     const auto before = statuses.size();
