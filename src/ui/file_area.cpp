@@ -13,6 +13,7 @@
 #include "ui/view_state.h"
 #include "workspace/workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +32,13 @@
 namespace tarnwick {
 
 namespace {
+
+// The button runs the action and is enabled exactly when it is.
+void bindToAction(QAbstractButton* button, QAction* action) {
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    button->setEnabled(action->isEnabled());
+}
 
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -108,43 +117,94 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     column->addLayout(row, 1);
 
     column->addWidget(divider(this));
+    makeFilingActions();
     column->addWidget(makeActionBar());
 
     connect(model_, &FileListModel::modelAboutToBeReset, this, [this] { syncing_ = true; });
     connect(model_, &FileListModel::rebuilt, this, [this] {
         syncing_ = false;
+        restoreCurrent();
         selectionFromWorkspace();
         updateContent();
     });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileArea::rememberCurrent);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileArea::selectionToWorkspace);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         if (const Entry* e = model_->entry(index.row())) openWithDefaultApplication(e->url);
     });
-    connect(list_, &FileListView::deletePressed, this, [this] {
-        if (actionsEnabled()) w_.setFiling(Filing::trash);
-    });
+    connect(list_, &FileListView::deletePressed, trashAction_, &QAction::trigger);
     connect(list_, &QWidget::customContextMenuRequested, this, &FileArea::showContextMenu);
 
     connect(&w_, &Workspace::selectionChanged, this, [this] {
         if (!syncing_) selectionFromWorkspace();
         updateInspector();
         updateActionBar();
+        updateFilingActions();
     });
     connect(&w_, &Workspace::queryChanged, this, [this] {
         pruneSelection();
         updateToolbar();
     });
-    connect(&w_, &Workspace::actingChanged, this, &FileArea::updateActionBar);
-    connect(&w_, &Workspace::scanningChanged, this, &FileArea::updateActionBar);
+    connect(&w_, &Workspace::actingChanged, this, &FileArea::updateFilingActions);
+    connect(&w_, &Workspace::scanningChanged, this, &FileArea::updateFilingActions);
     connect(&view_, &ViewState::inspectorOverrideChanged, this, &FileArea::updateInspector);
     connect(&view_, &ViewState::sortNameChanged, this, &FileArea::updateToolbar);
 
+    setUpKeyboard();
     selectionFromWorkspace();
     updateContent();
     updateToolbar();
     updateInspector();
     updateActionBar();
+    updateFilingActions();
+}
+
+void FileArea::setUpKeyboard() {
+    // Tab follows the screen: the toolbar from left to right, the list, then the action bar.
+    QWidget* order[] = {search_, clear_, sort_, inspectorButton_, list_};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QWidget* previous = list_;
+    for (QAbstractButton* button : findChild<QWidget*>(QStringLiteral("actionBar"))->findChildren<QAbstractButton*>()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), search_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, [this] { w_.setQuery(QString()); });
+    // In the search field Ctrl+A selects its text; anywhere else in the area it selects every file shown.
+    auto* all = new QShortcut(QKeySequence::SelectAll, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(all, &QShortcut::activated, list_, &QListView::selectAll);
+
+    // However a confirmation closes, the keyboard goes back to the list it was asked from.
+    connect(&w_, &Workspace::filingChanged, this, [this] {
+        if (!w_.filing() && isVisible() && content_->currentWidget() == list_) list_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void FileArea::rememberCurrent() {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) return;
+    currentRow_ = current.row();
+    const Entry* e = model_->entry(current.row());
+    currentUrl_ = e ? std::optional(e->url) : std::nullopt;
+}
+
+void FileArea::restoreCurrent() {
+    if (currentRow_ < 0 || model_->rowCount() == 0) return;
+    std::optional<int> row = currentUrl_ ? model_->rowOf(*currentUrl_) : std::nullopt;
+    if (!row) {
+        // The file has gone (filed, trashed, hidden by the search): the row now at its place, or the
+        // last one; a group's header hands on to its first file.
+        row = std::min(currentRow_, model_->rowCount() - 1);
+        if (!model_->entry(*row) && model_->entry(*row + 1)) ++*row;
+    }
+    list_->selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::NoUpdate);
 }
 
 QWidget* FileArea::makeToolbar() {
@@ -195,8 +255,6 @@ QWidget* FileArea::makeToolbar() {
     inspectorButton_ = new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), 14),
                                        QStringLiteral("File Provenance Inspector"), bar);
     inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
-    inspectorButton_->setAccessibleName(QStringLiteral("openProvenanceInspector"));
-    inspectorButton_->setAccessibleDescription(QStringLiteral("File Provenance Inspector"));
     inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
     inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     inspectorButton_->setFont(systemFont(Palette::calloutTextSize, QFont::DemiBold));
@@ -228,6 +286,17 @@ QWidget* FileArea::makeEmptyState() {
     return page;
 }
 
+void FileArea::makeFilingActions() {
+    const auto make = [this](const QString& title, Filing filing) {
+        auto* action = new QAction(title, this);
+        connect(action, &QAction::triggered, this, [this, filing] { w_.setFiling(filing); });
+        return action;
+    };
+    fileAction_ = make(QStringLiteral("File by type…"), Filing::file);
+    archiveAction_ = make(QStringLiteral("Archive…"), Filing::archive);
+    trashAction_ = make(QStringLiteral("Move to Trash…"), Filing::trash);
+}
+
 QWidget* FileArea::makeActionBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("actionBar"));
@@ -242,21 +311,21 @@ QWidget* FileArea::makeActionBar() {
     row->addWidget(count_);
     row->addStretch(1);
 
-    actions_ = new QWidget(bar);
-    auto* buttons = new QHBoxLayout(actions_);
+    auto* actions = new QWidget(bar);
+    auto* buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* trash = new QToolButton(actions_);
+    auto* trash = new QToolButton(actions);
     trash->setObjectName(QStringLiteral("trashButton"));
     trash->setIcon(symbolIcon(u"trash", Palette::ink(), 16));
     trash->setToolTip(QStringLiteral("Move to Trash…"));
     trash->setAccessibleName(QStringLiteral("Move to Trash"));
-    connect(trash, &QToolButton::clicked, this, [this] { w_.setFiling(Filing::trash); });
+    bindToAction(trash, trashAction_);
     buttons->addWidget(trash);
-    auto* archive = new QPushButton(QStringLiteral("Archive…"), actions_);
+    auto* archive = new QPushButton(archiveAction_->text(), actions);
     archive->setObjectName(QStringLiteral("archiveButton"));
-    connect(archive, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::archive); });
+    bindToAction(archive, archiveAction_);
     buttons->addWidget(archive);
-    auto* file = new QPushButton(QStringLiteral("File by type…"), actions_);
+    auto* file = new QPushButton(fileAction_->text(), actions);
     file->setObjectName(QStringLiteral("fileButton"));
     file->setDefault(false);
     file->setStyleSheet(
@@ -266,14 +335,10 @@ QWidget* FileArea::makeActionBar() {
                        "QPushButton:disabled { background: %3; }")
             .arg(Palette::accent().name(), Palette::accent().darker(120).name(),
                  withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
-    connect(file, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::file); });
+    bindToAction(file, fileAction_);
     buttons->addWidget(file);
-    row->addWidget(actions_);
+    row->addWidget(actions);
     return bar;
-}
-
-bool FileArea::actionsEnabled() const {
-    return !w_.selection().empty() && !w_.acting() && !w_.scanning();
 }
 
 QString FileArea::emptyTitle(bool searching) {
@@ -358,7 +423,11 @@ void FileArea::updateInspector() {
 
 void FileArea::updateActionBar() {
     count_->setText(countText(w_.selection().size()));
-    actions_->setEnabled(actionsEnabled());
+}
+
+void FileArea::updateFilingActions() {
+    const bool enabled = !w_.selection().empty() && !w_.acting() && !w_.scanning();
+    for (QAction* action : {fileAction_, archiveAction_, trashAction_}) action->setEnabled(enabled);
 }
 
 void FileArea::showContextMenu(const QPoint& pos) {
@@ -374,13 +443,7 @@ void FileArea::showContextMenu(const QPoint& pos) {
         clicked->origins.empty() ? std::nullopt : std::optional(clicked->origins.front());
 
     QMenu menu(this);
-    const bool enabled = actionsEnabled();
-    menu.addAction(QStringLiteral("File by type…"), this, [this] { w_.setFiling(Filing::file); })
-        ->setEnabled(enabled);
-    menu.addAction(QStringLiteral("Archive…"), this, [this] { w_.setFiling(Filing::archive); })
-        ->setEnabled(enabled);
-    menu.addAction(QStringLiteral("Move to Trash…"), this, [this] { w_.setFiling(Filing::trash); })
-        ->setEnabled(enabled);
+    menu.addActions({fileAction_, archiveAction_, trashAction_});
     menu.addSeparator();
     menu.addAction(QStringLiteral("Open"), this, [url] { openWithDefaultApplication(url); });
     menu.addAction(QStringLiteral("Show in File Manager"), this, [url] { revealInFileManager(url); });

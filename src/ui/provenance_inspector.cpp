@@ -1,6 +1,7 @@
 #include "ui/provenance_inspector.h"
 
 #include "records/entry.h"
+#include "ui/accessible_buttons.h"
 #include "ui/display_text.h"
 #include "ui/file_actions.h"
 #include "ui/file_glyph.h"
@@ -100,6 +101,7 @@ QString elideMiddleLines(const QString& text, const QFont& font, int width, int 
 
 SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
     : QAbstractButton(parent), target_(target) {
+    installButtonAccessibility();
     setText(text);
     setAccessibleName(text);
     setToolTip(text);

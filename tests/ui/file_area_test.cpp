@@ -6,6 +6,7 @@
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,7 +83,8 @@ TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
 TEST_F(FileAreaTest, InspectorButtonAnswersItsShortcutAndNames) {
     auto* button = find<QPushButton>("openProvenanceInspector");
     EXPECT_EQ(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
-    EXPECT_EQ(button->accessibleName(), "openProvenanceInspector");
+    // Assistive technologies announce its title; the identifier stays the object's name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "File Provenance Inspector");
     EXPECT_EQ(button->text(), "File Provenance Inspector");
     EXPECT_EQ(button->toolTip(), "Show the recorded source for a file");
 }
