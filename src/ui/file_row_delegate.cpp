@@ -83,6 +83,15 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor text = inverted ? QColor(Qt::white) : Palette::ink();
     const QColor secondary = withOpacity(text, inverted ? 0.8 : Palette::secondaryTextOpacity);
 
+    if (inverted) {
+        // The tile is a faint wash of the kind's colour, and a document's symbol is the accent itself:
+        // on the accent fill of the selection the glyph sits on paper, as it does on an unselected row.
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(l.glyph), Palette::fileGlyphRadius, Palette::fileGlyphRadius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(tile, Palette::paper());
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
     paintFileGlyph(*painter, QRectF(l.glyph), static_cast<Kind>(index.data(FileListModel::KindRole).toInt()));
 
     painter->setFont(nameFont_);
