@@ -2,6 +2,7 @@
 
 #include "ui/display_text.h"
 #include "ui/file_glyph.h"
+#include "ui/history_accessible.h"
 #include "ui/palette.h"
 #include "ui/symbol_label.h"
 #include "ui/symbols.h"
@@ -55,6 +56,7 @@ QString historyDetails(const MoveRecord& record) {
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {
     connect(&w_, &Workspace::historyChanged, this, [this] {
         beginResetModel();
+        rowsReady_ = false;
         endResetModel();
     });
     connect(&w_, &Workspace::actingChanged, this, [this] {
@@ -71,17 +73,26 @@ const MoveRecord* HistoryModel::record(int row) const {
     return &w_.history()[static_cast<std::size_t>(row)];
 }
 
+std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
+    if (!rowsReady_) {
+        rows_.clear();
+        rows_.reserve(w_.history().size());
+        for (std::size_t i = 0; i < w_.history().size(); ++i) rows_.emplace(w_.history()[i].id, static_cast<int>(i));
+        rowsReady_ = true;
+    }
+    const auto found = rows_.find(id);
+    if (found == rows_.end()) return std::nullopt;
+    return found->second;
+}
+
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     const MoveRecord* r = record(index.row());
     if (!r || index.parent().isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
             return decoded(r->item.url.fileName());
-        case Qt::AccessibleTextRole: {
-            QString text = decoded(r->item.url.fileName()) + QStringLiteral(", ") + historyDetails(*r);
-            if (r->isRestorable()) text += QStringLiteral(", Undo");
-            return text;
-        }
+        case Qt::AccessibleTextRole:
+            return decoded(r->item.url.fileName()) + QStringLiteral(", ") + historyDetails(*r);
         case DetailsRole:
             return historyDetails(*r);
         case KindRole:
@@ -187,6 +198,7 @@ bool HistoryDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 }
 
 HistoryListView::HistoryListView(QWidget* parent) : QListView(parent) {
+    installHistoryAccessibility();
     setObjectName(QStringLiteral("historyList"));
     setAccessibleName(QStringLiteral("Activity"));
     setUniformItemSizes(true);
@@ -256,7 +268,16 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
 
-    connect(model_, &QAbstractItemModel::modelReset, this, &ActivityArea::updateContent);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        restoreCurrent();
+        updateContent();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid()) return;
+        currentRow_ = current.row();
+        const MoveRecord* record = model_->record(current.row());
+        currentId_ = record ? std::optional(record->id) : std::nullopt;
+    });
     updateContent();
 }
 
@@ -264,6 +285,13 @@ void ActivityArea::undo(const QModelIndex& index) {
     const MoveRecord* record = model_->record(index.row());
     if (!record || !record->isRestorable() || w_.acting()) return;
     w_.restoreMove(*record);
+}
+
+void ActivityArea::restoreCurrent() {
+    if (currentRow_ < 0 || model_->rowCount() == 0) return;
+    std::optional<int> row = currentId_ ? model_->rowOf(*currentId_) : std::nullopt;
+    if (!row) row = std::min(currentRow_, model_->rowCount() - 1);
+    list_->selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::NoUpdate);
 }
 
 void ActivityArea::updateContent() {
