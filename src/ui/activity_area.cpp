@@ -41,9 +41,6 @@ QString capitalisedWords(const std::string& state) {
     return text;
 }
 
-constexpr int undoWidth = 64;
-constexpr int undoHeight = 26;
-
 }  // namespace
 
 QString historyDetails(const MoveRecord& record) {
@@ -107,14 +104,16 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 HistoryDelegate::HistoryDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-    nameFont_ = systemFont(Palette::bodyTextSize, QFont::Medium);
-    captionFont_ = systemFont(Palette::captionTextSize);
+    nameFont_ = styledFont(TextStyle::body, QFont::Medium);
+    captionFont_ = styledFont(TextStyle::caption);
 }
 
 QRect HistoryDelegate::undoRect(const QRect& row) {
     const QRect content =
         row.adjusted(Palette::listInset, 0, -Palette::listInset - Palette::listRowInnerPadding, 0);
-    return {content.right() + 1 - undoWidth, row.center().y() - undoHeight / 2 + 1, undoWidth, undoHeight};
+    const QSize size = Palette::undoButtonSize;
+    return {content.right() + 1 - size.width(), row.center().y() - size.height() / 2 + 1, size.width(),
+            size.height()};
 }
 
 QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -169,7 +168,7 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     if (option.state & QStyle::State_HasFocus) {
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(withOpacity(Palette::accent(), 0.5));
+        painter->setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter->drawRoundedRect(QRectF(option.rect.adjusted(Palette::listInset, 0, -Palette::listInset, 0))
                                      .adjusted(0.5, 0.5, -0.5, -0.5),
                                  Palette::listSelectionRadius, Palette::listSelectionRadius);
@@ -226,11 +225,8 @@ void HistoryListView::keyPressEvent(QKeyEvent* event) {
 
 ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     setObjectName(QStringLiteral("activityArea"));
+    // The window's paper (the application palette's window colour) behind everything.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(palette);
 
     model_ = new HistoryModel(w_, this);
     list_ = new HistoryListView(this);
@@ -248,14 +244,14 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(),
-                                 Palette::largeTitleTextSize + 6, devicePixelRatioF()));
+                                 Palette::emptyStateSymbolSize, devicePixelRatioF()));
     column->addWidget(icon);
     auto* title = textLabel(QStringLiteral("Your filing history starts here"),
-                            systemFont(Palette::bodyTextSize, QFont::DemiBold), empty);
+                            styledFont(TextStyle::headline), empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* caption = textLabel(QStringLiteral("Files you move in this workspace can be restored here."),
-                              systemFont(Palette::bodyTextSize), empty);
+                              styledFont(TextStyle::body), empty);
     caption->setAlignment(Qt::AlignCenter);
     setTextColor(caption, Palette::muted());
     column->addWidget(caption);

@@ -81,11 +81,8 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
 
 FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(parent), w_(w), view_(view) {
     setObjectName(QStringLiteral("fileArea"));
+    // The window's paper (the application palette's window colour) behind everything.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(palette);
 
     // The model first: on a search change it must hold the new rows before the selection is pruned.
     model_ = new FileListModel(w_, view_, this);
@@ -216,7 +213,7 @@ QWidget* FileArea::makeToolbar() {
     row->setSpacing(Palette::fileToolbarSpacing);
 
     auto* glass = new QLabel(bar);
-    glass->setPixmap(symbolPixmap(u"magnifyingglass", Palette::muted(), 16, devicePixelRatioF()));
+    glass->setPixmap(symbolPixmap(u"magnifyingglass", Palette::muted(), Palette::symbolSize, devicePixelRatioF()));
     row->addWidget(glass);
 
     search_ = new QLineEdit(bar);
@@ -224,18 +221,17 @@ QWidget* FileArea::makeToolbar() {
     search_->setAccessibleName(QStringLiteral("Search names or sources"));
     search_->setPlaceholderText(QStringLiteral("Search names or sources"));
     search_->setFrame(false);
-    search_->setFont(systemFont(Palette::bodyTextSize));
+    search_->setFont(styledFont(TextStyle::body));
     QPalette palette = search_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Palette::ink());
-    palette.setColor(QPalette::PlaceholderText, withOpacity(Palette::muted(), 0.8));
+    palette.setColor(QPalette::PlaceholderText, withOpacity(Palette::muted(), Palette::searchPlaceholderOpacity));
     search_->setPalette(palette);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { w_.setQuery(text); });
     row->addWidget(search_, 1);
 
     clear_ = plainButton(bar);
     clear_->setObjectName(QStringLiteral("clearSearch"));
-    clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), 16));
+    clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), Palette::symbolSize));
     clear_->setAccessibleName(QStringLiteral("Clear search"));
     connect(clear_, &QToolButton::clicked, this, [this] { w_.setQuery(QString()); });
     row->addWidget(clear_);
@@ -247,17 +243,17 @@ QWidget* FileArea::makeToolbar() {
     sort_ = plainButton(bar);
     sort_->setObjectName(QStringLiteral("sortSwitch"));
     sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), 14));
-    sort_->setFont(systemFont(Palette::bodyTextSize));
+    sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), Palette::smallSymbolSize));
+    sort_->setFont(styledFont(TextStyle::body));
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
-    inspectorButton_ = new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), 14),
+    inspectorButton_ = new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
                                        QStringLiteral("File Provenance Inspector"), bar);
     inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
     inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
     inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    inspectorButton_->setFont(systemFont(Palette::calloutTextSize, QFont::DemiBold));
+    inspectorButton_->setFont(styledFont(TextStyle::callout, QFont::DemiBold));
     inspectorButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTextColor(inspectorButton_, Palette::accent());
     connect(inspectorButton_, &QPushButton::clicked, this, [this] { view_.setInspectorOverride(true); });
@@ -274,11 +270,11 @@ QWidget* FileArea::makeEmptyState() {
     emptyIcon_ = new QLabel(page);
     emptyIcon_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyIcon_);
-    emptyTitle_ = textLabel(QString(), systemFont(Palette::bodyTextSize, QFont::DemiBold), page);
+    emptyTitle_ = textLabel(QString(), styledFont(TextStyle::headline), page);
     emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyTitle_);
-    emptyCaption_ = textLabel(QString(), systemFont(Palette::captionTextSize), page);
+    emptyCaption_ = textLabel(QString(), styledFont(TextStyle::caption), page);
     emptyCaption_->setObjectName(QStringLiteral("emptyCaption"));
     emptyCaption_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyCaption_);
@@ -304,7 +300,7 @@ QWidget* FileArea::makeActionBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(Palette::actionBarPadding, 0, Palette::actionBarPadding, 0);
 
-    count_ = textLabel(QString(), systemFont(Palette::captionTextSize), bar);
+    count_ = textLabel(QString(), styledFont(TextStyle::caption), bar);
     count_->setObjectName(QStringLiteral("selectionCount"));
     count_->setWordWrap(false);
     setTextColor(count_, Palette::muted());
@@ -316,7 +312,7 @@ QWidget* FileArea::makeActionBar() {
     buttons->setContentsMargins(0, 0, 0, 0);
     auto* trash = new QToolButton(actions);
     trash->setObjectName(QStringLiteral("trashButton"));
-    trash->setIcon(symbolIcon(u"trash", Palette::ink(), 16));
+    trash->setIcon(symbolIcon(u"trash", Palette::ink(), Palette::symbolSize));
     trash->setToolTip(QStringLiteral("Move to Trash…"));
     trash->setAccessibleName(QStringLiteral("Move to Trash"));
     bindToAction(trash, trashAction_);
@@ -328,13 +324,7 @@ QWidget* FileArea::makeActionBar() {
     auto* file = new QPushButton(fileAction_->text(), actions);
     file->setObjectName(QStringLiteral("fileButton"));
     file->setDefault(false);
-    file->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                       " padding: 4px 12px; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:disabled { background: %3; }")
-            .arg(Palette::accent().name(), Palette::accent().darker(120).name(),
-                 withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
+    makeProminent(file);
     bindToAction(file, fileAction_);
     buttons->addWidget(file);
     row->addWidget(actions);
@@ -404,7 +394,7 @@ void FileArea::updateContent() {
         content_->setCurrentWidget(list_);
     } else {
         emptyIcon_->setPixmap(symbolPixmap(sectionSymbol(w_.section()), Palette::accent(),
-                                           Palette::largeTitleTextSize + 6, devicePixelRatioF()));
+                                           Palette::emptyStateSymbolSize, devicePixelRatioF()));
         emptyTitle_->setText(emptyTitle(searching));
         emptyCaption_->setText(emptyCaption(searching));
         content_->setCurrentIndex(1);

@@ -44,7 +44,7 @@ FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplic
 
 FileRowDelegate::FileRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent),
-      nameFont_(systemFont(Palette::bodyTextSize, QFont::Medium)),
+      nameFont_(styledFont(TextStyle::body, QFont::Medium)),
       captionFont_(styledFont(TextStyle::caption)),
       headerFont_(styledFont(TextStyle::caption, QFont::DemiBold)) {}
 
@@ -76,12 +76,14 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         background.addRoundedRect(QRectF(l.background), Palette::listSelectionRadius,
                                   Palette::listSelectionRadius);
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(background, active ? Palette::accent() : withOpacity(Palette::accent(), 0.16));
+        painter->fillPath(background, active ? Palette::accent()
+                                                   : withOpacity(Palette::accent(), Palette::listInactiveSelectionOpacity));
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
     const bool inverted = selected && active;
     const QColor text = inverted ? QColor(Qt::white) : Palette::ink();
-    const QColor secondary = withOpacity(text, inverted ? 0.8 : Palette::secondaryTextOpacity);
+    const QColor secondary =
+        withOpacity(text, inverted ? Palette::selectedSecondaryTextOpacity : Palette::secondaryTextOpacity);
 
     if (inverted) {
         // The tile is a faint wash of the kind's colour, and a document's symbol is the accent itself:
@@ -114,7 +116,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         if (!mark.isNull()) painter->drawPixmap(l.duplicateMark, mark);
     }
     if (option.state & QStyle::State_HasFocus && !selected) {
-        painter->setPen(withOpacity(Palette::accent(), 0.5));
+        painter->setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter->drawRoundedRect(QRectF(l.background).adjusted(0.5, 0.5, -0.5, -0.5),
                                  Palette::listSelectionRadius, Palette::listSelectionRadius);
     }
@@ -127,7 +129,7 @@ void FileRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(headerFont_);
     painter->setPen(Palette::muted());
     const QRect text = option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
-                                            -Palette::listInset - Palette::listRowInnerPadding, -6);
+                                            -Palette::listInset - Palette::listRowInnerPadding, -Palette::groupHeaderBelow);
     painter->drawText(
         text, Qt::AlignLeft | Qt::AlignBottom,
         QFontMetrics(headerFont_).elidedText(index.data().toString(), Qt::ElideRight, text.width()));

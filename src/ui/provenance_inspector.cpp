@@ -107,7 +107,7 @@ SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
     setToolTip(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QFont font = systemFont(Palette::captionTextSize);
+    QFont font = styledFont(TextStyle::caption);
     font.setUnderline(true);
     setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -142,9 +142,7 @@ void SourceLink::paintEvent(QPaintEvent*) {
     painter.setPen(Palette::accent());
     layout.draw(&painter, QPointF(0, 0));
     if (hasFocus()) {
-        QColor ring = Palette::accent();
-        ring.setAlphaF(0.5f);
-        painter.setPen(ring);
+        painter.setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -201,14 +199,14 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
     auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
-                            systemFont(Palette::bodyTextSize, QFont::DemiBold), this);
+                            styledFont(TextStyle::headline), this);
     setTextColor(title, Palette::ink());
     header->addWidget(title, 1, Qt::AlignTop);
-    header->addSpacing(4);
+    header->addSpacing(Palette::inspectorCloseSpacing);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("inspectorClose"));
     close->setAutoRaise(true);
-    close->setIcon(symbolIcon(u"xmark", Palette::muted(), 14));
+    close->setIcon(symbolIcon(u"xmark", Palette::muted(), Palette::smallSymbolSize));
     close->setAccessibleName(QStringLiteral("Close inspector"));
     close->setToolTip(QStringLiteral("Close inspector"));
     header->addWidget(close, 0, Qt::AlignTop);
@@ -220,7 +218,7 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* instructionPage = new QWidget(body_);
     auto* instructionColumn = new QVBoxLayout(instructionPage);
     instructionColumn->setContentsMargins(pad, pad, pad, pad);
-    instruction_ = textLabel(QString(), systemFont(Palette::calloutTextSize), instructionPage);
+    instruction_ = textLabel(QString(), styledFont(TextStyle::callout), instructionPage);
     instruction_->setObjectName(QStringLiteral("inspectorInstruction"));
     setTextColor(instruction_, Palette::muted());
     instructionColumn->addWidget(instruction_);
@@ -274,7 +272,7 @@ void ProvenanceInspector::refresh() {
 
 QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     auto* details = new WhiteLayer;
-    details->setFont(systemFont(Palette::captionTextSize));
+    details->setFont(styledFont(TextStyle::caption));
     auto* column = new QVBoxLayout(details);
     const int pad = Palette::inspectorDetailsPadding;
     column->setContentsMargins(pad, pad, pad, pad);
@@ -283,12 +281,12 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     column->addWidget(new FileGlyph(entry.kind, details), 0, Qt::AlignLeft);
     auto* name = new SelectableText(FileListModel::fileName(entry), details);
     name->setObjectName(QStringLiteral("inspectorName"));
-    name->setFont(systemFont(Palette::bodyTextSize, QFont::DemiBold));
+    name->setFont(styledFont(TextStyle::headline));
     name->setAccessibleName(FileListModel::fileName(entry));
     column->addWidget(name);
     const std::string_view kind = rawValue(entry.kind);
     auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
-                               systemFont(Palette::calloutTextSize), details);
+                               styledFont(TextStyle::callout), details);
     kindName->setObjectName(QStringLiteral("inspectorKind"));
     column->addWidget(kindName);
     column->addWidget(divider(details));
@@ -320,7 +318,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         auto* row = new QHBoxLayout(matching);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(matching);
-        icon->setPixmap(symbolPixmap(u"square.on.square", Palette::ink(), 14, devicePixelRatioF()));
+        icon->setPixmap(symbolPixmap(u"square.on.square", Palette::ink(), Palette::smallSymbolSize, devicePixelRatioF()));
         row->addWidget(icon);
         row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
         column->addWidget(matching);
