@@ -11,11 +11,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,9 +87,9 @@ void journal(const std::string& folder) {
         Entry item;
         item.url = FileUrl::fromPath(folder + "/file " + std::to_string(i) + ".pdf");
         item.kind = Kind::documents;
-        MoveRecord record =
-            MoveRecord::make(item, FileUrl::fromPath(folder + "/Filed/Documents/file " + std::to_string(i) + ".pdf"),
-                             i % 4 == 0 ? "restored" : "filed");
+        MoveRecord record = MoveRecord::make(
+            item, FileUrl::fromPath(folder + "/Filed/Documents/file " + std::to_string(i) + ".pdf"),
+            i % 4 == 0 ? "restored" : "filed");
         record.date.sinceReference = 800000000.0 - i;
         library.put(record, record.id.text(), Table::moves);
     }
@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
     Workspace journalled;
     journalled.start();
     journalled.connect(FileUrl::fromPath(folder), false);
-    if (!QTest::qWaitFor([&] { return !journalled.scanning() && journalled.history().size() == historyCount; },
-                         60000)) {
+    if (!QTest::qWaitFor(
+            [&] { return !journalled.scanning() && journalled.history().size() == historyCount; }, 60000)) {
         std::fprintf(stderr, "ui-bench: the journal did not load\n");
         return 1;
     }

@@ -59,8 +59,10 @@ public:
 };
 
 QAccessibleInterface* buttonFactory(const QString&, QObject* object) {
-    if (auto* button = qobject_cast<PlainButton*>(object)) return new PressableAccessible(button, QAccessible::Button);
-    if (auto* link = qobject_cast<SourceLink*>(object)) return new PressableAccessible(link, QAccessible::Link);
+    if (auto* button = qobject_cast<PlainButton*>(object))
+        return new PressableAccessible(button, QAccessible::Button);
+    if (auto* link = qobject_cast<SourceLink*>(object))
+        return new PressableAccessible(link, QAccessible::Link);
     return nullptr;
 }
 

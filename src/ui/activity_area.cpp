@@ -74,7 +74,8 @@ std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
     if (!rowsReady_) {
         rows_.clear();
         rows_.reserve(w_.history().size());
-        for (std::size_t i = 0; i < w_.history().size(); ++i) rows_.emplace(w_.history()[i].id, static_cast<int>(i));
+        for (std::size_t i = 0; i < w_.history().size(); ++i)
+            rows_.emplace(w_.history()[i].id, static_cast<int>(i));
         rowsReady_ = true;
     }
     const auto found = rows_.find(id);
@@ -243,11 +244,11 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     column->addStretch(1);
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(),
-                                 Palette::emptyStateSymbolSize, devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(), Palette::emptyStateSymbolSize,
+                                 devicePixelRatioF()));
     column->addWidget(icon);
-    auto* title = textLabel(QStringLiteral("Your filing history starts here"),
-                            styledFont(TextStyle::headline), empty);
+    auto* title =
+        textLabel(QStringLiteral("Your filing history starts here"), styledFont(TextStyle::headline), empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* caption = textLabel(QStringLiteral("Files you move in this workspace can be restored here."),
@@ -268,12 +269,13 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
         restoreCurrent();
         updateContent();
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!current.isValid()) return;
-        currentRow_ = current.row();
-        const MoveRecord* record = model_->record(current.row());
-        currentId_ = record ? std::optional(record->id) : std::nullopt;
-    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid()) return;
+                currentRow_ = current.row();
+                const MoveRecord* record = model_->record(current.row());
+                currentId_ = record ? std::optional(record->id) : std::nullopt;
+            });
     updateContent();
 }
 

@@ -36,7 +36,8 @@ namespace {
 // The button runs the action and is enabled exactly when it is.
 void bindToAction(QAbstractButton* button, QAction* action) {
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
     button->setEnabled(action->isEnabled());
 }
 
@@ -162,7 +163,8 @@ void FileArea::setUpKeyboard() {
     QWidget* order[] = {search_, clear_, sort_, inspectorButton_, list_};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     QWidget* previous = list_;
-    for (QAbstractButton* button : findChild<QWidget*>(QStringLiteral("actionBar"))->findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* button :
+         findChild<QWidget*>(QStringLiteral("actionBar"))->findChildren<QAbstractButton*>()) {
         setTabOrder(previous, button);
         previous = button;
     }
@@ -175,12 +177,14 @@ void FileArea::setUpKeyboard() {
     auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), search_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(clear, &QShortcut::activated, this, [this] { w_.setQuery(QString()); });
     // In the search field Ctrl+A selects its text; anywhere else in the area it selects every file shown.
-    auto* all = new QShortcut(QKeySequence::SelectAll, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* all =
+        new QShortcut(QKeySequence::SelectAll, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(all, &QShortcut::activated, list_, &QListView::selectAll);
 
     // However a confirmation closes, the keyboard goes back to the list it was asked from.
     connect(&w_, &Workspace::filingChanged, this, [this] {
-        if (!w_.filing() && isVisible() && content_->currentWidget() == list_) list_->setFocus(Qt::OtherFocusReason);
+        if (!w_.filing() && isVisible() && content_->currentWidget() == list_)
+            list_->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -213,7 +217,8 @@ QWidget* FileArea::makeToolbar() {
     row->setSpacing(Palette::fileToolbarSpacing);
 
     auto* glass = new QLabel(bar);
-    glass->setPixmap(symbolPixmap(u"magnifyingglass", Palette::muted(), Palette::symbolSize, devicePixelRatioF()));
+    glass->setPixmap(
+        symbolPixmap(u"magnifyingglass", Palette::muted(), Palette::symbolSize, devicePixelRatioF()));
     row->addWidget(glass);
 
     search_ = new QLineEdit(bar);
@@ -224,7 +229,8 @@ QWidget* FileArea::makeToolbar() {
     search_->setFont(styledFont(TextStyle::body));
     QPalette palette = search_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, withOpacity(Palette::muted(), Palette::searchPlaceholderOpacity));
+    palette.setColor(QPalette::PlaceholderText,
+                     withOpacity(Palette::muted(), Palette::searchPlaceholderOpacity));
     search_->setPalette(palette);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { w_.setQuery(text); });
     row->addWidget(search_, 1);
@@ -248,8 +254,9 @@ QWidget* FileArea::makeToolbar() {
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
-    inspectorButton_ = new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
-                                       QStringLiteral("File Provenance Inspector"), bar);
+    inspectorButton_ =
+        new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
+                        QStringLiteral("File Provenance Inspector"), bar);
     inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
     inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
     inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));

@@ -273,7 +273,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             return fileName(*e);
         case Qt::AccessibleTextRole: {
             // The mark and its tooltip say it to the eye; the row's text says it to everyone else.
-            QString text = QStringLiteral("%1, %2, %3").arg(fileName(*e), sourceText(*e), fileSizeText(e->stamp.bytes));
+            QString text =
+                QStringLiteral("%1, %2, %3").arg(fileName(*e), sourceText(*e), fileSizeText(e->stamp.bytes));
             if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
             return text;
         }

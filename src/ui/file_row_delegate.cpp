@@ -76,8 +76,9 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         background.addRoundedRect(QRectF(l.background), Palette::listSelectionRadius,
                                   Palette::listSelectionRadius);
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(background, active ? Palette::accent()
-                                                   : withOpacity(Palette::accent(), Palette::listInactiveSelectionOpacity));
+        painter->fillPath(background,
+                          active ? Palette::accent()
+                                 : withOpacity(Palette::accent(), Palette::listInactiveSelectionOpacity));
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
     const bool inverted = selected && active;
@@ -128,8 +129,9 @@ void FileRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setFont(headerFont_);
     painter->setPen(Palette::muted());
-    const QRect text = option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
-                                            -Palette::listInset - Palette::listRowInnerPadding, -Palette::groupHeaderBelow);
+    const QRect text =
+        option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
+                             -Palette::listInset - Palette::listRowInnerPadding, -Palette::groupHeaderBelow);
     painter->drawText(
         text, Qt::AlignLeft | Qt::AlignBottom,
         QFontMetrics(headerFont_).elidedText(index.data().toString(), Qt::ElideRight, text.width()));

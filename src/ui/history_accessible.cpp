@@ -42,7 +42,8 @@ public:
     bool isValid() const override { return index().isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override {
         return {};
     }
     QAccessibleInterface* focusChild() const override { return nullptr; }
@@ -71,7 +72,8 @@ public:
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override {
@@ -96,7 +98,8 @@ public:
     bool isValid() const override { return index().isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override {
         return {};
     }
     QAccessibleInterface* focusChild() const override { return nullptr; }
@@ -156,7 +159,8 @@ public:
         if (!record) return nullptr;
         auto found = rows_.find(record->id);
         if (found == rows_.end()) {
-            const QAccessible::Id id = QAccessible::registerAccessibleInterface(new RowAccessible(list(), record->id));
+            const QAccessible::Id id =
+                QAccessible::registerAccessibleInterface(new RowAccessible(list(), record->id));
             found = rows_.emplace(record->id, id).first;
         }
         return QAccessible::accessibleInterface(found->second);

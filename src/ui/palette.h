@@ -86,7 +86,7 @@ struct Palette {
     static constexpr qreal listSelectionRadius = 6;
     static constexpr qreal listInactiveSelectionOpacity = 0.16;  // accent, while the list has no focus
     static constexpr qreal listFocusRingOpacity = 0.5;           // accent, round the keyboard's row
-    static constexpr int groupHeaderBelow = 6;                   // a duplicate group's header text to its rows
+    static constexpr int groupHeaderBelow = 6;  // below a duplicate group's header text
     static constexpr QSize undoButtonSize{64, 26};
 
     static constexpr int inspectorWidth = 230;

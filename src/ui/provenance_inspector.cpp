@@ -198,8 +198,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* header = new QHBoxLayout;
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
-    auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
-                            styledFont(TextStyle::headline), this);
+    auto* title =
+        textLabel(QStringLiteral("File Provenance Inspector"), styledFont(TextStyle::headline), this);
     setTextColor(title, Palette::ink());
     header->addWidget(title, 1, Qt::AlignTop);
     header->addSpacing(Palette::inspectorCloseSpacing);
@@ -318,7 +318,8 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         auto* row = new QHBoxLayout(matching);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(matching);
-        icon->setPixmap(symbolPixmap(u"square.on.square", Palette::ink(), Palette::smallSymbolSize, devicePixelRatioF()));
+        icon->setPixmap(
+            symbolPixmap(u"square.on.square", Palette::ink(), Palette::smallSymbolSize, devicePixelRatioF()));
         row->addWidget(icon);
         row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
         column->addWidget(matching);

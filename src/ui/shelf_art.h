@@ -3,10 +3,10 @@
 // widget of it reaches assistive technologies.
 #pragma once
 
-#include <QTransform>
 #include <QColor>
 #include <QPointF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <array>
 #include <vector>

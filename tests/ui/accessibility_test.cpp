@@ -4,11 +4,11 @@
 #include "ui/hero_band.h"
 #include "ui/main_view.h"
 #include "ui/palette.h"
+#include "ui/plain_button.h"
 #include "ui/provenance_inspector.h"
 #include "ui/section_labels.h"
-#include "ui/shelf_art.h"
-#include "ui/plain_button.h"
 #include "ui/settings_panel.h"
+#include "ui/shelf_art.h"
 #include "ui/sidebar.h"
 #include "window_fixture.h"
 
@@ -92,7 +92,8 @@ TEST_F(AccessibilityTest, SectionRowsAreChosenByTheirActionAndCheckedOnlyForTheS
     const auto checkedRows = [&] {
         std::vector<bool> checked;
         for (Section section : allSections)
-            checked.push_back(QAccessible::queryAccessibleInterface(sidebar.sectionButton(section))->state().checked);
+            checked.push_back(
+                QAccessible::queryAccessibleInterface(sidebar.sectionButton(section))->state().checked);
         return checked;
     };
     for (Section section : allSections) {
@@ -169,7 +170,9 @@ TEST_F(AccessibilityTest, TheShelfArtworkIsPaintedButNotListed) {
 
 TEST_F(AccessibilityTest, SourceLinksAreLinks) {
     test::writeFile(inbox.path() + "/from.txt", "x");
-    ASSERT_EQ(::setxattr((inbox.path() + "/from.txt").c_str(), "user.xdg.origin.url", "https://example.org/f", 21, 0), 0);
+    ASSERT_EQ(::setxattr((inbox.path() + "/from.txt").c_str(), "user.xdg.origin.url", "https://example.org/f",
+                         21, 0),
+              0);
     connectInbox();
     w.setSelection(UrlSet{FileUrl::fromPath(inbox.path() + "/from.txt")});
     auto* link = window->findChild<SourceLink*>();

@@ -166,7 +166,8 @@ TEST(ActivityArea, UndoIsAPushButtonForAssistiveTechnologies) {
     }
     // Restore "kept.txt" (the older record), so one row offers Undo and one does not.
     w.restoreMove(w.history()[1]);
-    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history()[1].state == "restored"; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history()[1].state == "restored"; }));
 
     ActivityArea area(w);
     area.resize(700, 400);
@@ -192,7 +193,8 @@ TEST(ActivityArea, UndoIsAPushButtonForAssistiveTechnologies) {
     ASSERT_TRUE(w.acting()) << "pressing Undo started the restore";
     EXPECT_TRUE(undo->state().disabled) << "no Undo while a restore runs";
     EXPECT_TRUE(undo->actionInterface()->actionNames().isEmpty());
-    ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && test::exists(live / "moved.txt"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !w.acting() && !w.scanning() && test::exists(live / "moved.txt"); }));
     EXPECT_EQ(list->child(0)->childCount(), 0);
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The real window on the sample workspace, as a screen reader or voice control reaches it: through the
-AT-SPI bus. Run inside a private D-Bus session on a virtual display (CTest does:
-xvfb-run -a dbus-run-session -- at_spi_test.py TARNWICK). Every wait polls with a time limit.
+AT-SPI bus. It starts everything it needs in a private home: a virtual display (on a number the X
+server picks itself), a D-Bus session whose activation starts the AT-SPI bus and registry, and the
+program; parallel runs share nothing. Every wait polls with a time limit.
 
 With --dump the abridged tree of the inbox, duplicates and activity sections is printed as well."""
 
+import fcntl
 import os
 import re
 import subprocess
@@ -12,7 +14,8 @@ import sys
 import tempfile
 import time
 
-import pyatspi
+# Imported once the private session bus is running: the client library connects on import.
+pyatspi = None
 
 TIMEOUT = 30.0
 TITLES = {"Inbox": "Download inbox", "Duplicates": "Duplicates", "Installers": "Installers", "Activity": "Activity"}
@@ -32,6 +35,8 @@ def wait_for(what, probe, timeout=TIMEOUT):
             value = probe()
             if value:
                 return value
+        except Failure:
+            raise
         except Exception as error:  # the tree changes under us while the window updates
             last_error = error
         time.sleep(0.05)
@@ -125,26 +130,48 @@ def dump(node, depth=0, out=None, limit=12):
     return out
 
 
+def start_reporting(what, command, env=None):
+    """Starts a server that writes one line (where to reach it) to a pipe once it is ready."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([part.replace("{fd}", str(write_end)) for part in command], env=env,
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    line = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not line.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                raise Failure(f"{what} did not start")
+            line += chunk
+    return server, line.decode().strip()
+
+
+def private_environment(home):
+    env = dict(os.environ)
+    env.update({
+        "HOME": home,
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_STATE_HOME": os.path.join(home, "state"),
+        "XDG_RUNTIME_DIR": os.path.join(home, "runtime"),
+    })
+    for sub in ("data", "config", "cache", "state", "runtime"):
+        os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
+    return env
+
+
 class Session:
     def __init__(self, program, home):
-        self.home = home
         self.sample = os.path.join(home, "data", "Tarnwick", "Sample inbox")
         env = dict(os.environ)
         env.update({
-            "HOME": home,
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_STATE_HOME": os.path.join(home, "state"),
-            "XDG_RUNTIME_DIR": os.path.join(home, "runtime"),
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "LC_ALL": "C.UTF-8",
             "ASAN_OPTIONS": "detect_leaks=0",
         })
-        for sub in ("data", "config", "cache", "state", "runtime"):
-            os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
         self.process = subprocess.Popen([program], env=env)
         self.app = wait_for("the application on the accessibility bus", self.find_app)
         self.window = wait_for("the main window", lambda: find_one(self.app, "frame", "Tarnwick"))
@@ -194,7 +221,38 @@ def check_focusable_controls(window):
 
 
 def run(program, dump_tree):
-    home = tempfile.mkdtemp(prefix="tarnwick-at-spi-")
+    global pyatspi
+    home = tempfile.TemporaryDirectory(prefix="tarnwick-at-spi-")
+    servers = []
+    try:
+        env = private_environment(home.name)
+        # Two X servers probing display numbers at the same moment can both take one; runs take turns.
+        with open(os.path.join(tempfile.gettempdir(), "tarnwick-at-spi-xvfb.lock"), "w") as turn:
+            fcntl.flock(turn, fcntl.LOCK_EX)
+            display, number = start_reporting("Xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                                                       "1280x800x24", "-nolisten", "tcp"], env)
+        servers.append(display)
+        env["DISPLAY"] = ":" + number
+        bus, address = start_reporting("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
+                                                       "--print-address={fd}"], env)
+        servers.append(bus)
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        os.environ.clear()
+        os.environ.update(env)
+        import pyatspi as client
+        pyatspi = client
+        trees = check_window(program, home.name, dump_tree)
+    finally:
+        for server in reversed(servers):
+            server.terminate()
+            server.wait(timeout=10)
+        home.cleanup()
+    for name, lines in trees.items():
+        print(f"--- {name}")
+        print("\n".join(lines))
+
+
+def check_window(program, home, dump_tree):
     session = Session(program, home)
     trees = {}
     try:
@@ -269,9 +327,7 @@ def run(program, dump_tree):
         check_focusable_controls(window)
     finally:
         session.close()
-    for name, lines in trees.items():
-        print(f"--- {name}")
-        print("\n".join(lines))
+    return trees
 
 
 def main():

@@ -85,7 +85,8 @@ TEST_F(FileAreaTest, InspectorButtonAnswersItsShortcutAndNames) {
     auto* button = find<QPushButton>("openProvenanceInspector");
     EXPECT_EQ(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
     // Assistive technologies announce its title; the identifier stays the object's name.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "File Provenance Inspector");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+              "File Provenance Inspector");
     EXPECT_EQ(button->text(), "File Provenance Inspector");
     EXPECT_EQ(button->toolTip(), "Show the recorded source for a file");
 }

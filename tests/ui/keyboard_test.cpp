@@ -42,17 +42,19 @@ protected:
 TEST_F(KeyboardTest, TabFollowsTheScreenFromTheSearchToTheActionBar) {
     clickRow(*area->list(), 0);
     auto* search = area->findChild<QLineEdit*>(QStringLiteral("search"));
-    const std::vector<QWidget*> expected{search,
-                                         area->findChild<QToolButton*>(QStringLiteral("sortSwitch")),
-                                         area->findChild<QPushButton*>(QStringLiteral("openProvenanceInspector")),
-                                         area->list(),
-                                         area->findChild<QToolButton*>(QStringLiteral("trashButton")),
-                                         area->findChild<QPushButton*>(QStringLiteral("archiveButton")),
-                                         area->findChild<QPushButton*>(QStringLiteral("fileButton"))};
+    const std::vector<QWidget*> expected{
+        search,
+        area->findChild<QToolButton*>(QStringLiteral("sortSwitch")),
+        area->findChild<QPushButton*>(QStringLiteral("openProvenanceInspector")),
+        area->list(),
+        area->findChild<QToolButton*>(QStringLiteral("trashButton")),
+        area->findChild<QPushButton*>(QStringLiteral("archiveButton")),
+        area->findChild<QPushButton*>(QStringLiteral("fileButton"))};
     search->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> reached;
     for (int i = 0; i < 40 && reached.size() < expected.size(); ++i) {
-        if (std::find(expected.begin(), expected.end(), focus()) != expected.end()) reached.push_back(focus());
+        if (std::find(expected.begin(), expected.end(), focus()) != expected.end())
+            reached.push_back(focus());
         QTest::keyClick(focus(), Qt::Key_Tab);
     }
     EXPECT_EQ(reached, expected);
@@ -114,7 +116,8 @@ TEST_F(KeyboardTest, AfterUndoTheKeyboardStaysOnItsRecord) {
     list.setFocus();
     list.setCurrentIndex(list.model()->index(1, 0));
     QTest::keyClick(&list, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !w.acting() && !w.scanning() && w.history()[1].state == "restored"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !w.acting() && !w.scanning() && w.history()[1].state == "restored"; }));
     EXPECT_EQ(list.currentIndex().row(), 1);
     EXPECT_EQ(focus(), &list);
 }
@@ -128,7 +131,8 @@ TEST_F(KeyboardTest, GlyphsStayVisibleOnASelectedRow) {
     ASSERT_EQ(index.data(FileListModel::KindRole).toInt(), int(Kind::documents));
     QStyleOptionViewItem option;
     option.rect = area->list()->visualRect(index);
-    const QRect glyph = static_cast<FileRowDelegate*>(area->list()->itemDelegate())->layout(option, index).glyph;
+    const QRect glyph =
+        static_cast<FileRowDelegate*>(area->list()->itemDelegate())->layout(option, index).glyph;
     const QImage image = area->list()->viewport()->grab().toImage();
     const QColor accent = Palette::accent();
     ASSERT_EQ(image.pixelColor(option.rect.right() - 20, option.rect.center().y()).rgb(), accent.rgb())
@@ -138,7 +142,8 @@ TEST_F(KeyboardTest, GlyphsStayVisibleOnASelectedRow) {
         for (int x = glyph.left(); x <= glyph.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
-                    std::abs(c.blue() - accent.blue()) > 90)
+                    std::abs(c.blue() - accent.blue()) >
+                90)
                 ++standingOut;
         }
     }
