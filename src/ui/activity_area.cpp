@@ -8,10 +8,10 @@
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,10 +22,6 @@
 namespace tarnwick {
 
 namespace {
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 QString capitalisedWords(const std::string& state) {
     QString text = QString::fromStdString(state);
@@ -46,7 +42,7 @@ QString capitalisedWords(const std::string& state) {
 QString historyDetails(const MoveRecord& record) {
     // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
     const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
-    const QString place = inTrash ? QStringLiteral("Trash") : decoded(record.destination.parent().fileName());
+    const QString place = inTrash ? QStringLiteral("Trash") : displayName(record.destination.parent());
     return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
 }
 
@@ -88,9 +84,9 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     if (!r || index.parent().isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return decoded(r->item.url.fileName());
+            return displayName(r->item.url);
         case Qt::AccessibleTextRole:
-            return decoded(r->item.url.fileName()) + QStringLiteral(", ") + historyDetails(*r);
+            return displayName(r->item.url) + QStringLiteral(", ") + historyDetails(*r);
         case DetailsRole:
             return historyDetails(*r);
         case KindRole:
