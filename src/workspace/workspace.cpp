@@ -37,6 +37,10 @@ Workspace::~Workspace() {
     jobs_->waitForDone();
 }
 
+void Workspace::waitForJobThreads() const {
+    jobs_->waitForDone();
+}
+
 QString Workspace::supportFolder() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty()) return {};
