@@ -45,7 +45,7 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
         if (w_.section() == Section::duplicates) {
             rebuild();
         } else if (!items_.empty()) {
-            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole});
+            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole, Qt::AccessibleTextRole});
         }
     });
     connect(&w_, &Workspace::queryChanged, this, &FileListModel::rebuild);
@@ -266,9 +266,13 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return displayName(e->url);
-        case Qt::AccessibleTextRole:
-            return QStringLiteral("%1, %2, %3")
-                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
+        case Qt::AccessibleTextRole: {
+            // The mark and its tooltip say it to the eye; the row's text says it to everyone else.
+            QString text = QStringLiteral("%1, %2, %3")
+                               .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
+            if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
+            return text;
+        }
         case HeaderRole:
             return false;
         case SourceRole:

@@ -9,8 +9,9 @@
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
-#include <QAbstractItemModelTester>
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -246,6 +247,53 @@ TEST_F(FilingFlow, WhileMovesRunTheActionBarAndEveryUndoAreDisabled) {
     EXPECT_FALSE(whileActing[0].undoEnabled);
     for (int row = 0; row < history.rowCount(); ++row)
         EXPECT_TRUE(history.index(row).data(HistoryModel::UndoEnabledRole).toBool()) << row;
+}
+
+// Assistive technologies get each record as a list item and its "Undo" as a push button they can press.
+TEST(ActivityArea, UndoIsAPushButtonForAssistiveTechnologies) {
+    test::PrivateHome home;
+    const test::FolderPath& live = home.downloads();
+    test::writeFile(live / "kept.txt", "kept");
+    test::writeFile(live / "moved.txt", "moved");
+    Workspace w;
+    home.start(w);
+    for (const char* name : {"kept.txt", "moved.txt"}) {
+        w.setSelection(UrlSet{FileUrl::fromPath(live / name)});
+        w.applyFiling(Filing::archive);
+        ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning(); }));
+    }
+    // Restore "kept.txt" (the older record), so one row offers Undo and one does not.
+    w.restoreMove(w.history()[1]);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !w.acting() && !w.scanning() && w.history()[1].state == "restored"; }));
+
+    ActivityArea area(w);
+    area.resize(700, 400);
+    area.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(area.list());
+    ASSERT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* moved = list->child(0);
+    QAccessibleInterface* kept = list->child(1);
+    EXPECT_EQ(moved->role(), QAccessible::ListItem);
+    EXPECT_TRUE(moved->text(QAccessible::Name).startsWith("moved.txt, Filed · Tarnwick Archive · "));
+    EXPECT_EQ(list->indexOfChild(kept), 1);
+    EXPECT_EQ(kept->childCount(), 0) << "a restored record offers no Undo";
+    ASSERT_EQ(moved->childCount(), 1);
+    QAccessibleInterface* undo = moved->child(0);
+    EXPECT_EQ(undo->role(), QAccessible::Button);
+    EXPECT_EQ(undo->text(QAccessible::Name), "Undo");
+    EXPECT_EQ(undo->parent(), moved);
+    EXPECT_FALSE(undo->state().disabled);
+    EXPECT_TRUE(moved->rect().contains(undo->rect()));
+
+    undo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(w.acting()) << "pressing Undo started the restore";
+    EXPECT_TRUE(undo->state().disabled) << "no Undo while a restore runs";
+    EXPECT_TRUE(undo->actionInterface()->actionNames().isEmpty());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !w.acting() && !w.scanning() && test::exists(live / "moved.txt"); }));
+    EXPECT_EQ(list->child(0)->childCount(), 0);
 }
 
 }  // namespace

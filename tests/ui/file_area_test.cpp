@@ -7,6 +7,8 @@
 #include "ui_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,7 +87,9 @@ TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
 TEST_F(FileAreaTest, InspectorButtonAnswersItsShortcutAndNames) {
     auto* button = find<QPushButton>("openProvenanceInspector");
     EXPECT_EQ(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
-    EXPECT_EQ(button->accessibleName(), "openProvenanceInspector");
+    // Assistive technologies announce its title; the identifier stays the object's name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+              "File Provenance Inspector");
     EXPECT_EQ(button->text(), "File Provenance Inspector");
     EXPECT_EQ(button->toolTip(), "Show the recorded source for a file");
 }
@@ -131,7 +135,10 @@ TEST_F(FileAreaTest, ActionBarNeedsASelectionAndAnIdleWorkspace) {
     const std::vector<QAbstractButton*> buttons{find<QToolButton>("trashButton"),
                                                 find<QPushButton>("archiveButton"),
                                                 find<QPushButton>("fileButton")};
+    // The context menu shows these same actions, so it is enabled exactly when the bar is.
+    const std::vector<QAction*> actions{area.trashAction(), area.archiveAction(), area.fileAction()};
     for (QAbstractButton* b : buttons) EXPECT_FALSE(b->isEnabled());
+    for (QAction* a : actions) EXPECT_FALSE(a->isEnabled());
     EXPECT_EQ(count(), "Select files to organize");
 
     clickRow(*area.list(), 0);
@@ -142,8 +149,13 @@ TEST_F(FileAreaTest, ActionBarNeedsASelectionAndAnIdleWorkspace) {
     w.refresh();
     ASSERT_TRUE(w.scanning());
     for (QAbstractButton* b : buttons) EXPECT_FALSE(b->isEnabled()) << "disabled while scanning";
+    for (QAction* a : actions) EXPECT_FALSE(a->isEnabled()) << "disabled while scanning";
     ASSERT_TRUE(test::waitUntil([&] { return !w.scanning(); }));
     for (QAbstractButton* b : buttons) EXPECT_TRUE(b->isEnabled());
+    for (QAction* a : actions) EXPECT_TRUE(a->isEnabled());
+    area.fileAction()->trigger();
+    EXPECT_EQ(w.filing(), Filing::file);
+    w.setFiling(std::nullopt);
 
     // Each action only asks: it sets the filing that the confirmation shows.
     find<QPushButton>("archiveButton")->click();
