@@ -2,7 +2,6 @@
 
 #include "ui/display_text.h"
 #include "ui/view_state.h"
-#include "workspace/search_text.h"
 #include "workspace/workspace.h"
 
 #include <QCollator>
@@ -33,11 +32,9 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
     : QAbstractListModel(parent), w_(w), view_(view) {
     connect(&w_, &Workspace::rowsChanged, this, [this] {
         nameOrderReady_ = false;
-        rowIndexReady_ = false;
         rebuild();
     });
     connect(&w_, &Workspace::duplicateSetsChanged, this, [this] {
-        groupTextsReady_ = false;
         if (w_.section() == Section::duplicates) rebuild();
     });
     connect(&w_, &Workspace::duplicateIDsChanged, this, [this] {
@@ -88,14 +85,11 @@ void FileListModel::buildFlat(const std::vector<int>& visible) {
 
 void FileListModel::buildGrouped() {
     const DuplicateSets& sets = w_.duplicateSets();
-    const auto& texts = groupTexts();
-    const QString& query = w_.query();
     for (std::size_t g = 0; g < sets.size(); ++g) {
         const std::size_t header = items_.size();
         for (std::size_t m = 0; m < sets[g].size(); ++m) {
-            const SearchText& text = texts[g][m];
-            if (query.isEmpty() || containsIgnoringCase(text.name, query) ||
-                containsIgnoringCase(text.host, query)) {
+            // Every member is in the duplicates section: this is the search alone.
+            if (w_.matches(sets[g][m])) {
                 if (items_.size() == header) items_.push_back({static_cast<int>(g), -1});
                 items_.push_back({static_cast<int>(g), static_cast<int>(m)});
             }
@@ -203,14 +197,6 @@ const std::vector<int>& FileListModel::nameOrder() const {
     return nameOrder_;
 }
 
-const std::vector<std::vector<SearchText>>& FileListModel::groupTexts() const {
-    if (groupTextsReady_) return groupTexts_;
-    groupTexts_.clear();
-    for (const auto& group : w_.duplicateSets()) groupTexts_.push_back(searchTexts(group));
-    groupTextsReady_ = true;
-    return groupTexts_;
-}
-
 int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
@@ -225,8 +211,8 @@ const Entry* FileListModel::entry(int row) const {
                    ? &rows[static_cast<std::size_t>(item.index)]
                    : nullptr;
     }
-    // The groups are replaced a moment after the rows; until the rebuild that follows, an index may
-    // point past them.
+    // Whoever hears of new rows before this model has rebuilt may ask with an index that points past
+    // the new groups.
     const DuplicateSets& sets = w_.duplicateSets();
     if (static_cast<std::size_t>(item.group) >= sets.size()) return nullptr;
     const auto& group = sets[static_cast<std::size_t>(item.group)];
@@ -311,21 +297,8 @@ std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
     return found->second;
 }
 
-std::optional<std::size_t> FileListModel::rowIndex(const FileUrl& url) const {
-    if (!rowIndexReady_) {
-        const EntryList& rows = w_.rows();
-        rowIndex_.clear();
-        rowIndex_.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) rowIndex_.emplace(rows[i].url.path, i);
-        rowIndexReady_ = true;
-    }
-    const auto found = rowIndex_.find(url.path);
-    if (found == rowIndex_.end()) return std::nullopt;
-    return found->second;
-}
-
 bool FileListModel::isVisible(const FileUrl& url) const {
-    const auto row = rowIndex(url);
+    const auto row = w_.rowOf(url);
     return row && *row < visibleRow_.size() && visibleRow_[*row];
 }
 

@@ -20,7 +20,6 @@ namespace tarnwick {
 
 class Workspace;
 class ViewState;
-struct SearchText;
 
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
@@ -68,8 +67,6 @@ private:
     void buildFlat(const std::vector<int>& visible);
     void buildGrouped();
     const std::vector<int>& nameOrder() const;
-    const std::vector<std::vector<SearchText>>& groupTexts() const;
-    std::optional<std::size_t> rowIndex(const FileUrl& url) const;
 
     Workspace& w_;
     ViewState& view_;
@@ -89,12 +86,8 @@ private:
     };
     mutable std::vector<KeyedName> keyed_;
     mutable std::vector<std::size_t> keyedByIdentity_;
-    mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;  // path -> position in rows()
-    mutable bool rowIndexReady_ = false;
     mutable std::unordered_map<std::string_view, int> itemIndex_;  // path -> model row
     mutable bool itemIndexReady_ = false;
-    mutable std::vector<std::vector<SearchText>> groupTexts_;
-    mutable bool groupTextsReady_ = false;
 };
 
 }  // namespace tarnwick

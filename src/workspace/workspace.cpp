@@ -31,7 +31,6 @@ Workspace::Workspace(QObject* parent)
 Workspace::~Workspace() {
     monitor_.reset();
     cancelScan();
-    pendingText_.waitForFinished();
     // Jobs still suspended find the workspace gone when they resume and end there; the threads must
     // not outlive what their calls use.
     jobs_->waitForDone();
@@ -81,11 +80,6 @@ void Workspace::setProblem(std::optional<QString> problem) {
 
 void Workspace::setFiling(std::optional<Filing> filing) {
     assign(filing_, filing, &Workspace::filingChanged);
-}
-
-void Workspace::setRows(EntryList rows) {
-    discardLater(std::exchange(rows_, std::make_shared<const EntryList>(std::move(rows))));
-    emit rowsChanged();
 }
 
 void Workspace::setHistory(History history) {

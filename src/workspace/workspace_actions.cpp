@@ -55,7 +55,7 @@ void Workspace::applyFiling(Filing filing) {
     // The retained copies of every touched group, in group order; a group left with none fails the guard.
     std::vector<EntryList> retained;
     bool someGroupEmptied = false;
-    for (const auto& group : duplicateSets_) {
+    for (const auto& group : duplicateSets()) {
         const bool touched = std::any_of(group.begin(), group.end(),
                                          [&](const Entry& e) { return chosenUrls.contains(e.url); });
         if (!touched) continue;

@@ -147,34 +147,15 @@ void Workspace::applyEntries(EntryList entries) {
 }
 
 void Workspace::applyTable(RowTable table) {
-    DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(table.entries);
-    qint64 total = 0;
-    for (const Entry& e : table.entries) total += e.stamp.bytes;
-
-    discardLater(std::move(searchText_));
-    searchText_ = std::move(table.text);
-    searchTextReady_ = searchText_.size() == table.entries.size();
-    rowIndexReady_ = false;
-    discardLater(std::exchange(rowIndex_, {}));
-    setRows(std::move(table.entries));
-    // Whatever held the last rows' texts, index or groups is freed on a worker thread too.
-    QFuture<std::vector<SearchText>> text;
-    if (!searchTextReady_) {
-        searchText_.clear();
-        text =
-            QtConcurrent::run(QThreadPool::globalInstance(), [rows = rows_] { return searchTexts(*rows); });
-    }
-    discardLater(std::exchange(pendingText_, std::move(text)));
-    discardLater(std::exchange(duplicateSets_, std::move(groups.sets)));
-    discardLater(std::exchange(duplicateIDs_, std::move(groups.ids)));
-    totalBytes_ = total;
+    rows_.replace(std::move(table));
+    emit rowsChanged();
     emit duplicateSetsChanged();
     emit duplicateIDsChanged();
     emit totalBytesChanged();
 
     UrlSet kept;
     for (const FileUrl& url : selection_) {
-        if (rowIndex(url)) kept.insert(url);
+        if (rowOf(url)) kept.insert(url);
     }
     setSelection(std::move(kept));
 }
