@@ -6,8 +6,6 @@
 #include "scanner/read_stamp.h"
 #include "workspace/job_threads.h"
 
-#include <QCoroFuture>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -76,9 +74,8 @@ void Workspace::applyFiling(Filing filing) {
 
 QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen,
                                    Filing filing, std::vector<EntryList> retained) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     std::vector<QString> report;
     for (const Entry& entry : chosen) {
         if (filing != Filing::file && entry.digest && !retained.empty()) {
@@ -94,8 +91,8 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
         }
         auto movedCall =
             jobs_->library([library, entry, filing, folder] { library->move(entry, filing, folder); });
-        const auto moved = co_await movedCall;
-        if (!self) co_return;
+        const auto moved = co_await job.outcome(movedCall);
+        if (!moved) co_return;
         if (!moved->ok()) report.push_back(moved->failure.text);
     }
     if (!report.empty()) setProblem(reportText(report));
@@ -111,12 +108,11 @@ void Workspace::restoreMove(const MoveRecord& record) {
 }
 
 QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     auto restoredCall = jobs_->library([library, id = record.id, folder] { library->restore(id, folder); });
-    const auto restored = co_await restoredCall;
-    if (!self) co_return;
+    const auto restored = co_await job.outcome(restoredCall);
+    if (!restored) co_return;
     if (!restored->ok()) setProblem(restored->failure.text);
     setActing(false);
     refresh();

@@ -6,9 +6,7 @@
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 
-#include <QCoroFuture>
 #include <QFile>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -51,12 +49,11 @@ void Workspace::forgetFolder() {
 }
 
 QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl folder) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     auto clearedCall = jobs_->library([library, folder] { library->clear(folder); });
-    const auto cleared = co_await clearedCall;
-    if (!self) co_return;
+    const auto cleared = co_await job.outcome(clearedCall);
+    if (!cleared) co_return;
     if (cleared->ok()) {
         forgetRememberedFolder();
         scoped_.reset();
