@@ -1,9 +1,7 @@
 #include "ui/single_instance.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace tarnwick {
 
@@ -19,13 +17,6 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), path_(std::move(socketPath)) {}
 
 SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::defaultSocketPath() {
-    // $XDG_RUNTIME_DIR is private to the user; Qt makes a 0700 folder when the session has none.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/tarnwick.instance");
-}
 
 bool SingleInstance::activateRunning() const {
     QLocalSocket socket;

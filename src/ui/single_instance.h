@@ -12,12 +12,9 @@ namespace tarnwick {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `socketPath` is where the instance listens; defaultSocketPath() in the application.
+    // `socketPath` is where the instance listens; instanceSocketFile() in the application.
     explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
     ~SingleInstance() override;
-
-    // The socket in the user's runtime folder (a private temporary folder when the session has none).
-    static QString defaultSocketPath();
 
     // Asks a running instance to come to the front; true when one answered.
     bool activateRunning() const;

@@ -4,12 +4,12 @@
 #include "library/library.h"
 #include "monitor/folder_monitor.h"
 #include "scanner/lanes.h"
+#include "workspace/app_paths.h"
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 #include "workspace/sample_builder.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -36,23 +36,12 @@ Workspace::~Workspace() {
     jobs_->waitForDone();
 }
 
-QString Workspace::supportFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    return data + QStringLiteral("/Tarnwick");
-}
-
 int Workspace::metadataLanes() {
     return metadataWorkers();
 }
 
 int Workspace::contentLanes() {
     return contentReads();
-}
-
-QString Workspace::libraryFile() {
-    const QString folder = supportFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/library.sqlite");
 }
 
 // --- property writes ---------------------------------------------------------------------------------
@@ -155,15 +144,14 @@ void Workspace::start() {
         }
     }
 
-    const FileUrl sampleFolder =
-        FileUrl::fromPath((support + QLatin1Char('/') + QLatin1String(sampleFolderName)).toStdString());
+    const FileUrl sample = FileUrl::fromPath(sampleFolder().toStdString());
     try {
-        buildSample(sampleFolder);
+        buildSample(sample);
     } catch (...) {
         unavailable(failureOf(std::current_exception()).text);
         return;
     }
-    openFolder(sampleFolder, true);
+    openFolder(sample, true);
 }
 
 }  // namespace tarnwick

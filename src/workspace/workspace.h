@@ -80,10 +80,6 @@ public:
     static int metadataLanes();
     static int contentLanes();
 
-    // The application's own data folder ("Tarnwick" in the XDG data home) and the library file in it.
-    static QString supportFolder();
-    static QString libraryFile();
-
     // --- observable properties -------------------------------------------------------------------
     const EntryList& rows() const { return rows_.entries(); }
     const History& history() const { return history_; }
@@ -229,7 +225,6 @@ private:
     std::optional<std::stop_source> scanTask_;
     bool dirty_ = false;
     QUuid cycle_;
-    std::optional<FileUrl> scoped_;
     bool started_ = false;
 
     FolderChooser chooser_;

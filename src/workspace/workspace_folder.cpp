@@ -35,7 +35,6 @@ void Workspace::connect(const FileUrl& folder, bool remember) {
     // pass through the link.
     const FileUrl resolved = resolvedFolder(folder);
     if (remember) rememberFolder(resolved);
-    scoped_ = resolved;
     openFolder(resolved, false);
 }
 
@@ -56,7 +55,6 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
     if (!cleared) co_return;
     if (cleared->ok()) {
         forgetRememberedFolder();
-        scoped_.reset();
         started_ = false;
         setScanning(false);
         setActing(false);

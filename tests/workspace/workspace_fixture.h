@@ -4,6 +4,7 @@
 
 #include "records/entry.h"
 #include "support/temp_dir.h"
+#include "workspace/app_paths.h"
 #include "workspace/workspace.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ protected:
     // Runs SQL on the library file through a connection of the test's own.
     static void runSql(const char* sql) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(libraryFile().toUtf8().constData(), &db), SQLITE_OK);
         const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         sqlite3_close(db);
         ASSERT_EQ(result, SQLITE_OK) << sql;

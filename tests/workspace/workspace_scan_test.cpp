@@ -2,6 +2,7 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "workspace/app_paths.h"
 
 #include <QSignalSpy>
 
@@ -128,7 +129,7 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(w->problem());
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
