@@ -2,9 +2,8 @@
 
 #include "ui/display_text.h"
 #include "ui/view_state.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
-
-#include <QFile>
 
 namespace tarnwick {
 
@@ -112,11 +111,6 @@ QString FileListModel::headerText(int number, std::size_t members) {
     return QStringLiteral("Match %1 · %2 identical data streams").arg(number).arg(members);
 }
 
-QString FileListModel::fileName(const Entry& entry) {
-    const std::string name = entry.url.fileName();
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-}
-
 QString FileListModel::sourceText(const Entry& entry) {
     if (const auto host = entry.sourceHost()) return QString::fromStdString(*host);
     return QStringLiteral("Source unrecorded");
@@ -144,10 +138,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!e) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return fileName(*e);
+            return displayName(e->url);
         case Qt::AccessibleTextRole:
             return QStringLiteral("%1, %2, %3")
-                .arg(fileName(*e), sourceText(*e), fileSizeText(e->stamp.bytes));
+                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
         case HeaderRole:
             return false;
         case SourceRole:

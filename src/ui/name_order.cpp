@@ -1,7 +1,8 @@
 #include "ui/name_order.h"
 
+#include "workspace/display_name.h"
+
 #include <QCollator>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -23,11 +24,6 @@ QCollator nameCollator() {
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
-}
-
-QString fileName(const Entry& entry) {
-    const std::string name = entry.url.fileName();
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 }  // namespace
@@ -90,7 +86,7 @@ const std::vector<int>& NameOrder::sort(const std::vector<Entry>& rows) {
             expected = *old + 1;
         } else {
             next.push_back({rows[i].stamp.device, rows[i].stamp.inode, pathHashes[i],
-                            collator.sortKey(fileName(rows[i]))});
+                            collator.sortKey(displayName(rows[i].url))});
             fresh.push_back(static_cast<int>(i));
         }
     }

@@ -1,6 +1,5 @@
 #include "workspace/app_paths.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -30,13 +29,6 @@ QString libraryLockFile(const QString& folder) {
 
 QString sampleFolder() {
     return inSupportFolder(QLatin1String(sampleFolderName));
-}
-
-QString instanceSocketFile() {
-    // $XDG_RUNTIME_DIR is private to the user; Qt makes a 0700 folder when the session has none.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/tarnwick.instance");
 }
 
 }  // namespace tarnwick

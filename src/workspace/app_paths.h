@@ -1,5 +1,5 @@
-// Where the application keeps its own files, in one place: the name it files everything under, its data
-// folder with the library, the library's lock and the sample folder, and the running instance's socket.
+// Where the application keeps its own files, in one place: the name it files everything under and its
+// data folder with the library, the library's lock and the sample folder.
 #pragma once
 
 #include <QString>
@@ -19,7 +19,5 @@ QString libraryFile();
 QString libraryLockFile(const QString& folder);
 // The sample folder in the data folder; empty without one.
 QString sampleFolder();
-// Where the running instance listens for later launches: in the user's private runtime folder.
-QString instanceSocketFile();
 
 }  // namespace tarnwick
