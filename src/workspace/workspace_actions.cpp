@@ -7,7 +7,6 @@
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 
-
 #include <algorithm>
 
 namespace tarnwick {
