@@ -48,9 +48,8 @@ struct Outcome<void> {
     bool ok() const { return succeeded; }
 };
 
-// `co_await nextTurn()` suspends a job until the GUI thread's event loop comes round again: a job
-// started by an operation runs after the operation has returned, as a job posted to the main queue
-// would, never inside it.
+// Suspends a job until the GUI thread's event loop comes round again: a job started by an operation
+// runs after the operation has returned, as a job posted to the main queue would, never inside it.
 struct NextTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> job) const {
@@ -59,9 +58,6 @@ struct NextTurn {
     }
     void await_resume() const noexcept {}
 };
-inline NextTurn nextTurn() {
-    return {};
-}
 
 // Lets a large value (100,000 entries) die on a worker thread instead of holding up the GUI thread.
 template <class T>
