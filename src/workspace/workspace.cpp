@@ -36,6 +36,10 @@ Workspace::~Workspace() {
     jobs_->waitForDone();
 }
 
+void Workspace::waitForJobThreads() const {
+    jobs_->waitForDone();
+}
+
 int Workspace::metadataLanes() {
     return metadataWorkers();
 }

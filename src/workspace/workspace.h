@@ -80,6 +80,10 @@ public:
     static int metadataLanes();
     static int contentLanes();
 
+    // Blocks until the work that jobs have handed to other threads is done, a replaced scan's included;
+    // what that work sends back arrives with the next turns of the event loop.
+    void waitForJobThreads() const;
+
     // --- observable properties -------------------------------------------------------------------
     const EntryList& rows() const { return rows_.entries(); }
     const History& history() const { return history_; }

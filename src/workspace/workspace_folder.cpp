@@ -59,6 +59,12 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
         setScanning(false);
         setActing(false);
         dirty_ = false;
+        // The forgotten folder is no longer shown, whatever start-up manages to open in its place: when
+        // it opens nothing, the views say that no folder is connected.
+        setSample(false);
+        setFolder(std::nullopt);
+        setHistory({});
+        applyEntries({});
         start();
     } else {
         setActing(false);

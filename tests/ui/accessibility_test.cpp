@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <set>
+#include <vector>
 
 namespace tarnwick::test {
 namespace {
@@ -17,7 +18,7 @@ class AccessibilityTest : public WindowTest {
 protected:
     // Every shown, enabled button under `root` must have a name and be reachable with Tab from its first one.
     void checkButtons(QWidget* root) {
-        std::set<QWidget*> buttons;
+        std::vector<QWidget*> buttons;  // in the order they were made
         for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
             if (!button->isVisibleTo(root) || !button->isEnabled()) continue;
             QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
@@ -26,12 +27,13 @@ protected:
             // Tab enters a group of exclusive choices at its chosen member; the arrow keys move within it.
             if (button->autoExclusive() && !button->isChecked()) continue;
             EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << node->text(QAccessible::Name).toStdString();
-            buttons.insert(button);
+            buttons.push_back(button);
         }
         ASSERT_FALSE(buttons.empty());
+        // Keys go to the window that has the keyboard; a Tab pressed while another has it proves nothing.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == root->window(); }));
         std::set<QWidget*> reached;
-        QWidget* first = *buttons.begin();
-        first->setFocus(Qt::TabFocusReason);
+        buttons.front()->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 100 && QApplication::focusWidget(); ++i) {
             reached.insert(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -54,8 +56,9 @@ TEST_F(AccessibilityTest, TheSettingsButtonsAreNamedAndReachableByKeyboard) {
     SettingsPanel* panel = window->view()->settingsPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    // The sheet counts as active as soon as the window it belongs to has the keyboard, before the
+    // display server has given the keyboard to the sheet itself: checkButtons waits for that.
     panel->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     checkButtons(panel);
 }
 

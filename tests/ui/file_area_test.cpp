@@ -6,6 +6,7 @@
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,10 +43,12 @@ protected:
     QString count() { return find<QLabel>("selectionCount")->text(); }
     std::vector<std::string> rows() { return shownTexts(*area.model()); }
 
-    test::LiveWorkspace live;  // first: the workspace must go before its folder and home
+    test::PrivateHome home;  // first: the workspace must go before its folder and home
     Workspace w;
     ViewState view;
     FileArea area{w, view};
+    // Every change the list model announces is checked against what it then reports.
+    QAbstractItemModelTester modelTester{area.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
@@ -119,10 +122,10 @@ TEST_F(FileAreaTest, SearchHidingSelectedFilesPrunesTheSelectionAndTheCount) {
 }
 
 TEST_F(FileAreaTest, ActionBarNeedsASelectionAndAnIdleWorkspace) {
-    test::writeFile(live / "one.txt", "1");
-    test::writeFile(live / "two.txt", "22");
-    test::writeFile(live / "three.txt", "333");
-    live.start(w);
+    test::writeFile(home.downloads() / "one.txt", "1");
+    test::writeFile(home.downloads() / "two.txt", "22");
+    test::writeFile(home.downloads() / "three.txt", "333");
+    home.start(w);
     ASSERT_EQ(w.rows().size(), 3u);
 
     const std::vector<QAbstractButton*> buttons{find<QToolButton>("trashButton"),

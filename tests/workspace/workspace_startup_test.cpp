@@ -7,6 +7,9 @@
 
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace tarnwick {
@@ -99,8 +102,7 @@ TEST_F(WorkspaceTest, UnopenableLibraryLeavesTheWorkspaceUnavailable) {
     writeFile(root_ / ".local", "not a folder");
     w->start();
     EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
-    ASSERT_TRUE(w->problem());
-    EXPECT_FALSE(w->problem()->isEmpty());
+    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOTDIR)));
     EXPECT_FALSE(w->folder());
     EXPECT_TRUE(w->sample());
     const auto before = statuses.size();
