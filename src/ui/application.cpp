@@ -8,6 +8,7 @@
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/symbols.h"
+#include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
 
@@ -56,8 +57,8 @@ int runApplication(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setOrganizationName(QLatin1String(appName));
+    QApplication::setApplicationName(QLatin1String(appName));
     QApplication::setApplicationVersion(buildSettings().shortVersion);
     // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
@@ -75,10 +76,10 @@ int runApplication(int argc, char** argv) {
     // One process per library: a second instance must never write the same journal.
     std::unique_ptr<LibraryLock> lock;
     try {
-        lock = LibraryLock::acquire(Workspace::supportFolder());
+        lock = LibraryLock::acquire(supportFolder());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: cannot lock the library in %s: %s\n",
-                     qPrintable(Workspace::supportFolder()), e.what());
+                     qPrintable(supportFolder()), e.what());
         return 1;
     }
     if (!lock) {
