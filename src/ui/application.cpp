@@ -9,6 +9,7 @@
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/symbols.h"
+#include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
 
@@ -57,8 +58,8 @@ int runApplication(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setOrganizationName(QLatin1String(appName));
+    QApplication::setApplicationName(QLatin1String(appName));
     QApplication::setApplicationVersion(buildSettings().shortVersion);
     // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
@@ -78,7 +79,7 @@ int runApplication(int argc, char** argv) {
     std::unique_ptr<LibraryLock> lock;
     std::optional<QString> lockRefusal;
     try {
-        lock = LibraryLock::acquire(Workspace::supportFolder());
+        lock = LibraryLock::acquire(supportFolder());
         if (!lock) lockRefusal = QStringLiteral("Tarnwick is already running for this user.");
     } catch (const std::exception& e) {
         lockRefusal = QString::fromLocal8Bit(e.what());

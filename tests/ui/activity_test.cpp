@@ -1,6 +1,7 @@
 // The activity area over a real library's journal, and one whole filing through the widgets: select,
 // confirm, see the record, undo.
 #include "library/library.h"
+#include "workspace/app_paths.h"
 #include "ui/activity_area.h"
 #include "ui/display_text.h"
 #include "ui/file_area.h"
@@ -57,7 +58,7 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
                                                                    {"needs review", "Filed/Images"}};
     double date = 700000000;
     {
-        Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+        Library library(FileUrl::fromPath(libraryFile().toStdString()));
         for (const auto& [state, place] : records) {
             Entry item = test::makeEntry({state + ".txt"}, home.downloads().path());
             const FileUrl destination =

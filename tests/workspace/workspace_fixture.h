@@ -5,6 +5,7 @@
 #include "records/entry.h"
 #include "support/entries.h"
 #include "support/private_home.h"
+#include "workspace/app_paths.h"
 #include "workspace/workspace.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ protected:
     // Runs SQL on the library file through a connection of the test's own.
     static void runSql(const char* sql) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(libraryFile().toUtf8().constData(), &db), SQLITE_OK);
         const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         sqlite3_close(db);
         ASSERT_EQ(result, SQLITE_OK) << sql;

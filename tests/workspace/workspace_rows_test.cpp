@@ -20,6 +20,10 @@ std::vector<std::string> names(const List& entries) {
 
 TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSelection) {
     w->setSelection({FileUrl::fromPath("/inbox/b.txt"), FileUrl::fromPath("/inbox/gone.txt")});
+    // Whoever hears of the rows first already reads the groups and total made from them.
+    std::vector<std::pair<std::size_t, qint64>> heard;
+    QObject::connect(w.get(), &Workspace::rowsChanged,
+                     [&] { heard.emplace_back(w->duplicateSets().size(), w->totalBytes()); });
     w->applyEntries(entries({
         {.name = "z.txt", .bytes = 10, .digest = "D1"},
         {.name = "b.txt", .bytes = 10, .digest = "D2"},
@@ -38,6 +42,7 @@ TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSel
     EXPECT_TRUE(w->duplicateIDs().contains(FileUrl::fromPath("/inbox/z.txt")));
     EXPECT_EQ(w->totalBytes(), 70);
     EXPECT_EQ(w->selection(), UrlSet{FileUrl::fromPath("/inbox/b.txt")});
+    EXPECT_EQ(heard, (std::vector<std::pair<std::size_t, qint64>>{{2u, 70}}));
 
     w->applyEntries({});
     EXPECT_TRUE(w->duplicateSets().empty());

@@ -3,6 +3,7 @@
 
 #include "library/library.h"
 #include "monitor/folder_monitor.h"
+#include "workspace/app_paths.h"
 
 #include <QSignalSpy>
 
@@ -141,7 +142,7 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(w->problem());
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 

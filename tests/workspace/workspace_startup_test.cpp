@@ -2,8 +2,8 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "workspace/app_paths.h"
 #include "workspace/remembered_folder.h"
-#include "workspace/sample_builder.h"
 
 #include <QSignalSpy>
 
@@ -25,7 +25,7 @@ const QString reconnect = QStringLiteral("Reconnect your folder to resume review
 const QString accessUnavailable = QStringLiteral("Folder access is unavailable. Choose the folder again.");
 
 std::string samplePath() {
-    return (Workspace::supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
+    return (supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
 }
 
 TEST(SectionRaw, RoundTripsAndRefusesOtherTexts) {
@@ -58,7 +58,7 @@ TEST_F(WorkspaceTest, FirstLaunchBuildsScansAndCachesTheSampleOnce) {
     EXPECT_EQ(scansStarted(), 1);
     EXPECT_FALSE(rememberedFolder());
 
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
@@ -119,7 +119,7 @@ TEST_F(WorkspaceTest, ARefusedLibraryLeavesTheWorkspaceUnavailableWithTheReason)
     EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
     EXPECT_EQ(w->problem(), QStringLiteral("Not a directory"));
     EXPECT_FALSE(w->folder());
-    EXPECT_FALSE(test::exists(Workspace::libraryFile().toStdString()));
+    EXPECT_FALSE(test::exists(libraryFile().toStdString()));
 }
 
 TEST_F(WorkspaceTest, AFolderWhoseNameIsNotUtf8ConnectsByItsOwnBytes) {
@@ -159,7 +159,7 @@ TEST_F(WorkspaceTest, ForgettingWhenTheSettingsCannotBeWrittenChangesNothing) {
     EXPECT_FALSE(w->sample());
     EXPECT_EQ(w->folder()->path, inbox);
     EXPECT_EQ(rememberedFolder(), inbox);
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.history(*w->folder()).size(), 1u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTh
     EXPECT_TRUE(w->sample());
     EXPECT_EQ(w->folder()->path, samplePath());
     EXPECT_FALSE(rememberedFolder());
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_TRUE(library.entries(folder).empty());
 }
 
