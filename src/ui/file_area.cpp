@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +93,8 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     list_->setItemDelegate(new FileRowDelegate(list_));
     list_->setModel(model_);
 
+    // The toolbar's and the action bar's buttons run these.
+    makeFilingActions();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -116,7 +119,6 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     column->addLayout(row, 1);
 
     column->addWidget(divider(this));
-    makeFilingActions();
     column->addWidget(makeActionBar());
 
     connect(model_, &FileListModel::modelAboutToBeReset, this, [this] { syncing_ = true; });
@@ -125,6 +127,7 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         restoreCurrent();
         selectionFromWorkspace();
         updateContent();
+        updateSelectExtraCopies();
     });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileArea::rememberCurrent);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -145,6 +148,11 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         pruneSelection();
         updateToolbar();
     });
+    connect(&w_, &Workspace::ageFilterChanged, this, [this] {
+        pruneSelection();
+        updateToolbar();
+    });
+    connect(&w_, &Workspace::sectionChanged, this, &FileArea::updateToolbar);
     connect(&w_, &Workspace::actingChanged, this, &FileArea::updateFilingActions);
     connect(&w_, &Workspace::scanningChanged, this, [this] {
         updateFilingActions();
@@ -160,11 +168,12 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     updateInspector();
     updateActionBar();
     updateFilingActions();
+    updateSelectExtraCopies();
 }
 
 void FileArea::setUpKeyboard() {
     // Tab follows the screen: the toolbar from left to right, the list, then the action bar.
-    QWidget* order[] = {search_, clear_, sort_, inspectorButton_, list_};
+    QWidget* order[] = {search_, clear_, sort_, age_, selectExtraButton_, inspectorButton_, list_};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     QWidget* previous = list_;
     for (QAbstractButton* button :
@@ -258,6 +267,35 @@ QWidget* FileArea::makeToolbar() {
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
+    age_ = new QComboBox(bar);
+    age_->setObjectName(QStringLiteral("ageFilter"));
+    age_->setAccessibleName(QStringLiteral("Show files by age"));
+    age_->setToolTip(QStringLiteral("Show only files that arrived before a time"));
+    age_->setFrame(false);
+    age_->setFocusPolicy(Qt::TabFocus);
+    age_->setFont(styledFont(TextStyle::body));
+    age_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setTextColor(age_, Palette::muted());
+    for (AgeFilter filter : allAgeFilters)
+        age_->addItem(symbolIcon(u"calendar", Palette::muted(), Palette::smallSymbolSize), ageFilterTitle(filter),
+                      QVariant::fromValue(filter));
+    connect(age_, &QComboBox::activated, this,
+            [this](int index) { w_.setAgeFilter(age_->itemData(index).value<AgeFilter>()); });
+    row->addWidget(age_);
+
+    selectExtraButton_ = plainButton(bar);
+    selectExtraButton_->setObjectName(QStringLiteral("selectExtraCopies"));
+    selectExtraButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    selectExtraButton_->setIcon(symbolIcon(u"checklist", Palette::muted(), Palette::smallSymbolSize));
+    selectExtraButton_->setText(selectExtraCopies_->text());
+    selectExtraButton_->setFont(styledFont(TextStyle::body));
+    selectExtraButton_->setToolTip(QStringLiteral("Select every copy except one in each group (%1)")
+                                       .arg(selectExtraCopies_->shortcut().toString(QKeySequence::NativeText)));
+    selectExtraButton_->setAccessibleDescription(
+        QStringLiteral("Selects every copy except one in each group shown, keeping one file of each"));
+    bindToAction(selectExtraButton_, selectExtraCopies_);
+    row->addWidget(selectExtraButton_);
+
     inspectorButton_ =
         new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
                         QStringLiteral("File Provenance Inspector"), bar);
@@ -302,6 +340,17 @@ void FileArea::makeFilingActions() {
     fileAction_ = make(QStringLiteral("File by type…"), Filing::file);
     archiveAction_ = make(QStringLiteral("Archive…"), Filing::archive);
     trashAction_ = make(QStringLiteral("Move to Trash…"), Filing::trash);
+
+    selectExtraCopies_ = new QAction(QStringLiteral("Select Extra Copies"), this);
+    selectExtraCopies_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    // Wherever the keyboard is in the window, as long as the duplicates are shown.
+    selectExtraCopies_->setShortcutContext(Qt::WindowShortcut);
+    addAction(selectExtraCopies_);
+    connect(selectExtraCopies_, &QAction::triggered, this, [this] {
+        w_.selectExtraCopies();
+        // The next step is acting on the selection: Delete, the context menu, the action bar.
+        if (!w_.selection().empty()) list_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget* FileArea::makeActionBar() {
@@ -342,13 +391,14 @@ QWidget* FileArea::makeActionBar() {
     return bar;
 }
 
-QString FileArea::emptyTitle(bool searching, bool firstRead) {
-    if (searching) return QStringLiteral("No matching files");
+QString FileArea::emptyTitle(bool searching, bool firstRead, AgeFilter age) {
+    if (searching || age != AgeFilter::any) return QStringLiteral("No matching files");
     return firstRead ? QStringLiteral("Reading folder") : QStringLiteral("No files here");
 }
 
-QString FileArea::emptyCaption(bool searching, bool firstRead) {
+QString FileArea::emptyCaption(bool searching, bool firstRead, AgeFilter age) {
     if (searching) return QStringLiteral("Try another name or source.");
+    if (age != AgeFilter::any) return QStringLiteral("No file here is%1.").arg(ageFilterTail(age));
     return firstRead ? QStringLiteral("Files appear here as soon as the folder has been read.")
                      : QStringLiteral("Files appear here after your folder is scanned.");
 }
@@ -410,8 +460,8 @@ void FileArea::updateContent() {
                                            Palette::emptyStateSymbolSize, devicePixelRatioF()));
         // Until the first scan of a folder ends, an empty list says nothing about the folder.
         const bool firstRead = w_.scanning() && !w_.refreshed();
-        emptyTitle_->setText(emptyTitle(searching, firstRead));
-        emptyCaption_->setText(emptyCaption(searching, firstRead));
+        emptyTitle_->setText(emptyTitle(searching, firstRead, w_.ageFilter()));
+        emptyCaption_->setText(emptyCaption(searching, firstRead, w_.ageFilter()));
         content_->setCurrentIndex(1);
     }
 }
@@ -420,6 +470,13 @@ void FileArea::updateToolbar() {
     if (search_->text() != w_.query()) search_->setText(w_.query());
     clear_->setVisible(!w_.query().isEmpty());
     sort_->setText(view_.sortName() ? QStringLiteral("Name") : QStringLiteral("Newest"));
+    const int age = age_->findData(QVariant::fromValue(w_.ageFilter()));
+    if (age != age_->currentIndex()) age_->setCurrentIndex(age);
+    selectExtraButton_->setVisible(w_.section() == Section::duplicates);
+}
+
+void FileArea::updateSelectExtraCopies() {
+    selectExtraCopies_->setEnabled(w_.section() == Section::duplicates && model_->hasVisibleEntries());
 }
 
 void FileArea::updateInspector() {

@@ -87,6 +87,12 @@ struct Palette {
     static constexpr qreal listInactiveSelectionOpacity = 0.16;  // accent, while the list has no focus
     static constexpr qreal listFocusRingOpacity = 0.5;           // accent, round the keyboard's row
     static constexpr int groupHeaderBelow = 6;  // below a duplicate group's header text
+    // The "Kept" mark on the row that Select Extra Copies leaves unselected: caption text in a pill
+    // of the accent at low opacity.
+    static constexpr int keptMarkPaddingH = 6;
+    static constexpr int keptMarkPaddingV = 2;
+    static constexpr qreal keptMarkFillOpacity = 0.14;
+    static constexpr qreal keptMarkSelectedFillOpacity = 0.25;  // white, on a selected row's accent
     static constexpr QSize undoButtonSize{64, 26};
 
     static constexpr int inspectorWidth = 230;
