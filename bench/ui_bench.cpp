@@ -2,11 +2,12 @@
 // keystroke over them, and scrolling by a page; and the activity list opening on a journal of 10,000
 // moves. Prints each figure with its target.
 #include "library/library.h"
-#include "ui/activity_area.h"
-#include "ui/file_area.h"
-#include "ui/file_list_model.h"
-#include "ui/symbols.h"
+#include "ui/activity/activity_area.h"
+#include "ui/art/symbols.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
 #include "ui/view_state.h"
+#include "workspace/app_paths.h"
 #include "workspace/workspace.h"
 
 #include <QAccessible>
@@ -82,7 +83,7 @@ void report(const char* what, double median, double max, double target) {
 
 // Journals `historyCount` filings of files in `folder`, as earlier sessions would have.
 void journal(const std::string& folder) {
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     for (int i = 0; i < historyCount; ++i) {
         Entry item;
         item.url = FileUrl::fromPath(folder + "/file " + std::to_string(i) + ".pdf");

@@ -1,14 +1,14 @@
 #include "ui/application.h"
 
-#include "ui/brand.h"
+#include "ui/art/brand.h"
+#include "ui/art/symbols.h"
 #include "ui/build_settings.h"
-#include "ui/commerce.h"
-#include "ui/folder_chooser.h"
 #include "ui/light_look.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
-#include "ui/symbols.h"
+#include "ui/update/commerce.h"
+#include "ui/window/folder_chooser.h"
+#include "ui/window/main_window.h"
 #include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
@@ -97,8 +97,9 @@ int runApplication(int argc, char** argv) {
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
-    workspace.setFolderChooser(
-        [&window](const FolderPanel& panel) -> std::optional<QString> { return chooseFolder(&window, panel); });
+    workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
+        return chooseFolder(&window, panel);
+    });
     window.show();
     return app.exec();
 }
