@@ -64,6 +64,13 @@ struct Palette {
     static constexpr int fileToolbarPadding = 25;
     static constexpr int fileToolbarSpacing = 8;
     static constexpr int fileToolbarDividerHeight = 17;
+    // The age filter: a plain choice with a symbol, its text and a chevron.
+    static constexpr int plainChoicePadding = 4;
+    static constexpr int plainChoiceSpacing = 5;
+    static constexpr int plainChoiceChevronSize = 10;
+    // Below this width the search field would be too narrow to type in: the duplicates toolbar then
+    // shows Select Extra Copies by its symbol alone.
+    static constexpr int searchFieldRoom = 150;
     static constexpr int actionBarHeight = 51;
     static constexpr int actionBarPadding = 22;
     // The prominent (filled, tinted) "File by type…" button.
@@ -116,6 +123,8 @@ struct Palette {
     // The keyboard focus ring of the window's plain buttons.
     static QColor focusRing() { return QColor::fromRgbF(0.09f, 0.39f, 0.32f, 0.7f); }
     static QColor focusRingOnDark() { return QColor::fromRgbF(1, 1, 1, 0.7f); }
+    static constexpr qreal focusRingWidth = 1.5;
+    static constexpr qreal focusRingRadius = 5;
 
     static constexpr QSize windowDefaultSize{1050, 660};
     static constexpr QSize windowMinimumSize{875, 555};

@@ -9,6 +9,7 @@
 #include "ui/palette.h"
 #include "ui/text_style.h"
 #include "ui/view_state.h"
+#include "ui/widgets/plain_choice.h"
 #include "ui/widgets/symbol_label.h"
 #include "ui/widgets/view_parts.h"
 #include "ui/window/section_labels.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,6 +223,7 @@ void FileArea::restoreCurrent() {
 
 QWidget* FileArea::makeToolbar() {
     auto* bar = new QWidget(this);
+    toolbar_ = bar;
     bar->setObjectName(QStringLiteral("fileToolbar"));
     bar->setFixedHeight(Palette::fileToolbarHeight);
     auto* row = new QHBoxLayout(bar);
@@ -267,18 +268,12 @@ QWidget* FileArea::makeToolbar() {
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
-    age_ = new QComboBox(bar);
+    age_ = new PlainChoice(QStringLiteral("calendar"), Palette::muted(), bar);
     age_->setObjectName(QStringLiteral("ageFilter"));
     age_->setAccessibleName(QStringLiteral("Show files by age"));
-    age_->setToolTip(QStringLiteral("Show only files that arrived before a time"));
-    age_->setFrame(false);
-    age_->setFocusPolicy(Qt::TabFocus);
+    age_->setToolTip(QStringLiteral("Show only the files that arrived before a time"));
     age_->setFont(styledFont(TextStyle::body));
-    age_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    setTextColor(age_, Palette::muted());
-    for (AgeFilter filter : allAgeFilters)
-        age_->addItem(symbolIcon(u"calendar", Palette::muted(), Palette::smallSymbolSize), ageFilterTitle(filter),
-                      QVariant::fromValue(filter));
+    for (AgeFilter filter : allAgeFilters) age_->addItem(ageFilterTitle(filter), QVariant::fromValue(filter));
     connect(age_, &QComboBox::activated, this,
             [this](int index) { w_.setAgeFilter(age_->itemData(index).value<AgeFilter>()); });
     row->addWidget(age_);
@@ -288,6 +283,7 @@ QWidget* FileArea::makeToolbar() {
     selectExtraButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     selectExtraButton_->setIcon(symbolIcon(u"checklist", Palette::muted(), Palette::smallSymbolSize));
     selectExtraButton_->setText(selectExtraCopies_->text());
+    selectExtraButton_->setAccessibleName(selectExtraCopies_->text());
     selectExtraButton_->setFont(styledFont(TextStyle::body));
     selectExtraButton_->setToolTip(QStringLiteral("Select every copy except one in each group (%1)")
                                        .arg(selectExtraCopies_->shortcut().toString(QKeySequence::NativeText)));
@@ -473,6 +469,20 @@ void FileArea::updateToolbar() {
     const int age = age_->findData(QVariant::fromValue(w_.ageFilter()));
     if (age != age_->currentIndex()) age_->setCurrentIndex(age);
     selectExtraButton_->setVisible(w_.section() == Section::duplicates);
+    fitToolbar();
+}
+
+void FileArea::fitToolbar() {
+    if (selectExtraButton_->isHidden()) return;
+    // Select Extra Copies gives up its title before the search field gets too narrow to type in.
+    selectExtraButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const int needed = toolbar_->layout()->sizeHint().width() - search_->sizeHint().width() + Palette::searchFieldRoom;
+    if (toolbar_->width() < needed) selectExtraButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void FileArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToolbar();
 }
 
 void FileArea::updateSelectExtraCopies() {

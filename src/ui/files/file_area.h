@@ -13,7 +13,6 @@
 #include <optional>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +25,7 @@ class Workspace;
 class ViewState;
 class FileListModel;
 class ProvenanceInspector;
+class PlainChoice;
 
 // The list itself: several rows selected with the usual clicks and keys, Delete to ask for the Trash.
 class FileListView : public QListView {
@@ -60,6 +60,9 @@ public:
     static QString emptyCaption(bool searching, bool firstRead, AgeFilter age = AgeFilter::any);
     static QString countText(std::size_t selected);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* makeToolbar();
     QWidget* makeEmptyState();
@@ -76,6 +79,7 @@ private:
     void updateActionBar();
     void updateFilingActions();
     void updateSelectExtraCopies();
+    void fitToolbar();
     void setUpKeyboard();
     void rememberCurrent();
     void restoreCurrent();
@@ -93,7 +97,8 @@ private:
     QLineEdit* search_ = nullptr;
     QToolButton* clear_ = nullptr;
     QToolButton* sort_ = nullptr;
-    QComboBox* age_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    PlainChoice* age_ = nullptr;
     QToolButton* selectExtraButton_ = nullptr;
     QPushButton* inspectorButton_ = nullptr;
     QStackedWidget* content_ = nullptr;

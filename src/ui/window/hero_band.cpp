@@ -107,7 +107,8 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     for (auto signal :
          {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::totalBytesChanged,
           &Workspace::duplicateSetsChanged, &Workspace::duplicateIDsChanged, &Workspace::historyChanged,
-          &Workspace::ageFilterChanged})
+          // The age filter's moment is counted again with every new search.
+          &Workspace::ageFilterChanged, &Workspace::queryChanged})
         connect(&w_, signal, this, &HeroBand::showState);
     showState();
 }
