@@ -268,15 +268,26 @@ QWidget* FileArea::makeToolbar() {
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
-    age_ = new PlainChoice(QStringLiteral("calendar"), Palette::muted(), bar);
+    auto* calendar = new QLabel(bar);
+    calendar->setObjectName(QStringLiteral("ageFilterLabel"));
+    calendar->setPixmap(
+        symbolPixmap(u"calendar", Palette::muted(), Palette::smallSymbolSize, devicePixelRatioF()));
+    calendar->setAccessibleName(QStringLiteral("Show files by age"));
+    // The symbol sits beside its choice as the sort switch's sits beside its title.
+    auto* ageRow = new QHBoxLayout;
+    ageRow->setSpacing(0);
+    ageRow->addWidget(calendar);
+    age_ = new PlainChoice(Palette::muted(), bar);
     age_->setObjectName(QStringLiteral("ageFilter"));
-    age_->setAccessibleName(QStringLiteral("Show files by age"));
+    age_->setAccessibleName(calendar->accessibleName());
+    age_->setLabel(calendar);
     age_->setToolTip(QStringLiteral("Show only the files that arrived before a time"));
     age_->setFont(styledFont(TextStyle::body));
     for (AgeFilter filter : allAgeFilters) age_->addItem(ageFilterTitle(filter), QVariant::fromValue(filter));
     connect(age_, &QComboBox::activated, this,
             [this](int index) { w_.setAgeFilter(age_->itemData(index).value<AgeFilter>()); });
-    row->addWidget(age_);
+    ageRow->addWidget(age_);
+    row->addLayout(ageRow);
 
     selectExtraButton_ = plainButton(bar);
     selectExtraButton_->setObjectName(QStringLiteral("selectExtraCopies"));

@@ -4,6 +4,7 @@
 #include "ui/palette.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,8 +12,7 @@
 
 namespace tarnwick {
 
-PlainChoice::PlainChoice(const QString& symbol, const QColor& colour, QWidget* parent)
-    : QComboBox(parent), symbol_(symbol), colour_(colour) {
+PlainChoice::PlainChoice(const QColor& colour, QWidget* parent) : QComboBox(parent), colour_(colour) {
     setFocusPolicy(Qt::TabFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -22,14 +22,29 @@ PlainChoice::PlainChoice(const QString& symbol, const QColor& colour, QWidget* p
 
 QSize PlainChoice::sizeHint() const {
     const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(currentText())));
-    const int width = Palette::plainChoicePadding * 2 + Palette::smallSymbolSize + Palette::plainChoiceSpacing +
-                      text + Palette::plainChoiceSpacing + Palette::plainChoiceChevronSize;
-    const int height = std::max(QFontMetrics(font()).height(), Palette::smallSymbolSize) + 2 * Palette::plainChoicePadding;
+    const int width =
+        Palette::plainChoicePadding * 2 + text + Palette::plainChoiceSpacing + Palette::plainChoiceChevronSize;
+    const int height = QFontMetrics(font()).height() + 2 * Palette::plainChoicePadding;
     return {width, height};
 }
 
 QSize PlainChoice::minimumSizeHint() const {
     return sizeHint();
+}
+
+void PlainChoice::setLabel(QLabel* label) {
+    if (label_) label_->removeEventFilter(this);
+    label_ = label;
+    label_->setBuddy(this);
+    label_->installEventFilter(this);
+}
+
+bool PlainChoice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == label_ && event->type() == QEvent::MouseButtonPress && isEnabled()) {
+        showPopup();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void PlainChoice::focusInEvent(QFocusEvent* event) {
@@ -58,7 +73,6 @@ void PlainChoice::paintEvent(QPaintEvent*) {
         if (!pixmap.isNull()) painter.drawPixmap(QPointF(x, content.center().y() - size / 2.0 + 1), pixmap);
         x += size + Palette::plainChoiceSpacing;
     };
-    drawSymbol(symbol_, Palette::smallSymbolSize);
     const int chevronLeft = content.right() + 1 - Palette::plainChoiceChevronSize;
     painter.setFont(font());
     painter.setPen(colour_);
