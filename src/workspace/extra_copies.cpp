@@ -104,6 +104,10 @@ std::size_t keeperIndex(const std::vector<const Entry*>& members) {
 
 ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(const Entry&)>& shown) {
     ExtraCopies made;
+    std::size_t files = 0;
+    for (const auto& group : groups) files += group.size();
+    made.selection.reserve(files);
+    made.keepers.reserve(groups.size());
     std::vector<const Entry*> members;
     for (const auto& group : groups) {
         members.clear();

@@ -23,7 +23,10 @@ EntryRefs Workspace::visibleEntries() const {
 
 void Workspace::selectExtraCopies() {
     if (section_ != Section::duplicates) return;
-    ExtraCopies made = extraCopies(duplicateSets(), [this](const Entry& e) { return matches(e); });
+    // Every member of a group is in the duplicates section: the search and the age filter decide.
+    ExtraCopies made = extraCopies(duplicateSets(), [this](const Entry& e) {
+        return rows_.matches(e, Section::inbox, query_, arrivedBefore_);
+    });
     // The new selection replaces the last one's marks together with it.
     keepers_.clear();
     setSelection(std::move(made.selection));
