@@ -15,6 +15,7 @@
 #include "ui/window/section_labels.h"
 #include "workspace/workspace.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -80,6 +81,21 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void FileListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // A selection of thousands of ranges (Select Extra Copies over many groups) would have its region
+    // built rectangle by rectangle; repainting the rows on screen costs less.
+    constexpr qsizetype manyRanges = 64;
+    if (selected.size() + deselected.size() <= manyRanges) {
+        QListView::selectionChanged(selected, deselected);
+        return;
+    }
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(parent), w_(w), view_(view) {
