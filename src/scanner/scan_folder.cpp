@@ -2,6 +2,7 @@
 
 #include "scanner/cancellation.h"
 #include "scanner/concurrent_compact_map.h"
+#include "scanner/download_sources.h"
 #include "scanner/eligibility.h"
 #include "scanner/lanes.h"
 #include "scanner/read_entry.h"
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <new>
+#include <unordered_set>
 #include <numeric>
 #include <string_view>
 #include <system_error>
@@ -206,8 +209,24 @@ bool showsBefore(const Entry& a, const Entry& b) {
 }
 
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
-                      std::stop_token stop) {
+                      std::stop_token stop, const ScanOptions& options) {
     const std::vector<FileUrl> listed = listFolder(folder);
+
+    // The histories are read on a thread of their own while the lanes read the items; only records
+    // of listed files are kept.
+    std::future<DownloadSources> fromHistories;
+    if (options.readHistories && !listed.empty()) {
+        fromHistories = std::async(std::launch::async, [&folder, &listed, &options, stop] {
+            const std::vector<HistoryFile> histories =
+                options.histories ? *options.histories : findDownloadHistories();
+            if (histories.empty()) return DownloadSources();
+            std::unordered_set<std::string_view> paths;
+            paths.reserve(listed.size());
+            for (const FileUrl& url : listed) paths.insert(url.path);
+            return readDownloadSources(
+                histories, folder, [&paths](std::string_view path) { return paths.contains(path); }, stop);
+        });
+    }
 
     const PreviousIndex previousByPath(previous);
 
@@ -221,6 +240,13 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
             return mergeWithPrevious(std::move(*fresh), previousByPath.find(url.path));
         },
         stop);
+
+    if (fromHistories.valid()) {
+        const DownloadSources sources = fromHistories.get();
+        if (sources.size() > 0)
+            for (Entry& entry : entries)
+                if (entry.origins.empty()) entry.origins = sources.sourcesFor(entry.url.path, entry.arrived);
+    }
 
     entries = verifyDuplicates(std::move(entries), progress, stop);
 
