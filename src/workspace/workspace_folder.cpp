@@ -22,8 +22,13 @@ void Workspace::chooseFolder() {
         QStringLiteral("Choose Downloads or another folder to review. Files move only when you confirm.");
     const std::optional<QString> chosen = chooser_(panel);
     if (!chosen || chosen->isEmpty()) return;
+    connectChosen(*chosen);
+}
+
+void Workspace::connectChosen(const QString& chosen) {
+    if (acting_ || chosen.isEmpty()) return;
     try {
-        const QByteArray path = QFile::encodeName(*chosen);
+        const QByteArray path = QFile::encodeName(chosen);
         connect(FileUrl::fromPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
                 true);
     } catch (...) {
