@@ -1,12 +1,14 @@
 #include "scanner/download_sources.h"
 
 #include "scanner/history_snapshot.h"
+#include "scanner/read_only_vfs.h"
 #include "scanner/read_origins.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,18 @@ struct FinalizeStatement {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
+// The owner's database, read where it lies through the lock-free read-only layer.
+Database openInPlace(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, readOnlyVfsName());
+    Database db(raw);
+    if (opened != SQLITE_OK) return nullptr;
+    if (sqlite3_exec(db.get(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return nullptr;
+    return db;
+}
+
 // The private copy is opened for writing only so that SQLite can replay its log or roll back a
 // half-done transaction into it; nothing of ours writes (query_only).
 Database openCopy(const std::string& path) {
@@ -38,7 +52,9 @@ Database openCopy(const std::string& path) {
     const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (opened != SQLITE_OK) return nullptr;
-    if (sqlite3_exec(db.get(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;
+    if (sqlite3_exec(db.get(), "PRAGMA query_only = ON; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return nullptr;
     return db;
 }
 
@@ -72,13 +88,13 @@ std::string upperBound(std::string prefix) {
 // What the lookup in one history needs: the folder, whose files it is after, and the test of a path.
 struct Lookup {
     std::string folderPrefix;  // the folder's path with one trailing slash
-    const std::function<bool(std::string_view)>* wanted;
+    const FileNames* wanted;
     std::stop_token stop;
 
     bool accepts(std::string_view path) const {
         if (path.size() <= folderPrefix.size() || path.substr(0, folderPrefix.size()) != folderPrefix) return false;
         if (path.find('/', folderPrefix.size()) != std::string_view::npos) return false;
-        return (*wanted)(path);
+        return wanted->contains(path.substr(folderPrefix.size()));
     }
 };
 
@@ -91,53 +107,116 @@ void addAddress(std::vector<std::string>& addresses, std::string_view address) {
     if (!address.empty()) addresses.emplace_back(address);
 }
 
+// The addresses of a chain, given one a line (a web address holds no line break).
+std::vector<std::string> chainOf(std::string_view lines) {
+    std::vector<std::string> chain;
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size());
+        chain.emplace_back(lines.substr(0, end));
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+    return chain;
+}
+
 // Chromium: the table `downloads`, one row per download with its final (`target_path`) and
 // in-progress (`current_path`) path, and `downloads_url_chains`, the addresses it was fetched from
 // in order: the last is the download's own, the first the one the user followed.
-void readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
-    // The folder test runs inside SQLite, so only the folder's rows reach the chains' lookups.
+bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
+    // The folder test runs inside SQLite, so that only the folder's files reach the chains' lookups.
     sqlite3_create_function_v2(
-        db, "tarnwick_wanted", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Lookup*>(&lookup),
+        db, "tarnwick_wanted", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Lookup*>(&lookup),
         [](sqlite3_context* context, int, sqlite3_value** values) {
             const auto* self = static_cast<const Lookup*>(sqlite3_user_data(context));
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-            const std::string_view path(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
-            sqlite3_result_int(context, self->accepts(path) ? 1 : 0);
+            std::string_view paths[2];
+            for (int i = 0; i < 2; ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+                paths[i] = std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
+            }
+            // A finished download's two paths are the same.
+            const bool wanted = self->accepts(paths[0]) || (paths[1] != paths[0] && self->accepts(paths[1]));
+            sqlite3_result_int(context, wanted ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
     const Statement statement = prepare(db, R"sql(
-        SELECT CASE WHEN tarnwick_wanted(d.target_path) THEN d.target_path ELSE d.current_path END,
-               d.start_time,
-               (SELECT c.url FROM downloads_url_chains c WHERE c.id = d.id ORDER BY c.chain_index DESC LIMIT 1),
-               (SELECT c.url FROM downloads_url_chains c WHERE c.id = d.id ORDER BY c.chain_index ASC LIMIT 1),
+        SELECT d.target_path, d.current_path, d.start_time,
+               (SELECT group_concat(url, char(10)) FROM
+                  (SELECT c.url FROM downloads_url_chains c WHERE c.id = d.id ORDER BY c.chain_index)),
                d.referrer, d.tab_url
         FROM downloads d
         WHERE ((d.target_path >= ?1 AND d.target_path < ?2) OR (d.current_path >= ?1 AND d.current_path < ?2))
-          AND (tarnwick_wanted(d.target_path) OR tarnwick_wanted(d.current_path)))sql");
-    if (!statement) return;
+          AND tarnwick_wanted(d.target_path, d.current_path))sql");
+    if (!statement) return false;
     bindText(statement.get(), 1, lookup.folderPrefix);
     bindText(statement.get(), 2, upperBound(lookup.folderPrefix));
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        DownloadRecord record;
-        record.unixMicros = sqlite3_column_int64(statement.get(), 1) - chromiumEpochOffsetMicros;
-        for (int column = 2; column <= 5; ++column) addAddress(record.addresses, columnText(statement.get(), column));
-        sources.add(std::string(columnText(statement.get(), 0)), std::move(record));
+    std::vector<std::string> addresses;
+    int step;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const std::string_view target = columnText(statement.get(), 0);
+        const std::string_view path = lookup.accepts(target) ? target : columnText(statement.get(), 1);
+        addresses.clear();
+        // The chain's last address is the download's own, its first the one the user followed.
+        const std::vector<std::string> chain = chainOf(columnText(statement.get(), 3));
+        if (!chain.empty()) {
+            addAddress(addresses, chain.back());
+            addAddress(addresses, chain.front());
+        }
+        for (int column = 4; column <= 5; ++column) addAddress(addresses, columnText(statement.get(), column));
+        sources.add(std::string(path),
+                    sqlite3_column_int64(statement.get(), 2) - chromiumEpochOffsetMicros, addresses);
     }
+    return step == SQLITE_DONE;
+}
+
+// The path of a file URL as Firefox writes them ("file:///" and the path, percent-encoded), or
+// nothing for any other form (those go through the general reader).
+std::optional<std::string> firefoxFilePath(std::string_view url) {
+    constexpr std::string_view scheme = "file://";
+    if (url.substr(0, scheme.size()) != scheme || url.size() == scheme.size() || url[scheme.size()] != '/')
+        return std::nullopt;
+    url.remove_prefix(scheme.size());
+    std::string path;
+    path.reserve(url.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c == '?' || c == '#') return std::nullopt;
+        if (c != '%') {
+            path.push_back(c);
+            continue;
+        }
+        if (i + 2 >= url.size()) return std::nullopt;
+        const int high = hex(url[i + 1]), low = hex(url[i + 2]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
+        path.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return path;
+}
+
+std::optional<std::string> filePathOf(std::string_view url) {
+    if (auto path = firefoxFilePath(url)) return path;
+    if (auto file = FileUrl::parse(url)) return std::move(file->path);
+    return std::nullopt;
 }
 
 // The Firefox family: a download is the annotation "downloads/destinationFileURI" (in `moz_annos`,
 // named in `moz_anno_attributes`) on the `moz_places` row of its address; the annotation's content
 // is the file's URL. The page it came from is the source of the download's visit (`from_visit` of
 // the `moz_historyvisits` row of type 7, a download).
-void readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
+bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
     sqlite3_create_function_v2(
         db, "tarnwick_wanted_url", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Lookup*>(&lookup),
         [](sqlite3_context* context, int, sqlite3_value** values) {
             const auto* self = static_cast<const Lookup*>(sqlite3_user_data(context));
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
             const std::string_view url(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
-            const std::optional<FileUrl> file = FileUrl::parse(url);
-            sqlite3_result_int(context, file && self->accepts(file->path) ? 1 : 0);
+            const std::optional<std::string> path = filePathOf(url);
+            sqlite3_result_int(context, path && self->accepts(*path) ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
     const Statement statement = prepare(db, R"sql(
@@ -151,7 +230,7 @@ void readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
         WHERE a.anno_attribute_id =
                 (SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI')
           AND a.content >= ?1 AND a.content < ?2 AND tarnwick_wanted_url(a.content))sql");
-    if (!statement) return;
+    if (!statement) return false;
     // Only characters that every file URL writer leaves as they are narrow the range: the rest of
     // the folder's path is checked on the decoded URL.
     const std::string& prefix = lookup.folderPrefix;
@@ -162,25 +241,114 @@ void readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
     const std::string urlPrefix = "file://" + std::string(prefix.begin(), plain);
     bindText(statement.get(), 1, urlPrefix);
     bindText(statement.get(), 2, upperBound(urlPrefix));
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        const std::optional<FileUrl> file = FileUrl::parse(columnText(statement.get(), 0));
-        if (!file) continue;
-        DownloadRecord record;
-        record.unixMicros = sqlite3_column_int64(statement.get(), 1);
-        addAddress(record.addresses, columnText(statement.get(), 2));
-        addAddress(record.addresses, columnText(statement.get(), 3));
-        sources.add(file->path, std::move(record));
+    std::vector<std::string> addresses;
+    int step;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        std::optional<std::string> path = filePathOf(columnText(statement.get(), 0));
+        if (!path) continue;
+        addresses.clear();
+        addAddress(addresses, columnText(statement.get(), 2));
+        addAddress(addresses, columnText(statement.get(), 3));
+        sources.add(std::move(*path), sqlite3_column_int64(statement.get(), 1), addresses);
     }
+    return step == SQLITE_DONE;
+}
+
+// Reads one history's records into `sources`; false when the database could not be read through.
+bool readHistory(sqlite3* db, BrowserFamily family, const Lookup& lookup, DownloadSources& sources) {
+    sqlite3_progress_handler(db, 10000, &interruptWhenStopped, const_cast<Lookup*>(&lookup));
+    return family == BrowserFamily::chromium ? readChromium(db, lookup, sources) : readFirefox(db, lookup, sources);
+}
+
+// Reads the database where it lies, without locks: only the pages the queries need are read.
+// Nothing when the owner wrote to it meanwhile (what was read may be torn) or it cannot be read so.
+std::optional<DownloadSources> readInPlace(const HistoryFile& history, const Lookup& lookup) {
+    const DatabaseState before = databaseState(history.path);
+    if (!before.database.exists) return std::nullopt;
+    DownloadSources found;
+    {
+        const Database db = openInPlace(history.path);
+        if (!db || !readHistory(db.get(), history.family, lookup, found)) return std::nullopt;
+    }
+    if (!(databaseState(history.path) == before)) return std::nullopt;
+    return found;
+}
+
+// Reads a private copy of the database and its logs, the way for a database that keeps changing.
+std::optional<DownloadSources> readCopy(const HistoryFile& history, const Lookup& lookup, const std::string& folder) {
+    const std::optional<std::string> copy = copyDatabase(history.path, folder, "history", maxHistoryBytes);
+    if (!copy) return std::nullopt;
+    DownloadSources found;
+    bool read = false;
+    {
+        const Database db = openCopy(*copy);
+        read = db && readHistory(db.get(), history.family, lookup, found);
+    }
+    // The copy goes as soon as it is read, so that at most one occupies the memory file system.
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) ::unlink((*copy + suffix).c_str());
+    if (!read) return std::nullopt;
+    return found;
 }
 
 }  // namespace
 
-void DownloadSources::add(std::string path, DownloadRecord record) {
-    byPath_[std::move(path)].push_back(std::move(record));
+FileNames::FileNames(const std::vector<std::string_view>& names) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * names.size()) capacity *= 2;
+    slots_.resize(capacity);
+    mask_ = capacity - 1;
+    for (std::string_view name : names) {
+        if (name.empty()) continue;
+        const std::uint64_t hash = hashOf(name);
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.name.empty()) {
+                slot = Slot{hash, name};
+                break;
+            }
+            if (slot.hash == hash && slot.name == name) break;
+        }
+    }
 }
 
-std::vector<std::string> DownloadSources::sourcesFor(std::string_view path, Instant arrived) const {
-    const auto found = byPath_.find(std::string(path));
+std::uint64_t FileNames::hashOf(std::string_view name) {
+    // FNV-1a, then mixed so that the low bits that pick a slot depend on every byte.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    hash ^= hash >> 29;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 32);
+}
+
+bool FileNames::contains(std::string_view name) const {
+    if (name.empty()) return false;
+    const std::uint64_t hash = hashOf(name);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Slot& slot = slots_[at];
+        if (slot.name.empty()) return false;
+        if (slot.hash == hash && slot.name == name) return true;
+    }
+}
+
+void DownloadSources::add(std::string path, std::int64_t unixMicros, const std::vector<std::string>& addresses) {
+    byPath_[std::move(path)].push_back(DownloadRecord{unixMicros, addresses});
+}
+
+void DownloadSources::absorb(DownloadSources&& other) {
+    if (byPath_.empty()) {
+        byPath_ = std::move(other.byPath_);
+        other.byPath_.clear();
+        return;
+    }
+    for (auto& [path, records] : other.byPath_) {
+        auto& mine = byPath_[path];
+        std::move(records.begin(), records.end(), std::back_inserter(mine));
+    }
+    other.byPath_.clear();
+}
+
+std::vector<std::string> DownloadSources::sourcesFor(const std::string& path, Instant arrived) const {
+    const auto found = byPath_.find(path);
     if (found == byPath_.end()) return {};
     const auto arrivedMicros = static_cast<std::int64_t>(arrived.unixSeconds() * 1e6);
     const DownloadRecord* best = nullptr;
@@ -192,29 +360,20 @@ std::vector<std::string> DownloadSources::sourcesFor(std::string_view path, Inst
 }
 
 DownloadSources readDownloadSources(const std::vector<HistoryFile>& histories, const FileUrl& folder,
-                                    const std::function<bool(std::string_view)>& wanted, std::stop_token stop) {
+                                    const FileNames& wanted, std::stop_token stop) {
     DownloadSources sources;
-    if (histories.empty()) return sources;
-    std::optional<PrivateFolder> copies = PrivateFolder::make();
-    if (!copies) return sources;
-    Lookup lookup{folder.path.back() == '/' ? folder.path : folder.path + "/", &wanted, stop};
-    int number = 0;
+    const Lookup lookup{folder.path.back() == '/' ? folder.path : folder.path + "/", &wanted, stop};
+    // Made when a first history needs copying; empty when none could be made.
+    std::optional<std::optional<PrivateFolder>> copies;
     for (const HistoryFile& history : histories) {
         if (stop.stop_requested()) break;
-        const std::optional<std::string> copy =
-            copyDatabase(history.path, copies->path(), "history-" + std::to_string(number++), maxHistoryBytes);
-        if (!copy) continue;
-        {
-            const Database db = openCopy(*copy);
-            if (!db) continue;
-            sqlite3_progress_handler(db.get(), 10000, &interruptWhenStopped, &lookup);
-            if (history.family == BrowserFamily::chromium)
-                readChromium(db.get(), lookup, sources);
-            else
-                readFirefox(db.get(), lookup, sources);
+        std::optional<DownloadSources> found = readInPlace(history, lookup);
+        // A browser that wrote meanwhile: its files are copied and the copies read instead.
+        if (!found && !stop.stop_requested()) {
+            if (!copies) copies.emplace(PrivateFolder::make());
+            if (*copies) found = readCopy(history, lookup, (*copies)->path());
         }
-        // Each copy goes as soon as it is read, so that at most one occupies the memory file system.
-        for (const char* suffix : {"", "-wal", "-journal", "-shm"}) ::unlink((*copy + suffix).c_str());
+        if (found) sources.absorb(std::move(*found));
     }
     return sources;
 }

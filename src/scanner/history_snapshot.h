@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-// A folder only this user can enter (in the runtime folder when the session has one, a memory file
-// system, else the temporary folder), removed with its contents when the object goes.
+// A folder only this user can enter (in the session's runtime folder, else /dev/shm, both memory file
+// systems, else the temporary folder), removed with its contents when the object goes.
 class PrivateFolder {
 public:
     // Nothing when no such folder can be made.
@@ -26,6 +26,20 @@ private:
     explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
+
+// What changes whenever the owner writes the database or one of its logs ("-wal", "-journal"): equal
+// states before and after reading a database in place mean that what was read was not torn.
+struct DatabaseState {
+    struct File {
+        bool exists = false;
+        std::uint64_t inode = 0, size = 0;
+        std::int64_t modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
+        bool operator==(const File&) const = default;
+    };
+    File database, wal, journal;
+    bool operator==(const DatabaseState&) const = default;
+};
+DatabaseState databaseState(const std::string& database);
 
 // Copies `database` and whichever of its "-wal" and "-journal" files exist into `folder` under
 // `name` (with the same suffixes), so that SQLite opening the copy sees the same committed state the

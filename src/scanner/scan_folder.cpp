@@ -17,7 +17,6 @@
 #include <functional>
 #include <future>
 #include <new>
-#include <unordered_set>
 #include <numeric>
 #include <string_view>
 #include <system_error>
@@ -220,11 +219,13 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
             const std::vector<HistoryFile> histories =
                 options.histories ? *options.histories : findDownloadHistories();
             if (histories.empty()) return DownloadSources();
-            std::unordered_set<std::string_view> paths;
-            paths.reserve(listed.size());
-            for (const FileUrl& url : listed) paths.insert(url.path);
-            return readDownloadSources(
-                histories, folder, [&paths](std::string_view path) { return paths.contains(path); }, stop);
+            std::vector<std::string_view> names;
+            names.reserve(listed.size());
+            for (const FileUrl& url : listed) {
+                const std::string_view path = url.path;
+                names.push_back(path.substr(path.find_last_of('/') + 1));
+            }
+            return readDownloadSources(histories, folder, FileNames(names), stop);
         });
     }
 
@@ -243,9 +244,19 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
 
     if (fromHistories.valid()) {
         const DownloadSources sources = fromHistories.get();
-        if (sources.size() > 0)
+        // Cleaning the chosen addresses is the costly part: the lanes share it.
+        if (sources.size() > 0) {
+            std::vector<Entry*> unsourced;
             for (Entry& entry : entries)
-                if (entry.origins.empty()) entry.origins = sources.sourcesFor(entry.url.path, entry.arrived);
+                if (entry.origins.empty()) unsourced.push_back(&entry);
+            concurrentCompactMap(
+                unsourced, static_cast<std::size_t>(metadataWorkers()),
+                [&sources](Entry* entry) -> std::optional<bool> {
+                    entry->origins = sources.sourcesFor(entry->url.path, entry->arrived);
+                    return std::nullopt;
+                },
+                stop);
+        }
     }
 
     entries = verifyDuplicates(std::move(entries), progress, stop);

@@ -151,16 +151,20 @@ FirefoxPlaces::~FirefoxPlaces() {
 }
 
 std::int64_t FirefoxPlaces::placeFor(const std::string& url) {
+    // Firefox finds a place by the hash of its address (its own hash function; any will do here).
+    const auto hash = static_cast<std::int64_t>(std::hash<std::string>{}(url) >> 16);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT id FROM moz_places WHERE url = ?", -1, &statement, nullptr);
-    sqlite3_bind_text(statement, 1, url.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_prepare_v2(db_, "SELECT id FROM moz_places WHERE url_hash = ? AND url = ?", -1, &statement, nullptr);
+    sqlite3_bind_int64(statement, 1, hash);
+    sqlite3_bind_text(statement, 2, url.c_str(), -1, SQLITE_TRANSIENT);
     std::int64_t id = 0;
     if (sqlite3_step(statement) == SQLITE_ROW) id = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     if (id) return id;
-    return Insert(db_, "INSERT INTO moz_places (url, guid, url_hash) VALUES (?, ?, 0)")
+    return Insert(db_, "INSERT INTO moz_places (url, guid, url_hash) VALUES (?, ?, ?)")
         .text(url)
-        .text("g" + std::to_string(std::hash<std::string>{}(url)))
+        .text("g" + std::to_string(hash))
+        .number(hash)
         .step();
 }
 
