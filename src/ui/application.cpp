@@ -2,6 +2,7 @@
 
 #include "ui/brand.h"
 #include "ui/build_settings.h"
+#include "ui/command_line.h"
 #include "ui/commerce.h"
 #include "ui/light_look.h"
 #include "ui/main_window.h"
@@ -48,6 +49,15 @@ QIcon applicationIcon() {
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    const CommandLine command = parseCommandLine(commandLineArguments(argc, argv), buildSettings().shortVersion);
+    if (command.action == CommandLine::Action::print) {
+        std::fputs(qPrintable(command.text), stdout);
+        return command.status;
+    }
+    if (command.action == CommandLine::Action::refuse) {
+        std::fputs(qPrintable(command.text), stderr);
+        return command.status;
+    }
     if (!displayAvailable()) {
         std::fputs(
             "tarnwick: no display found; on a machine without one, run it under xvfb-run "
@@ -62,9 +72,9 @@ int runApplication(int argc, char** argv) {
     // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
 
-    // A second launch brings the running window forward and leaves.
+    // A second launch brings the running window forward (with the folder it names) and leaves.
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (instance.activateRunning()) return 0;
+    if (instance.activateRunning(command.folder)) return 0;
 
     // One process per library: a second instance must never write the same journal.
     std::unique_ptr<LibraryLock> lock;
@@ -91,6 +101,7 @@ int runApplication(int argc, char** argv) {
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
+    QObject::connect(&instance, &SingleInstance::folderRequested, &workspace, &Workspace::connectChosen);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
         QFileDialog dialog(&window, QString(), panel.startFolder);
         dialog.setFileMode(QFileDialog::Directory);
@@ -101,6 +112,8 @@ int runApplication(int argc, char** argv) {
         return dialog.selectedFiles().constFirst();
     });
     window.show();
+    // Showing the window started the workspace; the folder named now replaces the remembered one.
+    if (!command.folder.isEmpty()) workspace.connectChosen(command.folder);
     return app.exec();
 }
 
