@@ -143,11 +143,8 @@ bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
                   (SELECT c.url FROM downloads_url_chains c WHERE c.id = d.id ORDER BY c.chain_index)),
                d.referrer, d.tab_url
         FROM downloads d
-        WHERE ((d.target_path >= ?1 AND d.target_path < ?2) OR (d.current_path >= ?1 AND d.current_path < ?2))
-          AND tarnwick_wanted(d.target_path, d.current_path))sql");
+        WHERE tarnwick_wanted(d.target_path, d.current_path))sql");
     if (!statement) return false;
-    bindText(statement.get(), 1, lookup.folderPrefix);
-    bindText(statement.get(), 2, upperBound(lookup.folderPrefix));
     std::vector<std::string> addresses;
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -215,8 +212,16 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
             const auto* self = static_cast<const Lookup*>(sqlite3_user_data(context));
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
             const std::string_view url(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
-            const std::optional<std::string> path = filePathOf(url);
-            sqlite3_result_int(context, path && self->accepts(*path) ? 1 : 0);
+            // Most file URLs need no decoding: their path follows the scheme as it is.
+            constexpr std::string_view scheme = "file://";
+            bool wanted;
+            if (url.substr(0, scheme.size()) == scheme && url.find_first_of("%?#", scheme.size()) == std::string_view::npos)
+                wanted = self->accepts(url.substr(scheme.size()));
+            else if (const std::optional<std::string> path = filePathOf(url))
+                wanted = self->accepts(*path);
+            else
+                wanted = false;
+            sqlite3_result_int(context, wanted ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
     const Statement statement = prepare(db, R"sql(
