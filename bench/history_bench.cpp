@@ -30,9 +30,10 @@ double median(std::vector<double> values) {
 double scanMs(const std::string& folder, const ScanOptions& options, std::size_t& withSources) {
     const auto start = std::chrono::steady_clock::now();
     const ScanResult result = scanFolder(FileUrl::fromPath(folder), {}, nullptr, {}, options);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    withSources = static_cast<std::size_t>(
-        std::count_if(result.entries.begin(), result.entries.end(), [](const Entry& e) { return !e.origins.empty(); }));
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    withSources = static_cast<std::size_t>(std::count_if(result.entries.begin(), result.entries.end(),
+                                                         [](const Entry& e) { return !e.origins.empty(); }));
     return ms;
 }
 
@@ -54,9 +55,11 @@ int main(int argc, char** argv) {
     test::makeDir(folder);
     // Sizes all differ, so no file is a duplicate candidate and the scan is the metadata pass.
     for (int i = 0; i < files; ++i)
-        test::writeFile(folder + "/download " + std::to_string(i) + ".bin", std::string(static_cast<std::size_t>(i + 1), 'x'));
+        test::writeFile(folder + "/download " + std::to_string(i) + ".bin",
+                        std::string(static_cast<std::size_t>(i + 1), 'x'));
 
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     {
         test::ChromiumHistory chromium(work / "History");
         test::FirefoxPlaces firefox(work / "places.sqlite", test::Journal::rollback);
@@ -69,12 +72,14 @@ int main(int argc, char** argv) {
                                                : "deleted " + std::to_string(i) + ".bin";
             const std::string n = std::to_string(i);
             const std::int64_t when = test::unixMicros(now - 3600.0 - (downloads - i));
-            chromium.addDownload(folder + "/" + name, when,
-                                 {"https://example.org/get?id=" + n, "https://cdn" + std::to_string(i % 50) +
-                                                                         ".example.net/files/" + n + "/payload.bin?sig=0f3a9"},
-                                 "https://example.org/downloads/" + n, "https://example.org/downloads/" + n);
+            chromium.addDownload(
+                folder + "/" + name, when,
+                {"https://example.org/get?id=" + n, "https://cdn" + std::to_string(i % 50) +
+                                                        ".example.net/files/" + n + "/payload.bin?sig=0f3a9"},
+                "https://example.org/downloads/" + n, "https://example.org/downloads/" + n);
             firefox.addDownload(FileUrl::fromPath(folder + "/" + name).toString(), when,
-                                "https://cdn.example.net/files/" + n + "/payload.bin", "https://example.org/downloads/" + n);
+                                "https://cdn.example.net/files/" + n + "/payload.bin",
+                                "https://example.org/downloads/" + n);
         }
         chromium.commit();
         firefox.commit();
@@ -98,16 +103,22 @@ int main(int argc, char** argv) {
     const double base = median(plain);
     const double chromiumCost = median(withChromium) - base;
     const double firefoxCost = median(withFirefox) - base;
-    std::printf("   folder of %d files without recorded sources; histories of %d downloads each, %d of them the folder's\n",
-                files, downloads, files);
-    std::printf("   scan without histories        median %7.1f ms  (%zu files with sources)\n", base, sourcedNone);
-    std::printf("   with the Chromium History     median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
-                median(withChromium), sourcedChromium, chromiumCost);
-    std::printf("   with the Firefox places       median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
-                median(withFirefox), sourcedFirefox, firefoxCost);
+    std::printf(
+        "   folder of %d files without recorded sources; histories of %d downloads each, %d of them the "
+        "folder's\n",
+        files, downloads, files);
+    std::printf("   scan without histories        median %7.1f ms  (%zu files with sources)\n", base,
+                sourcedNone);
+    std::printf(
+        "   with the Chromium History     median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
+        median(withChromium), sourcedChromium, chromiumCost);
+    std::printf(
+        "   with the Firefox places       median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
+        median(withFirefox), sourcedFirefox, firefoxCost);
     const double worst = std::max(chromiumCost, firefoxCost);
     std::printf("   target history cost (ms) %23.1f <= 50    %s\n", worst, worst <= 50 ? "met" : "MISSED");
-    const bool complete = sourcedChromium == static_cast<std::size_t>(files) && sourcedFirefox == static_cast<std::size_t>(files);
+    const bool complete = sourcedChromium == static_cast<std::size_t>(files) &&
+                          sourcedFirefox == static_cast<std::size_t>(files);
     if (!complete) std::printf("   (not every file found its sources: the figures are not comparable)\n");
     return complete ? 0 : 1;
 }

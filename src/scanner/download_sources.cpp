@@ -19,7 +19,8 @@ namespace {
 // Allows for a browser noting the download shortly after it made the file, and for arrival times
 // that fall back to whole seconds.
 constexpr std::int64_t arrivalSlackMicros = 60'000'000;
-// A history is copied whole for every scan; one beyond this size is not read at all.
+// A history that has to be copied (its browser wrote while it was read in place) is not copied beyond
+// this size.
 constexpr std::uint64_t maxHistoryBytes = std::uint64_t{1} << 30;
 // Chromium counts microseconds from 1601-01-01T00:00:00Z.
 constexpr std::int64_t chromiumEpochOffsetMicros = 11'644'473'600'000'000;
@@ -36,11 +37,11 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // The owner's database, read where it lies through the lock-free read-only layer.
 Database openInPlace(const std::string& path) {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, readOnlyVfsName());
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, readOnlyVfsName());
     Database db(raw);
     if (opened != SQLITE_OK) return nullptr;
-    if (sqlite3_exec(db.get(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_exec(db.get(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK)
         return nullptr;
     return db;
 }
@@ -49,11 +50,12 @@ Database openInPlace(const std::string& path) {
 // half-done transaction into it; nothing of ours writes (query_only).
 Database openCopy(const std::string& path) {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (opened != SQLITE_OK) return nullptr;
-    if (sqlite3_exec(db.get(), "PRAGMA query_only = ON; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_exec(db.get(), "PRAGMA query_only = ON; PRAGMA temp_store = MEMORY", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
         return nullptr;
     return db;
 }
@@ -92,7 +94,8 @@ struct Lookup {
     std::stop_token stop;
 
     bool accepts(std::string_view path) const {
-        if (path.size() <= folderPrefix.size() || path.substr(0, folderPrefix.size()) != folderPrefix) return false;
+        if (path.size() <= folderPrefix.size() || path.substr(0, folderPrefix.size()) != folderPrefix)
+            return false;
         if (path.find('/', folderPrefix.size()) != std::string_view::npos) return false;
         return wanted->contains(path.substr(folderPrefix.size()));
     }
@@ -130,7 +133,8 @@ bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
             std::string_view paths[2];
             for (int i = 0; i < 2; ++i) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
-                paths[i] = std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
+                paths[i] = std::string_view(text ? text : "",
+                                            static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
             }
             // A finished download's two paths are the same.
             const bool wanted = self->accepts(paths[0]) || (paths[1] != paths[0] && self->accepts(paths[1]));
@@ -157,9 +161,10 @@ bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
             addAddress(addresses, chain.back());
             addAddress(addresses, chain.front());
         }
-        for (int column = 4; column <= 5; ++column) addAddress(addresses, columnText(statement.get(), column));
-        sources.add(std::string(path),
-                    sqlite3_column_int64(statement.get(), 2) - chromiumEpochOffsetMicros, addresses);
+        for (int column = 4; column <= 5; ++column)
+            addAddress(addresses, columnText(statement.get(), column));
+        sources.add(std::string(path), sqlite3_column_int64(statement.get(), 2) - chromiumEpochOffsetMicros,
+                    addresses);
     }
     return step == SQLITE_DONE;
 }
@@ -211,11 +216,13 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
         [](sqlite3_context* context, int, sqlite3_value** values) {
             const auto* self = static_cast<const Lookup*>(sqlite3_user_data(context));
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-            const std::string_view url(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+            const std::string_view url(text ? text : "",
+                                       static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
             // Most file URLs need no decoding: their path follows the scheme as it is.
             constexpr std::string_view scheme = "file://";
             bool wanted;
-            if (url.substr(0, scheme.size()) == scheme && url.find_first_of("%?#", scheme.size()) == std::string_view::npos)
+            if (url.substr(0, scheme.size()) == scheme &&
+                url.find_first_of("%?#", scheme.size()) == std::string_view::npos)
                 wanted = self->accepts(url.substr(scheme.size()));
             else if (const std::optional<std::string> path = filePathOf(url))
                 wanted = self->accepts(*path);
@@ -262,7 +269,8 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
 // Reads one history's records into `sources`; false when the database could not be read through.
 bool readHistory(sqlite3* db, BrowserFamily family, const Lookup& lookup, DownloadSources& sources) {
     sqlite3_progress_handler(db, 10000, &interruptWhenStopped, const_cast<Lookup*>(&lookup));
-    return family == BrowserFamily::chromium ? readChromium(db, lookup, sources) : readFirefox(db, lookup, sources);
+    return family == BrowserFamily::chromium ? readChromium(db, lookup, sources)
+                                             : readFirefox(db, lookup, sources);
 }
 
 // Reads the database where it lies, without locks: only the pages the queries need are read.
@@ -280,7 +288,8 @@ std::optional<DownloadSources> readInPlace(const HistoryFile& history, const Loo
 }
 
 // Reads a private copy of the database and its logs, the way for a database that keeps changing.
-std::optional<DownloadSources> readCopy(const HistoryFile& history, const Lookup& lookup, const std::string& folder) {
+std::optional<DownloadSources> readCopy(const HistoryFile& history, const Lookup& lookup,
+                                        const std::string& folder) {
     const std::optional<std::string> copy = copyDatabase(history.path, folder, "history", maxHistoryBytes);
     if (!copy) return std::nullopt;
     DownloadSources found;
@@ -335,7 +344,8 @@ bool FileNames::contains(std::string_view name) const {
     }
 }
 
-void DownloadSources::add(std::string path, std::int64_t unixMicros, const std::vector<std::string>& addresses) {
+void DownloadSources::add(std::string path, std::int64_t unixMicros,
+                          const std::vector<std::string>& addresses) {
     byPath_[std::move(path)].push_back(DownloadRecord{unixMicros, addresses});
 }
 

@@ -59,7 +59,6 @@ private:
 // browser writes meanwhile is read again from a private copy. Never fails: a missing, damaged or
 // unreadable history contributes nothing. Ends early, with what it has, when `stop` is requested.
 DownloadSources readDownloadSources(const std::vector<HistoryFile>& histories, const FileUrl& folder,
-                                    const FileNames& wanted,
-                                    std::stop_token stop = {});
+                                    const FileNames& wanted, std::stop_token stop = {});
 
 }  // namespace tarnwick

@@ -27,9 +27,16 @@ constexpr std::array<std::string_view, 4> firefoxHomeFolders{
 
 // Chromium-family user-data folders inside the XDG configuration folder.
 constexpr std::array<std::string_view, 10> chromiumConfigFolders{
-    "chromium",        "google-chrome",       "google-chrome-beta", "google-chrome-unstable",
-    "BraveSoftware/Brave-Browser", "microsoft-edge", "microsoft-edge-beta", "microsoft-edge-dev",
-    "vivaldi",         "vivaldi-snapshot",
+    "chromium",
+    "google-chrome",
+    "google-chrome-beta",
+    "google-chrome-unstable",
+    "BraveSoftware/Brave-Browser",
+    "microsoft-edge",
+    "microsoft-edge-beta",
+    "microsoft-edge-dev",
+    "vivaldi",
+    "vivaldi-snapshot",
 };
 
 // The same browsers packaged as Snaps and Flatpaks, relative to the home folder.
@@ -143,7 +150,8 @@ std::vector<HistoryFile> findDownloadHistories(const std::string& home, const st
     std::vector<std::string> firefoxRoots;
     if (!configHome.empty()) firefoxRoots.push_back(configHome + "/mozilla/firefox");
     if (!home.empty())
-        for (std::string_view folder : firefoxHomeFolders) firefoxRoots.push_back(home + "/" + std::string(folder));
+        for (std::string_view folder : firefoxHomeFolders)
+            firefoxRoots.push_back(home + "/" + std::string(folder));
     for (const std::string& root : firefoxRoots) {
         const std::string ini = readSmallFile(root + "/profiles.ini");
         for (const std::string& profile : firefoxProfilesIn(ini, root))
@@ -155,7 +163,8 @@ std::vector<HistoryFile> findDownloadHistories(const std::string& home, const st
         for (std::string_view folder : chromiumConfigFolders)
             chromiumRoots.push_back(configHome + "/" + std::string(folder));
     if (!home.empty())
-        for (std::string_view folder : chromiumHomeFolders) chromiumRoots.push_back(home + "/" + std::string(folder));
+        for (std::string_view folder : chromiumHomeFolders)
+            chromiumRoots.push_back(home + "/" + std::string(folder));
     for (const std::string& root : chromiumRoots)
         for (const std::string& profile : chromiumProfilesIn(root))
             found.add(BrowserFamily::chromium, root + "/" + profile + "/History");

@@ -77,8 +77,8 @@ const Piece* pieceFor(File* self, int amount, sqlite3_int64 offset) {
     chosen->bytes.resize(static_cast<std::size_t>(pieceBytes));
     chosen->length = std::min(pieceBytes, size - start);
     chosen->start = -1;
-    if (self->real->pMethods->xRead(self->real, chosen->bytes.data(), static_cast<int>(chosen->length), start) !=
-        SQLITE_OK)
+    if (self->real->pMethods->xRead(self->real, chosen->bytes.data(), static_cast<int>(chosen->length),
+                                    start) != SQLITE_OK)
         return nullptr;
     chosen->start = start;
     chosen->used = ++self->reads;
@@ -164,10 +164,25 @@ int shmUnmap(sqlite3_file* file, int) {
 }
 
 const sqlite3_io_methods methods = {
-    2,         fileClose,  fileRead,     fileWrite,      fileTruncate,         fileSync,
-    fileSize,  fileLock,   fileLock,     fileCheckReservedLock, fileControl, fileSectorSize,
-    fileDeviceCharacteristics, shmMap, shmLock, shmBarrier, shmUnmap,
-    nullptr,   nullptr,
+    2,
+    fileClose,
+    fileRead,
+    fileWrite,
+    fileTruncate,
+    fileSync,
+    fileSize,
+    fileLock,
+    fileLock,
+    fileCheckReservedLock,
+    fileControl,
+    fileSectorSize,
+    fileDeviceCharacteristics,
+    shmMap,
+    shmLock,
+    shmBarrier,
+    shmUnmap,
+    nullptr,
+    nullptr,
 };
 
 int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -176,7 +191,8 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     self->real = reinterpret_cast<sqlite3_file*>(self + 1);
     // Only the owner's files, and only for reading; the connection keeps its temporary data in
     // memory, so it has no files of its own.
-    if (!name || !(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL))) return SQLITE_CANTOPEN;
+    if (!name || !(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)))
+        return SQLITE_CANTOPEN;
     const int realFlags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_DELETEONCLOSE |
                                      SQLITE_OPEN_EXCLUSIVE)) |
                           SQLITE_OPEN_READONLY;

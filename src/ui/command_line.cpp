@@ -21,8 +21,8 @@ const QString usage = QStringLiteral(
 // The toolkit's own options that take a value, and those that take none (QGuiApplication and
 // QApplication read them; session managers restart programs with -session).
 constexpr std::array<const char*, 10> toolkitValueOptions{
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-    "-qwindowicon", "-qwindowtitle", "-session", "-style", "-stylesheet"};
+    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",       "-session",       "-style",  "-stylesheet"};
 constexpr std::array<const char*, 2> toolkitFlags{"-reverse", "-widgetcount"};
 
 template <std::size_t N>
@@ -72,7 +72,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
             command.text = QStringLiteral("Tarnwick ") + version + QLatin1Char('\n');
             return command;
         } else if (isOneOf(argument, toolkitValueOptions)) {
-            if (++i == arguments.size()) return refuse(QStringLiteral("option '%1' needs a value").arg(argument));
+            if (++i == arguments.size())
+                return refuse(QStringLiteral("option '%1' needs a value").arg(argument));
         } else if (!isOneOf(argument, toolkitFlags) && !isToolkitValueOptionWithValue(argument)) {
             return refuse(QStringLiteral("unknown option '%1'").arg(argument));
         }

@@ -38,8 +38,9 @@ bool SingleInstance::activateRunning(const QString& folder) const {
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(answerTimeoutMs)) return false;
-    socket.write(folder.isEmpty() ? activateRequest
-                                  : openPrefix + QFile::encodeName(folder).toBase64() + QByteArrayLiteral("\n"));
+    socket.write(folder.isEmpty()
+                     ? activateRequest
+                     : openPrefix + QFile::encodeName(folder).toBase64() + QByteArrayLiteral("\n"));
     if (!socket.waitForBytesWritten(answerTimeoutMs)) return false;
     // Only an instance that answers counts: a socket file left by a crashed process refuses the
     // connection, and a stuck one times out.
@@ -77,7 +78,8 @@ bool SingleInstance::listen() {
                     const auto decoded = QByteArray::fromBase64Encoding(
                         request.mid(openPrefix.size()).chopped(1), QByteArray::AbortOnBase64DecodingErrors);
                     const QByteArray& bytes = decoded.decoded;
-                    if (decoded && !bytes.contains('\0') && bytes.startsWith('/')) folder = QFile::decodeName(bytes);
+                    if (decoded && !bytes.contains('\0') && bytes.startsWith('/'))
+                        folder = QFile::decodeName(bytes);
                 }
                 if (request == activateRequest || folder) {
                     socket->write(activatedAnswer);

@@ -50,8 +50,9 @@ struct FileState {
     timespec modified;
     timespec changed;
     bool operator==(const FileState& o) const {
-        return exists == o.exists && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        return exists == o.exists && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
@@ -73,16 +74,19 @@ TEST(DownloadHistories, FindsTheProfilesOfBothFamiliesInTheirKnownPlaces) {
     makeDirs(classic);
     writeFile(classic + "/profiles.ini",
               "[Install4F96D1932A9F858E]\r\nDefault=ab.default-release\r\n\r\n"
-              "[Profile1]\r\nName=work\r\nIsRelative=0\r\nPath=" + home.path() + "/work-profile\r\n\r\n"
-              "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=ab.default-release\r\nDefault=1\r\n\r\n"
-              "[Profile2]\r\nName=gone\r\nIsRelative=1\r\nPath=never.made\r\n");
+              "[Profile1]\r\nName=work\r\nIsRelative=0\r\nPath=" +
+                  home.path() +
+                  "/work-profile\r\n\r\n"
+                  "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=ab.default-release\r\nDefault=1\r\n\r\n"
+                  "[Profile2]\r\nName=gone\r\nIsRelative=1\r\nPath=never.made\r\n");
     touch(classic + "/ab.default-release/places.sqlite");
     touch(home / "work-profile/places.sqlite");
     makeDirs(config + "/mozilla/firefox");
     writeFile(config + "/mozilla/firefox/profiles.ini", test::firefoxProfilesIni({"x.default"}));
     touch(config + "/mozilla/firefox/x.default/places.sqlite");
     makeDirs(home / "snap/firefox/common/.mozilla/firefox");
-    writeFile(home / "snap/firefox/common/.mozilla/firefox/profiles.ini", test::firefoxProfilesIni({"s.default"}));
+    writeFile(home / "snap/firefox/common/.mozilla/firefox/profiles.ini",
+              test::firefoxProfilesIni({"s.default"}));
     touch(home / "snap/firefox/common/.mozilla/firefox/s.default/places.sqlite");
     // Chromium family: numbered profiles, not the guest's; Brave; a Flatpak Chrome; and a folder
     // linked to another, read once.
@@ -126,17 +130,23 @@ TEST(DownloadHistories, ChromiumDownloadsGiveTheirAddressesWhenTheAttributesGive
                         {"https://example.org/get/tool?id=3", "blob:https://example.org/x",
                          "https://user:secret@cdn.example/files/tool.deb?token=abc#frag"},
                         "https://example.org/downloads", "https://example.org/downloads?tab=1");
-    history.addDownload(downloads + "/tagged.pdf", unixMicros(now - 5), {"https://history.example/tagged.pdf"});
+    history.addDownload(downloads + "/tagged.pdf", unixMicros(now - 5),
+                        {"https://history.example/tagged.pdf"});
     // Several downloads to one path: the newest that is not newer than the file wins.
     history.addDownload(downloads + "/again.zip", unixMicros(now - 7200), {"https://old.example/again.zip"});
-    history.addDownload(downloads + "/again.zip", unixMicros(now - 3600), {"https://right.example/again.zip"});
-    history.addDownload(downloads + "/again.zip", unixMicros(now + 3600), {"https://later.example/again.zip"});
+    history.addDownload(downloads + "/again.zip", unixMicros(now - 3600),
+                        {"https://right.example/again.zip"});
+    history.addDownload(downloads + "/again.zip", unixMicros(now + 3600),
+                        {"https://later.example/again.zip"});
     // Same names elsewhere are other files.
-    history.addDownload(downloads + "/sub/nowhere.txt", unixMicros(now - 5), {"https://sub.example/nowhere.txt"});
-    history.addDownload(home / "Elsewhere/nowhere.txt", unixMicros(now - 5), {"https://else.example/nowhere.txt"});
+    history.addDownload(downloads + "/sub/nowhere.txt", unixMicros(now - 5),
+                        {"https://sub.example/nowhere.txt"});
+    history.addDownload(home / "Elsewhere/nowhere.txt", unixMicros(now - 5),
+                        {"https://else.example/nowhere.txt"});
     // Only the in-progress path is known for a download the browser has not finished naming.
-    history.addDownload("", unixMicros(now - 5), {"ftp://mirror.example/partly.iso", "https://mirror.example/partly.iso"},
-                        "", "", downloads + "/partly.iso");
+    history.addDownload("", unixMicros(now - 5),
+                        {"ftp://mirror.example/partly.iso", "https://mirror.example/partly.iso"}, "", "",
+                        downloads + "/partly.iso");
     history.lock();
     const FileState before = stateOf(profile + "/History");
 
@@ -179,7 +189,8 @@ TEST(DownloadHistories, FirefoxDownloadsAreReadFromRowsThatAreOnlyInTheLog) {
     // The rows are in the write-ahead log only: the database file itself has none.
     const std::string immutable = "file:" + root + "/ab.default-esr/places.sqlite?immutable=1";
     sqlite3* direct = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(immutable.c_str(), &direct, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(immutable.c_str(), &direct, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
+              SQLITE_OK);
     EXPECT_NE(sqlite3_exec(direct, "SELECT * FROM moz_annos", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(direct);
 

@@ -38,7 +38,8 @@ std::optional<std::string> onPath(const std::vector<std::string>& names) {
         const std::string folder = rest.substr(0, colon);
         rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
         for (const std::string& name : names)
-            if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
+            if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
+                return folder + "/" + name;
     }
     return std::nullopt;
 }
@@ -121,8 +122,9 @@ protected:
     }
 
     std::vector<std::string> homeEnvironment() const {
-        return {"HOME=" + root.path(), "XDG_CONFIG_HOME=" + (root / ".config"), "XDG_CACHE_HOME=" + (root / ".cache"),
-                "XDG_DATA_HOME=" + (root / ".local/share"), "XDG_DOWNLOAD_DIR=" + downloads};
+        return {"HOME=" + root.path(), "XDG_CONFIG_HOME=" + (root / ".config"),
+                "XDG_CACHE_HOME=" + (root / ".cache"), "XDG_DATA_HOME=" + (root / ".local/share"),
+                "XDG_DOWNLOAD_DIR=" + downloads};
     }
     std::string page() const { return "http://127.0.0.1:" + port_ + "/page"; }
 
@@ -148,8 +150,8 @@ protected:
     std::string port_;
 };
 
-const std::vector<std::string> expected{"http://127.0.0.1:PORT/files/tool.deb", "http://127.0.0.1:PORT/get/tool",
-                                        "http://127.0.0.1:PORT/page"};
+const std::vector<std::string> expected{"http://127.0.0.1:PORT/files/tool.deb",
+                                        "http://127.0.0.1:PORT/get/tool", "http://127.0.0.1:PORT/page"};
 
 std::vector<std::string> withPort(std::vector<std::string> addresses, const std::string& port) {
     for (std::string& address : addresses) address.replace(address.find("PORT"), 4, port);
@@ -159,8 +161,12 @@ std::vector<std::string> withPort(std::vector<std::string> addresses, const std:
 TEST_F(RealBrowser, ChromiumWhileItRuns) {
     const auto chromium = onPath({"chromium", "chromium-browser", "google-chrome"});
     if (!chromium) GTEST_SKIP() << "no Chromium-family browser installed";
-    std::vector<std::string> argv{*chromium, "--headless=new", "--disable-gpu", "--no-first-run",
-                                  "--user-data-dir=" + (root / ".config/chromium"), page()};
+    std::vector<std::string> argv{*chromium,
+                                  "--headless=new",
+                                  "--disable-gpu",
+                                  "--no-first-run",
+                                  "--user-data-dir=" + (root / ".config/chromium"),
+                                  page()};
     if (::geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
     const Child browser(argv, homeEnvironment());
     ASSERT_TRUE(browser.started());
@@ -174,22 +180,28 @@ TEST_F(RealBrowser, FirefoxWhileItRuns) {
     if (!firefox) GTEST_SKIP() << "Firefox is not installed";
     const std::string profiles = root / ".mozilla/firefox";
     std::filesystem::create_directories(profiles + "/test.default");
-    writeFile(profiles + "/profiles.ini",
-              "[Profile0]\nName=default\nIsRelative=1\nPath=test.default\nDefault=1\n\n[General]\nVersion=2\n");
+    writeFile(
+        profiles + "/profiles.ini",
+        "[Profile0]\nName=default\nIsRelative=1\nPath=test.default\nDefault=1\n\n[General]\nVersion=2\n");
     writeFile(profiles + "/test.default/user.js",
               "user_pref(\"browser.download.useDownloadDir\", true);\n"
               "user_pref(\"browser.download.folderList\", 2);\n"
-              "user_pref(\"browser.download.dir\", \"" + downloads + "\");\n"
-              "user_pref(\"browser.download.always_ask_before_handling_new_types\", false);\n"
-              "user_pref(\"browser.helperApps.neverAsk.saveToDisk\", \"application/vnd.debian.binary-package\");\n"
-              "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-              "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n");
-    const Child browser({*firefox, "--headless", "--no-remote", "--profile", profiles + "/test.default", page()},
-                        homeEnvironment());
+              "user_pref(\"browser.download.dir\", \"" +
+                  downloads +
+                  "\");\n"
+                  "user_pref(\"browser.download.always_ask_before_handling_new_types\", false);\n"
+                  "user_pref(\"browser.helperApps.neverAsk.saveToDisk\", "
+                  "\"application/vnd.debian.binary-package\");\n"
+                  "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                  "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n");
+    const Child browser(
+        {*firefox, "--headless", "--no-remote", "--profile", profiles + "/test.default", page()},
+        homeEnvironment());
     ASSERT_TRUE(browser.started());
     const std::vector<std::string> sources = sourcesOnceDownloaded();
     // Firefox remembers the address it was asked for (the link) and the page; not the redirect.
-    EXPECT_EQ(sources, withPort({"http://127.0.0.1:PORT/files/tool.deb", "http://127.0.0.1:PORT/page"}, port_));
+    EXPECT_EQ(sources,
+              withPort({"http://127.0.0.1:PORT/files/tool.deb", "http://127.0.0.1:PORT/page"}, port_));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ public:
     }
     ~Insert() { sqlite3_finalize(statement_); }
     Insert& text(const std::string& value) {
-        sqlite3_bind_text(statement_, ++index_, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement_, ++index_, value.c_str(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
         return *this;
     }
     Insert& number(std::int64_t value) {
@@ -101,7 +102,8 @@ void ChromiumHistory::addDownload(const std::string& targetPath, std::int64_t st
                                   const std::string& tabUrl, const std::string& currentPath) {
     const std::int64_t id = nextId_++;
     const std::int64_t start = startUnixMicros + chromiumEpochOffsetMicros;
-    Insert(db_, R"sql(INSERT INTO downloads VALUES (?, ?, ?, ?, ?, 9, 9, 1, 0, 0, X'', ?, 0, 0, 0, ?, ?, '', ?, '',
+    Insert(db_,
+           R"sql(INSERT INTO downloads VALUES (?, ?, ?, ?, ?, 9, 9, 1, 0, 0, X'', ?, 0, 0, 0, ?, ?, '', ?, '',
                       'GET', '', '', '', '', '', 'application/octet-stream', 'application/octet-stream'))sql")
         .number(id)
         .text("0bd2bd5c-8f1c-4a4e-9e6e-" + std::to_string(100000000000 + id))
@@ -140,8 +142,8 @@ void ChromiumHistory::lock() {
 FirefoxPlaces::FirefoxPlaces(const std::string& path, Journal journal)
     : db_(create(path, journal, firefoxSchema)) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI'", -1,
-                       &statement, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI'",
+                       -1, &statement, nullptr);
     if (sqlite3_step(statement) == SQLITE_ROW) attribute_ = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
 }
@@ -154,7 +156,8 @@ std::int64_t FirefoxPlaces::placeFor(const std::string& url) {
     // Firefox finds a place by the hash of its address (its own hash function; any will do here).
     const auto hash = static_cast<std::int64_t>(std::hash<std::string>{}(url) >> 16);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT id FROM moz_places WHERE url_hash = ? AND url = ?", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT id FROM moz_places WHERE url_hash = ? AND url = ?", -1, &statement,
+                       nullptr);
     sqlite3_bind_int64(statement, 1, hash);
     sqlite3_bind_text(statement, 2, url.c_str(), -1, SQLITE_TRANSIENT);
     std::int64_t id = 0;
@@ -169,8 +172,9 @@ std::int64_t FirefoxPlaces::placeFor(const std::string& url) {
 }
 
 std::int64_t FirefoxPlaces::visit(std::int64_t place, std::int64_t fromVisit, std::int64_t when, int type) {
-    return Insert(db_, "INSERT INTO moz_historyvisits (from_visit, place_id, visit_date, visit_type, session) "
-                       "VALUES (?, ?, ?, ?, 0)")
+    return Insert(db_,
+                  "INSERT INTO moz_historyvisits (from_visit, place_id, visit_date, visit_type, session) "
+                  "VALUES (?, ?, ?, ?, 0)")
         .number(fromVisit)
         .number(place)
         .number(when)
@@ -178,15 +182,16 @@ std::int64_t FirefoxPlaces::visit(std::int64_t place, std::int64_t fromVisit, st
         .step();
 }
 
-void FirefoxPlaces::addDownload(const std::string& fileUrl, std::int64_t whenUnixMicros, const std::string& address,
-                                const std::string& fromPage) {
+void FirefoxPlaces::addDownload(const std::string& fileUrl, std::int64_t whenUnixMicros,
+                                const std::string& address, const std::string& fromPage) {
     std::int64_t pageVisit = 0;
     if (!fromPage.empty()) pageVisit = visit(placeFor(fromPage), 0, whenUnixMicros - 1000000, linkVisit);
     const std::int64_t place = placeFor(address);
     visit(place, pageVisit, whenUnixMicros - 50000, downloadVisit);
     // One destination per address: a later download of the same address replaces it, as in Firefox.
-    Insert(db_, "INSERT OR REPLACE INTO moz_annos (place_id, anno_attribute_id, content, flags, expiration, type, "
-                "dateAdded, lastModified) VALUES (?, ?, ?, 0, 4, 3, ?, ?)")
+    Insert(db_,
+           "INSERT OR REPLACE INTO moz_annos (place_id, anno_attribute_id, content, flags, expiration, type, "
+           "dateAdded, lastModified) VALUES (?, ?, ?, 0, 4, 3, ?, ?)")
         .number(place)
         .number(attribute_)
         .text(fileUrl)
@@ -206,8 +211,8 @@ void FirefoxPlaces::commit() {
 std::string firefoxProfilesIni(const std::vector<std::string>& relativeProfiles) {
     std::string ini;
     for (std::size_t i = 0; i < relativeProfiles.size(); ++i) {
-        ini += "[Profile" + std::to_string(i) + "]\nName=profile" + std::to_string(i) + "\nIsRelative=1\nPath=" +
-               relativeProfiles[i] + "\n" + (i == 0 ? "Default=1\n" : "") + "\n";
+        ini += "[Profile" + std::to_string(i) + "]\nName=profile" + std::to_string(i) +
+               "\nIsRelative=1\nPath=" + relativeProfiles[i] + "\n" + (i == 0 ? "Default=1\n" : "") + "\n";
     }
     ini += "[General]\nStartWithLastProfile=1\nVersion=2\n";
     return ini;

@@ -15,8 +15,8 @@ std::int64_t unixMicros(double unixSeconds);
 
 // How the database is kept while the object lives.
 enum class Journal {
-    rollback,        // Chromium's default: a rollback journal, the connection held exclusively
-    writeAheadLog,   // Firefox's: a write-ahead log that is never checkpointed while the object lives
+    rollback,       // Chromium's default: a rollback journal, the connection held exclusively
+    writeAheadLog,  // Firefox's: a write-ahead log that is never checkpointed while the object lives
 };
 
 // A Chromium-family profile's "History" with the tables that record downloads.

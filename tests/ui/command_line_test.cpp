@@ -31,8 +31,10 @@ TEST(CommandLine, WhatItDoesNotUnderstandIsRefusedWithOneLineAndTheUsage) {
         QString line;
     } rows[] = {
         {{QStringLiteral("--bogus")}, QStringLiteral("tarnwick: unknown option '--bogus'")},
-        {{QStringLiteral("-x"), QStringLiteral("Downloads")}, QStringLiteral("tarnwick: unknown option '-x'")},
-        {{QStringLiteral("one"), QStringLiteral("two")}, QStringLiteral("tarnwick: one folder at most, not 2")},
+        {{QStringLiteral("-x"), QStringLiteral("Downloads")},
+         QStringLiteral("tarnwick: unknown option '-x'")},
+        {{QStringLiteral("one"), QStringLiteral("two")},
+         QStringLiteral("tarnwick: one folder at most, not 2")},
         {{QStringLiteral("-style")}, QStringLiteral("tarnwick: option '-style' needs a value")},
     };
     for (const auto& row : rows) {
@@ -54,7 +56,8 @@ TEST(CommandLine, AFolderIsMadeAbsoluteAndTheToolkitsOptionsPassThrough) {
         {{QStringLiteral("/home/me/Downloads/")}, QStringLiteral("/home/me/Downloads")},
         {{QStringLiteral("some dir/inner")}, here + QStringLiteral("/some dir/inner")},
         {{QStringLiteral("--"), QStringLiteral("-odd name")}, here + QStringLiteral("/-odd name")},
-        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("/tmp/x"), QStringLiteral("-reverse")},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("/tmp/x"),
+          QStringLiteral("-reverse")},
          QStringLiteral("/tmp/x")},
         {{QStringLiteral("-session=1234"), QStringLiteral("/tmp/x")}, QStringLiteral("/tmp/x")},
     };
