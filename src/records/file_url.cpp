@@ -43,8 +43,13 @@ std::optional<FileUrl> FileUrl::parse(std::string_view text) {
     }
     std::string path = url.path();
     if (path.empty() || path.front() != '/') return std::nullopt;
-    // No path holds a NUL byte: one decoded from "%00" would cut the path short in every system call.
-    if (path.find('\0') != std::string::npos) return std::nullopt;
+    // No name holds a NUL byte or a slash: one decoded from "%00" would cut the path short in every
+    // system call, and one from "%2F" would turn a name into steps through other folders.
+    for (auto segment : url.encoded_segments()) {
+        if (segment.find("%00") != std::string_view::npos || segment.find("%2F") != std::string_view::npos ||
+            segment.find("%2f") != std::string_view::npos)
+            return std::nullopt;
+    }
     return fromPath(path);
 }
 

@@ -2,15 +2,16 @@
 
 #include "ui/display_text.h"
 #include "ui/file_glyph.h"
+#include "ui/history_accessible.h"
 #include "ui/palette.h"
 #include "ui/symbol_label.h"
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,10 +22,6 @@
 namespace tarnwick {
 
 namespace {
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 QString capitalisedWords(const std::string& state) {
     QString text = QString::fromStdString(state);
@@ -40,21 +37,19 @@ QString capitalisedWords(const std::string& state) {
     return text;
 }
 
-constexpr int undoWidth = 64;
-constexpr int undoHeight = 26;
-
 }  // namespace
 
 QString historyDetails(const MoveRecord& record) {
     // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
     const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
-    const QString place = inTrash ? QStringLiteral("Trash") : decoded(record.destination.parent().fileName());
+    const QString place = inTrash ? QStringLiteral("Trash") : displayName(record.destination.parent());
     return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
 }
 
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {
     connect(&w_, &Workspace::historyChanged, this, [this] {
         beginResetModel();
+        rowsReady_ = false;
         endResetModel();
     });
     connect(&w_, &Workspace::actingChanged, this, [this] {
@@ -71,17 +66,27 @@ const MoveRecord* HistoryModel::record(int row) const {
     return &w_.history()[static_cast<std::size_t>(row)];
 }
 
+std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
+    if (!rowsReady_) {
+        rows_.clear();
+        rows_.reserve(w_.history().size());
+        for (std::size_t i = 0; i < w_.history().size(); ++i)
+            rows_.emplace(w_.history()[i].id, static_cast<int>(i));
+        rowsReady_ = true;
+    }
+    const auto found = rows_.find(id);
+    if (found == rows_.end()) return std::nullopt;
+    return found->second;
+}
+
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     const MoveRecord* r = record(index.row());
     if (!r || index.parent().isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return decoded(r->item.url.fileName());
-        case Qt::AccessibleTextRole: {
-            QString text = decoded(r->item.url.fileName()) + QStringLiteral(", ") + historyDetails(*r);
-            if (r->isRestorable()) text += QStringLiteral(", Undo");
-            return text;
-        }
+            return displayName(r->item.url);
+        case Qt::AccessibleTextRole:
+            return displayName(r->item.url) + QStringLiteral(", ") + historyDetails(*r);
         case DetailsRole:
             return historyDetails(*r);
         case KindRole:
@@ -96,14 +101,16 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 HistoryDelegate::HistoryDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-    nameFont_ = systemFont(Palette::bodyTextSize, QFont::Medium);
-    captionFont_ = systemFont(Palette::captionTextSize);
+    nameFont_ = styledFont(TextStyle::body, QFont::Medium);
+    captionFont_ = styledFont(TextStyle::caption);
 }
 
 QRect HistoryDelegate::undoRect(const QRect& row) {
     const QRect content =
         row.adjusted(Palette::listInset, 0, -Palette::listInset - Palette::listRowInnerPadding, 0);
-    return {content.right() + 1 - undoWidth, row.center().y() - undoHeight / 2 + 1, undoWidth, undoHeight};
+    const QSize size = Palette::undoButtonSize;
+    return {content.right() + 1 - size.width(), row.center().y() - size.height() / 2 + 1, size.width(),
+            size.height()};
 }
 
 QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -158,7 +165,7 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     if (option.state & QStyle::State_HasFocus) {
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(withOpacity(Palette::accent(), 0.5));
+        painter->setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter->drawRoundedRect(QRectF(option.rect.adjusted(Palette::listInset, 0, -Palette::listInset, 0))
                                      .adjusted(0.5, 0.5, -0.5, -0.5),
                                  Palette::listSelectionRadius, Palette::listSelectionRadius);
@@ -187,6 +194,7 @@ bool HistoryDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 }
 
 HistoryListView::HistoryListView(QWidget* parent) : QListView(parent) {
+    installHistoryAccessibility();
     setObjectName(QStringLiteral("historyList"));
     setAccessibleName(QStringLiteral("Activity"));
     setUniformItemSizes(true);
@@ -214,11 +222,8 @@ void HistoryListView::keyPressEvent(QKeyEvent* event) {
 
 ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     setObjectName(QStringLiteral("activityArea"));
+    // The window's paper (the application palette's window colour) behind everything.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(palette);
 
     model_ = new HistoryModel(w_, this);
     list_ = new HistoryListView(this);
@@ -235,15 +240,15 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     column->addStretch(1);
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(),
-                                 Palette::largeTitleTextSize + 6, devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(), Palette::emptyStateSymbolSize,
+                                 devicePixelRatioF()));
     column->addWidget(icon);
-    auto* title = textLabel(QStringLiteral("Your filing history starts here"),
-                            systemFont(Palette::bodyTextSize, QFont::DemiBold), empty);
+    auto* title =
+        textLabel(QStringLiteral("Your filing history starts here"), styledFont(TextStyle::headline), empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* caption = textLabel(QStringLiteral("Files you move in this workspace can be restored here."),
-                              systemFont(Palette::bodyTextSize), empty);
+                              styledFont(TextStyle::body), empty);
     caption->setAlignment(Qt::AlignCenter);
     setTextColor(caption, Palette::muted());
     column->addWidget(caption);
@@ -256,7 +261,17 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
 
-    connect(model_, &QAbstractItemModel::modelReset, this, &ActivityArea::updateContent);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        restoreCurrent();
+        updateContent();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid()) return;
+                currentRow_ = current.row();
+                const MoveRecord* record = model_->record(current.row());
+                currentId_ = record ? std::optional(record->id) : std::nullopt;
+            });
     updateContent();
 }
 
@@ -264,6 +279,13 @@ void ActivityArea::undo(const QModelIndex& index) {
     const MoveRecord* record = model_->record(index.row());
     if (!record || !record->isRestorable() || w_.acting()) return;
     w_.restoreMove(*record);
+}
+
+void ActivityArea::restoreCurrent() {
+    if (currentRow_ < 0 || model_->rowCount() == 0) return;
+    std::optional<int> row = currentId_ ? model_->rowOf(*currentId_) : std::nullopt;
+    if (!row) row = std::min(currentRow_, model_->rowCount() - 1);
+    list_->selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::NoUpdate);
 }
 
 void ActivityArea::updateContent() {

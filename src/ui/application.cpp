@@ -9,6 +9,7 @@
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/symbols.h"
+#include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
 
@@ -66,30 +67,36 @@ int runApplication(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setOrganizationName(QLatin1String(appName));
+    QApplication::setApplicationName(QLatin1String(appName));
     QApplication::setApplicationVersion(buildSettings().shortVersion);
     // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
 
     // A second launch brings the running window forward (with the folder it names) and leaves.
-    SingleInstance instance(SingleInstance::defaultSocketPath());
+    const QString instancePath = SingleInstance::defaultSocketPath();
+    if (instancePath.isEmpty())
+        std::fputs(
+            "tarnwick: no runtime folder private to this user (XDG_RUNTIME_DIR); a second launch "
+            "will not raise this window\n",
+            stderr);
+    SingleInstance instance(instancePath);
     if (instance.activateRunning(command.folder)) return 0;
 
     // One process per library: a second instance must never write the same journal.
     std::unique_ptr<LibraryLock> lock;
     try {
-        lock = LibraryLock::acquire(Workspace::supportFolder());
+        lock = LibraryLock::acquire(supportFolder());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick: cannot lock the library in %s: %s\n",
-                     qPrintable(Workspace::supportFolder()), e.what());
+                     qPrintable(supportFolder()), e.what());
         return 1;
     }
     if (!lock) {
         std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
         return 1;
     }
-    if (!instance.listen())
+    if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
 
     applyLightLook();

@@ -1,17 +1,19 @@
 #include "ui/provenance_inspector.h"
 
 #include "records/entry.h"
+#include "ui/accessible_buttons.h"
 #include "ui/display_text.h"
 #include "ui/file_actions.h"
 #include "ui/file_glyph.h"
-#include "ui/file_list_model.h"
 #include "ui/micro.h"
 #include "ui/palette.h"
+#include "ui/source_address.h"
 #include "ui/symbol_label.h"
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
 #include "ui/view_state.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
 #include <QDesktopServices>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,38 +77,21 @@ protected:
 
 }  // namespace
 
-QString elideMiddleLines(const QString& text, const QFont& font, int width, int maxLines) {
-    if (wrappedLines(text, font, width, maxLines) <= maxLines) return text;
-    const QString ellipsis(QChar(0x2026));
-    const auto candidate = [&](qsizetype keep) {
-        qsizetype head = (keep + 1) / 2;
-        qsizetype tail = keep / 2;
-        // Never split a surrogate pair.
-        if (head > 0 && head < text.size() && text[head - 1].isHighSurrogate()) --head;
-        if (tail > 0 && tail < text.size() && text[text.size() - tail].isLowSurrogate()) --tail;
-        return text.left(head) + ellipsis + text.right(tail);
-    };
-    qsizetype low = 0;
-    qsizetype high = text.size() - 1;
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (wrappedLines(candidate(mid), font, width, maxLines) <= maxLines) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
-    return candidate(low);
+QString elideAddressLines(const QString& address, const QFont& font, int width, int maxLines) {
+    return elideAddress(
+        address, [&](const QString& text) { return wrappedLines(text, font, width, maxLines) <= maxLines; });
 }
 
 SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
     : QAbstractButton(parent), target_(target) {
+    installButtonAccessibility();
     setText(text);
     setAccessibleName(text);
-    setToolTip(text);
+    // A tooltip that looks like markup would be read as rich text; this one is always the literal address.
+    setToolTip(Qt::convertFromPlainText(text));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QFont font = systemFont(Palette::captionTextSize);
+    QFont font = styledFont(TextStyle::caption);
     font.setUnderline(true);
     setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -115,11 +101,11 @@ SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
 }
 
 QString SourceLink::shownText() const {
-    return elideMiddleLines(text(), font(), width(), Palette::inspectorSourceLines);
+    return elideAddressLines(text(), font(), width(), Palette::inspectorSourceLines);
 }
 
 int SourceLink::heightForWidth(int width) const {
-    const int lines = wrappedLines(elideMiddleLines(text(), font(), width, Palette::inspectorSourceLines),
+    const int lines = wrappedLines(elideAddressLines(text(), font(), width, Palette::inspectorSourceLines),
                                    font(), width, Palette::inspectorSourceLines);
     return std::max(1, lines) * QFontMetrics(font()).lineSpacing();
 }
@@ -140,9 +126,7 @@ void SourceLink::paintEvent(QPaintEvent*) {
     painter.setPen(Palette::accent());
     layout.draw(&painter, QPointF(0, 0));
     if (hasFocus()) {
-        QColor ring = Palette::accent();
-        ring.setAlphaF(0.5f);
-        painter.setPen(ring);
+        painter.setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -198,15 +182,15 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* header = new QHBoxLayout;
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
-    auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
-                            systemFont(Palette::bodyTextSize, QFont::DemiBold), this);
+    auto* title =
+        textLabel(QStringLiteral("File Provenance Inspector"), styledFont(TextStyle::headline), this);
     setTextColor(title, Palette::ink());
     header->addWidget(title, 1, Qt::AlignTop);
-    header->addSpacing(4);
+    header->addSpacing(Palette::inspectorCloseSpacing);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("inspectorClose"));
     close->setAutoRaise(true);
-    close->setIcon(symbolIcon(u"xmark", Palette::muted(), 14));
+    close->setIcon(symbolIcon(u"xmark", Palette::muted(), Palette::smallSymbolSize));
     close->setAccessibleName(QStringLiteral("Close inspector"));
     close->setToolTip(QStringLiteral("Close inspector"));
     header->addWidget(close, 0, Qt::AlignTop);
@@ -218,7 +202,7 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* instructionPage = new QWidget(body_);
     auto* instructionColumn = new QVBoxLayout(instructionPage);
     instructionColumn->setContentsMargins(pad, pad, pad, pad);
-    instruction_ = textLabel(QString(), systemFont(Palette::calloutTextSize), instructionPage);
+    instruction_ = textLabel(QString(), styledFont(TextStyle::callout), instructionPage);
     instruction_->setObjectName(QStringLiteral("inspectorInstruction"));
     setTextColor(instruction_, Palette::muted());
     instructionColumn->addWidget(instruction_);
@@ -272,21 +256,22 @@ void ProvenanceInspector::refresh() {
 
 QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     auto* details = new WhiteLayer;
-    details->setFont(systemFont(Palette::captionTextSize));
+    details->setFont(styledFont(TextStyle::caption));
     auto* column = new QVBoxLayout(details);
     const int pad = Palette::inspectorDetailsPadding;
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(Palette::inspectorDetailsSpacing);
 
     column->addWidget(new FileGlyph(entry.kind, details), 0, Qt::AlignLeft);
-    auto* name = new SelectableText(FileListModel::fileName(entry), details);
+    const QString fileName = displayName(entry.url);
+    auto* name = new SelectableText(fileName, details);
     name->setObjectName(QStringLiteral("inspectorName"));
-    name->setFont(systemFont(Palette::bodyTextSize, QFont::DemiBold));
-    name->setAccessibleName(FileListModel::fileName(entry));
+    name->setFont(styledFont(TextStyle::headline));
+    name->setAccessibleName(fileName);
     column->addWidget(name);
     const std::string_view kind = rawValue(entry.kind);
     auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
-                               systemFont(Palette::calloutTextSize), details);
+                               styledFont(TextStyle::callout), details);
     kindName->setObjectName(QStringLiteral("inspectorKind"));
     column->addWidget(kindName);
     column->addWidget(divider(details));
@@ -297,11 +282,8 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         setTextColor(unknown, Palette::muted());
         column->addWidget(unknown);
     }
-    for (const std::string& origin : entry.origins) {
-        const QString text = QString::fromStdString(origin);
-        const QUrl target(text, QUrl::StrictMode);
-        if (!target.isValid() || target.isRelative()) continue;
-        auto* link = new SourceLink(text, target, details);
+    for (const SourceAddress& source : sourceAddresses(entry)) {
+        auto* link = new SourceLink(source.text, source.target, details);
         link->setObjectName(QStringLiteral("inspectorSource"));
         column->addWidget(link);
     }
@@ -318,7 +300,8 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         auto* row = new QHBoxLayout(matching);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(matching);
-        icon->setPixmap(symbolPixmap(u"square.on.square", Palette::ink(), 14, devicePixelRatioF()));
+        icon->setPixmap(
+            symbolPixmap(u"square.on.square", Palette::ink(), Palette::smallSymbolSize, devicePixelRatioF()));
         row->addWidget(icon);
         row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
         column->addWidget(matching);

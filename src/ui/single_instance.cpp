@@ -1,10 +1,10 @@
 #include "ui/single_instance.h"
 
-#include <QDir>
+#include "ui/private_socket.h"
+
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <optional>
 
@@ -28,16 +28,17 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultSocketPath() {
-    // $XDG_RUNTIME_DIR is private to the user; Qt makes a 0700 folder when the session has none.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/tarnwick.instance");
+    const std::optional<QString> folder = privateRuntimeFolder();
+    return folder ? *folder + QStringLiteral("/tarnwick.instance") : QString();
 }
 
 bool SingleInstance::activateRunning(const QString& folder) const {
+    if (path_.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(answerTimeoutMs)) return false;
+    // A listener of another user is told nothing and believed in nothing.
+    if (!peerIsThisUser(socket.socketDescriptor())) return false;
     socket.write(folder.isEmpty()
                      ? activateRequest
                      : openPrefix + QFile::encodeName(folder).toBase64() + QByteArrayLiteral("\n"));
@@ -52,6 +53,7 @@ bool SingleInstance::activateRunning(const QString& folder) const {
 
 bool SingleInstance::listen() {
     if (server_) return true;
+    if (path_.isEmpty()) return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path_)) {
@@ -65,6 +67,11 @@ bool SingleInstance::listen() {
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) {

@@ -1,6 +1,7 @@
 #include "workspace/remembered_folder.h"
 
 #include "records/tarnwick_error.h"
+#include "workspace/app_paths.h"
 #include "workspace/workspace.h"
 
 #include <QSettings>
@@ -18,7 +19,7 @@ namespace tarnwick {
 namespace {
 
 QSettings userSettings() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
+    return QSettings(QLatin1String(appName), QLatin1String(appName));
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include "library/library.h"
 #include "monitor/folder_monitor.h"
 #include "scanner/lanes.h"
+#include "workspace/app_paths.h"
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 #include "workspace/sample_builder.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -31,16 +31,13 @@ Workspace::Workspace(QObject* parent)
 Workspace::~Workspace() {
     monitor_.reset();
     cancelScan();
-    pendingText_.waitForFinished();
     // Jobs still suspended find the workspace gone when they resume and end there; the threads must
     // not outlive what their calls use.
     jobs_->waitForDone();
 }
 
-QString Workspace::supportFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    return data + QStringLiteral("/Tarnwick");
+void Workspace::waitForJobThreads() const {
+    jobs_->waitForDone();
 }
 
 int Workspace::metadataLanes() {
@@ -49,11 +46,6 @@ int Workspace::metadataLanes() {
 
 int Workspace::contentLanes() {
     return contentReads();
-}
-
-QString Workspace::libraryFile() {
-    const QString folder = supportFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/library.sqlite");
 }
 
 // --- property writes ---------------------------------------------------------------------------------
@@ -81,11 +73,6 @@ void Workspace::setProblem(std::optional<QString> problem) {
 
 void Workspace::setFiling(std::optional<Filing> filing) {
     assign(filing_, filing, &Workspace::filingChanged);
-}
-
-void Workspace::setRows(EntryList rows) {
-    discardLater(std::exchange(rows_, std::make_shared<const EntryList>(std::move(rows))));
-    emit rowsChanged();
 }
 
 void Workspace::setHistory(History history) {
@@ -168,15 +155,14 @@ void Workspace::start() {
         }
     }
 
-    const FileUrl sampleFolder =
-        FileUrl::fromPath((support + QLatin1Char('/') + QLatin1String(sampleFolderName)).toStdString());
+    const FileUrl sample = FileUrl::fromPath(sampleFolder().toStdString());
     try {
-        buildSample(sampleFolder);
+        buildSample(sample);
     } catch (...) {
         unavailable(failureOf(std::current_exception()).text);
         return;
     }
-    openFolder(sampleFolder, true);
+    openFolder(sample, true);
 }
 
 }  // namespace tarnwick

@@ -6,9 +6,7 @@
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 
-#include <QCoroFuture>
 #include <QFile>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -42,7 +40,6 @@ void Workspace::connect(const FileUrl& folder, bool remember) {
     // pass through the link.
     const FileUrl resolved = resolvedFolder(folder);
     if (remember) rememberFolder(resolved);
-    scoped_ = resolved;
     openFolder(resolved, false);
 }
 
@@ -56,19 +53,23 @@ void Workspace::forgetFolder() {
 }
 
 QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl folder) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     auto clearedCall = jobs_->library([library, folder] { library->clear(folder); });
-    const auto cleared = co_await clearedCall;
-    if (!self) co_return;
+    const auto cleared = co_await job.outcome(clearedCall);
+    if (!cleared) co_return;
     if (cleared->ok()) {
         forgetRememberedFolder();
-        scoped_.reset();
         started_ = false;
         setScanning(false);
         setActing(false);
         dirty_ = false;
+        // The forgotten folder is no longer shown, whatever start-up manages to open in its place: when
+        // it opens nothing, the views say that no folder is connected.
+        setSample(false);
+        setFolder(std::nullopt);
+        setHistory({});
+        applyEntries({});
         start();
     } else {
         setActing(false);

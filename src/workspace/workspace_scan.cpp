@@ -7,12 +7,9 @@
 #include "records/tarnwick_error.h"
 #include "scanner/scan_folder.h"
 #include "workspace/job_threads.h"
-#include "workspace/search_text.h"
 
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -57,13 +54,12 @@ void Workspace::refresh() {
 
 QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                                  std::stop_token stop) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
-    const auto current = [&] { return self && cycle == cycle_ && !stop.stop_requested(); };
-    // Every failure, a cancellation included, ends here; a stale or cancelled job changes nothing.
-    const auto fail = [&](const JobFailure& failure) {
-        if (!current() || failure.cancelled) return;
+    // A stale or cancelled job changes nothing.
+    JobGuard job(this, [this, cycle, stop] { return cycle == cycle_ && !stop.stop_requested(); });
+    if (!co_await job.nextTurn()) co_return;
+    // Every failure of a current job, a cancellation included, ends here.
+    const auto fail = [this](const JobFailure& failure) {
+        if (failure.cancelled) return;
         setProblem(failure.text);
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
@@ -84,12 +80,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         if (wantShown) shown = prepareRows(*previous);
         return std::make_pair(std::move(previous), std::move(shown));
     });
-    const auto cached = co_await cachedCall;
-    if (!current()) co_return;
-    if (!cached->ok()) {
-        fail(cached->failure);
-        co_return;
-    }
+    const auto cached = co_await job.success(cachedCall, fail);
+    if (!cached) co_return;
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
     // The scan holds the previous entries from here on, and drops them on its own thread.
     std::shared_ptr<EntryList> previous = std::move(cached->value->first);
@@ -97,7 +89,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 
     // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
     // while this scan is still the workspace's current one.
-    const ScanProgress progress = [self, cycle](const QString& text) {
+    const ScanProgress progress = [self = QPointer<Workspace>(this), cycle](const QString& text) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, cycle, text] {
@@ -113,12 +105,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         return std::make_pair(prepareRows(std::move(result.entries)), result.skipped);
     });
     previous.reset();
-    const auto scanned = co_await scannedCall;
-    if (!current()) co_return;
-    if (!scanned->ok()) {
-        fail(scanned->failure);
-        co_return;
-    }
+    const auto scanned = co_await job.success(scannedCall, fail);
+    if (!scanned) co_return;
 
     RowTable& table = scanned->value->first;
     const std::size_t skippedCount = scanned->value->second;
@@ -126,12 +114,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         library->putEntries(folder, *entries);
         return library->history(folder);
     });
-    const auto stored = co_await storedCall;
-    if (!current()) co_return;
-    if (!stored->ok()) {
-        fail(stored->failure);
-        co_return;
-    }
+    const auto stored = co_await job.success(storedCall, fail);
+    if (!stored) co_return;
 
     setHistory(std::move(*stored->value));
     setSkipped(static_cast<qint64>(skippedCount));
@@ -149,34 +133,15 @@ void Workspace::applyEntries(EntryList entries) {
 }
 
 void Workspace::applyTable(RowTable table) {
-    DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(table.entries);
-    qint64 total = 0;
-    for (const Entry& e : table.entries) total += e.stamp.bytes;
-
-    discardLater(std::move(searchText_));
-    searchText_ = std::move(table.text);
-    searchTextReady_ = searchText_.size() == table.entries.size();
-    rowIndexReady_ = false;
-    discardLater(std::exchange(rowIndex_, {}));
-    setRows(std::move(table.entries));
-    // Whatever held the last rows' texts, index or groups is freed on a worker thread too.
-    QFuture<std::vector<SearchText>> text;
-    if (!searchTextReady_) {
-        searchText_.clear();
-        text =
-            QtConcurrent::run(QThreadPool::globalInstance(), [rows = rows_] { return searchTexts(*rows); });
-    }
-    discardLater(std::exchange(pendingText_, std::move(text)));
-    discardLater(std::exchange(duplicateSets_, std::move(groups.sets)));
-    discardLater(std::exchange(duplicateIDs_, std::move(groups.ids)));
-    totalBytes_ = total;
+    rows_.replace(std::move(table));
+    emit rowsChanged();
     emit duplicateSetsChanged();
     emit duplicateIDsChanged();
     emit totalBytesChanged();
 
     UrlSet kept;
     for (const FileUrl& url : selection_) {
-        if (rowIndex(url)) kept.insert(url);
+        if (rowOf(url)) kept.insert(url);
     }
     setSelection(std::move(kept));
 }

@@ -34,7 +34,9 @@ TEST(FileUrl, ParseAcceptsOnlyLocalFileUrls) {
     EXPECT_EQ(FileUrl::parse("file:///tmp/folder/")->path, "/tmp/folder");
     for (const char* bad :
          {"", "not a url", "/tmp/x", "https://example.com/x", "file://server/share/x", "file:relative/path",
-          "file://user@/tmp/x", "file:///tmp/%zz", "file:///tmp/a%00b", "file:///%00"}) {
+          "file://user@/tmp/x", "file:///tmp/%zz", "file:///tmp/a%00b", "file:///%00",
+          // An encoded slash would make one name into a path through another folder.
+          "file:///tmp/..%2F..%2Fetc%2Fpasswd", "file:///tmp/a%2fb", "file:///%2F"}) {
         EXPECT_FALSE(FileUrl::parse(bad).has_value()) << bad;
     }
 }

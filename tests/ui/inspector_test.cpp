@@ -1,13 +1,16 @@
 // The provenance inspector: what it shows for one file, its instructions, and long addresses.
-#include "ui/display_text.h"
+#include "ui/file_glyph.h"
 #include "ui/provenance_inspector.h"
+#include "ui/symbol_label.h"
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -28,19 +31,34 @@ protected:
         inspector.show();
     }
 
-    // The details' children, top to bottom, by object name (unnamed ones by class).
-    std::vector<std::string> detailParts() {
-        std::vector<std::string> parts;
+    // What the user reads in the details, top to bottom: each part's text, "[glyph]" for the file's
+    // picture and "—" for a divider.
+    std::vector<std::string> detailTexts() {
+        std::vector<std::string> texts;
         QWidget* details = inspector.findChild<QScrollArea*>("inspectorDetails")->widget();
-        if (!details) return parts;
+        if (!details) return texts;
         QLayout* layout = details->layout();
         for (int i = 0; i < layout->count(); ++i) {
-            QWidget* child = layout->itemAt(i)->widget();
-            if (!child) continue;
-            const QString name = child->objectName();
-            parts.push_back(name.isEmpty() ? child->metaObject()->className() : name.toStdString());
+            QWidget* part = layout->itemAt(i)->widget();
+            if (!part) continue;
+            if (qobject_cast<FileGlyph*>(part)) {
+                texts.push_back("[glyph]");
+            } else if (qobject_cast<FillRect*>(part)) {
+                texts.push_back("—");
+            } else if (auto* text = qobject_cast<SelectableText*>(part)) {
+                texts.push_back(text->toPlainText().toStdString());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(part)) {
+                texts.push_back(button->text().toStdString());
+            } else if (auto* label = qobject_cast<QLabel*>(part)) {
+                texts.push_back(label->text().toStdString());
+            } else {
+                QStringList inner;  // a row of an icon and a text
+                for (QLabel* label : part->findChildren<QLabel*>())
+                    if (!label->text().isEmpty()) inner << label->text();
+                texts.push_back(inner.join(u' ').toStdString());
+            }
         }
-        return parts;
+        return texts;
     }
     std::vector<std::string> links() {
         std::vector<std::string> texts;
@@ -56,7 +74,8 @@ protected:
                static_cast<QWidget*>(inspector.findChild<QScrollArea*>("inspectorDetails"));
     }
 
-    test::LiveWorkspace live;
+    test::ScopedLocaleAndZone clock;
+    test::PrivateHome home;
     Workspace w;
     ViewState view;
     ProvenanceInspector inspector{w, view};
@@ -76,25 +95,21 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     w.setSelection({urlOf("twin-a.pdf")});
     ASSERT_TRUE(detailsShown());
     EXPECT_THAT(links(), ElementsAre("https://example.com/first.pdf", "https://referrer.example.org/page"));
-    EXPECT_THAT(detailParts(),
-                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
-                            "tarnwick::Micro", "inspectorSource", "inspectorSource", "tarnwick::Micro",
-                            "inspectorArrival", "tarnwick::FillRect", "inspectorMatching", "QLabel",
-                            "tarnwick::FillRect", "inspectorReveal"));
-    EXPECT_EQ(inspector.findChild<QLabel*>("inspectorArrival")->text(), dateText(Instant{700000000}));
-    EXPECT_EQ(inspector.findChild<QPushButton*>("inspectorReveal")->text(), "Show in File Manager");
+    EXPECT_THAT(detailTexts(),
+                ElementsAre("[glyph]", "twin-a.pdf", "Documents", "—", "RECORDED SOURCE",
+                            "https://example.com/first.pdf", "https://referrer.example.org/page", "ADDED",
+                            "8 Mar 2023 20:26:40", "—", "Matching content",
+                            "Another file has the same size and full SHA-256 hash. Review both copies before "
+                            "filing.",
+                            "—", "Show in File Manager"));
     auto* name = inspector.findChild<SelectableText*>("inspectorName");
     EXPECT_EQ(name->toPlainText(), "twin-a.pdf");
     EXPECT_TRUE(name->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     w.setSelection({urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_THAT(detailParts(),
-                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
-                            "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro", "inspectorArrival",
-                            "tarnwick::FillRect", "inspectorReveal"));
-    EXPECT_EQ(inspector.findChild<QLabel*>("inspectorKind")->text(), "Images");
-    EXPECT_EQ(inspector.findChild<QLabel*>("inspectorUnknown")->text(), "Unknown");
+    EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE", "Unknown",
+                                           "ADDED", "5 Nov 2016 00:53:20", "—", "Show in File Manager"));
     EXPECT_THAT(links(), ElementsAre());
 }
 
@@ -112,15 +127,33 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
     EXPECT_TRUE(detailsShown());
 }
 
-TEST(ElideMiddleLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
+TEST(SourceLink, ItsTooltipShowsTheAddressLiterally) {
+    // Entities and tags are legal in an address's path; a tooltip would read them as markup.
+    for (const QString& text : {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
+                               QStringLiteral("https://x.example/<b>bold</b>"),
+                               QStringLiteral("https://x.example/plain")}) {
+        SourceLink link(text, QUrl(text));
+        const QString tip = link.toolTip();
+        // What QToolTip does with the text.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip)) {
+            shown.setHtml(tip);
+        } else {
+            shown.setPlainText(tip);
+        }
+        EXPECT_EQ(shown.toPlainText(), text);
+    }
+}
+
+TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     QFont font;
     font.setPixelSize(11);
     const QString shortText = QStringLiteral("https://example.com/a");
-    EXPECT_EQ(elideMiddleLines(shortText, font, 200, 3), shortText);
+    EXPECT_EQ(elideAddressLines(shortText, font, 200, 3), shortText);
 
     const QString longText =
         QStringLiteral("https://downloads.example.com/") + QString(400, u'x') + QStringLiteral("/end.zip");
-    const QString shown = elideMiddleLines(longText, font, 200, 3);
+    const QString shown = elideAddressLines(longText, font, 200, 3);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("https://downloads.example.com/"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/end.zip"))) << shown.toStdString();
     EXPECT_EQ(shown.count(QChar(0x2026)), 1);

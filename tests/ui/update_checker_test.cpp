@@ -4,8 +4,10 @@
 #include "ui/commerce.h"
 #include "ui/prompter.h"
 
+#include "support/answering_prompter.h"
 #include "update_test_support.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,35 +15,37 @@
 namespace tarnwick {
 namespace {
 
+using test::AnsweringPrompter;
 using test::Ed25519Key;
 using test::HttpsTestServer;
 using test::signedFeed;
 using Outcome = UpdateVerdict::Outcome;
 
-// Answers every prompt at once with a chosen button and remembers what was asked.
-class AnsweringPrompter : public Prompter {
-public:
-    void ask(QWidget*, const Prompt& prompt, std::function<void(int)> done) override {
-        prompts.push_back(prompt);
-        done(answer);
-    }
-    std::vector<Prompt> prompts;
-    int answer = 0;
-};
-
 QByteArray feedDocument(const QString& version,
-                        const QString& url = QStringLiteral("https://example.org/get")) {
-    return QStringLiteral(R"({"version": "%1", "url": "%2"})").arg(version, url).toUtf8();
+                        const QString& url = QStringLiteral("https://example.org/get"), int serial = 1) {
+    return QStringLiteral(R"({"serial": %3, "version": "%1", "url": "%2"})")
+        .arg(version, url)
+        .arg(serial)
+        .toUtf8();
+}
+
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
 }
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
+    UpdateCheckerTest() { prompter.answerAtOnce = 0; }
+    // Every test starts as a fresh installation that has seen no feed.
+    void SetUp() override { userSettings().remove(QLatin1String(UpdateChecker::serialKey)); }
+
     UpdateChannel channel(const QString& path) const { return {server.url(path), key.publicKey()}; }
 
     // Runs one check of the feed at `path` and returns its verdict.
     UpdateVerdict check(const QString& path, bool trustServer = true) {
         UpdateChecker checker(channel(path), QStringLiteral("1.2.0"), prompter);
         if (trustServer) checker.setSslConfiguration(server.trustingConfiguration());
+        if (deadline.count() > 0) checker.setDeadline(deadline);
         checker.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
         QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
         checker.checkForUpdates();
@@ -55,6 +59,7 @@ protected:
     Ed25519Key key;
     AnsweringPrompter prompter;
     std::vector<QUrl> opened;
+    std::chrono::milliseconds deadline{0};  // zero: the checker's own
 };
 
 TEST_F(UpdateCheckerTest, TableOfFeeds) {
@@ -88,10 +93,29 @@ TEST_F(UpdateCheckerTest, TableOfFeeds) {
          Outcome::refused,
          "download page is not an https address"},
         {"/no-version",
-         {200, signedFeed(key, R"({"url": "https://example.org/get"})")},
+         {200, signedFeed(key, R"({"serial": 1, "url": "https://example.org/get"})")},
          Outcome::refused,
          "no valid version"},
         {"/not-json", {200, signedFeed(key, "version 2.0")}, Outcome::refused, "could not be read"},
+        {"/no-serial",
+         {200, signedFeed(key, R"({"version": "2.0", "url": "https://example.org/get"})")},
+         Outcome::refused,
+         "no serial number"},
+        {"/fractional-serial",
+         {200, signedFeed(key, R"({"serial": 1.5, "version": "2.0", "url": "https://example.org/get"})")},
+         Outcome::refused,
+         "no serial number"},
+        // Addresses the URI grammar allows but QUrl refuses: the download button could not open them.
+        {"/download-port-out-of-range",
+         {200, signedFeed(key, feedDocument(QStringLiteral("2.0"),
+                                            QStringLiteral("https://example.org:99999/get")))},
+         Outcome::refused,
+         "download page is not a valid address"},
+        {"/download-encoded-host",
+         {200,
+          signedFeed(key, feedDocument(QStringLiteral("2.0"), QStringLiteral("https://ex%41mple.org/get")))},
+         Outcome::refused,
+         "download page is not a valid address"},
         {"/to-http",
          {302, {}, {{"Location", server.httpUrl(QStringLiteral("/newer")).toUtf8()}}},
          Outcome::refused,
@@ -105,12 +129,12 @@ TEST_F(UpdateCheckerTest, TableOfFeeds) {
 
     for (const auto& row : table) {
         SCOPED_TRACE(row.path);
-        prompter.prompts.clear();
+        prompter.seen.clear();
         const UpdateVerdict verdict = check(QString::fromLatin1(row.path));
         EXPECT_EQ(verdict.outcome, row.outcome);
         EXPECT_TRUE(verdict.problem.contains(QLatin1String(row.problem))) << verdict.problem.toStdString();
-        ASSERT_EQ(prompter.prompts.size(), 1u);
-        const Prompt& shown = prompter.prompts.front();
+        ASSERT_EQ(prompter.seen.size(), 1u);
+        const Prompt& shown = prompter.seen.front();
         switch (row.outcome) {
             case Outcome::newer:
                 EXPECT_EQ(verdict.version, QStringLiteral("1.10.0"));
@@ -142,17 +166,53 @@ TEST_F(UpdateCheckerTest, AServerWithoutATrustedCertificateIsRefused) {
 
 TEST_F(UpdateCheckerTest, TheDownloadPageOpensOnlyWhenTheUserAsks) {
     server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
-    prompter.answer = 1;  // "Not Now"
+    prompter.answerAtOnce = 1;  // "Not Now"
     check(QStringLiteral("/newer"));
     EXPECT_TRUE(opened.empty());
-    prompter.answer = 0;  // "Open Download Page"
+    prompter.answerAtOnce = 0;  // "Open Download Page"
     check(QStringLiteral("/newer"));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/get"))});
 }
 
+TEST_F(UpdateCheckerTest, AFeedOlderThanOneSeenBeforeIsARefusedReplay) {
+    const QString page = QStringLiteral("https://example.org/get");
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("9.0"), page, 7))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::newer);
+    EXPECT_EQ(userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(), 7);
+
+    // An old feed, validly signed, that once said this version was the newest.
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("1.2.0"), page, 6))});
+    const UpdateVerdict replayed = check(QStringLiteral("/feed"));
+    EXPECT_EQ(replayed.outcome, Outcome::refused);
+    EXPECT_EQ(replayed.problem,
+              QStringLiteral("The update feed is older than one Tarnwick has already seen."));
+
+    // Fetching the current feed again is no replay; a newer one raises the mark.
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("9.0"), page, 7))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::newer);
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("1.2.0"), page, 8))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::upToDate);
+    EXPECT_EQ(userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(), 8);
+}
+
+TEST_F(UpdateCheckerTest, AServerThatKeepsTricklingIsCutOffAtTheDeadline) {
+    // A byte now and then keeps every single read alive; only a deadline for the whole check ends it.
+    HttpsTestServer::Response slow{200, signedFeed(key, feedDocument(QStringLiteral("9.0")))};
+    slow.trickle = std::chrono::milliseconds(100);
+    server.serve("/slow", slow);
+    deadline = std::chrono::milliseconds(500);
+    const UpdateVerdict verdict = check(QStringLiteral("/slow"));
+    EXPECT_EQ(verdict.outcome, Outcome::refused);
+    EXPECT_EQ(verdict.problem, QStringLiteral("The update server took too long to answer."));
+    ASSERT_EQ(prompter.seen.size(), 1u);
+    EXPECT_EQ(
+        prompter.seen.front().text,
+        QStringLiteral("Tarnwick could not check for updates. The update server took too long to answer."));
+}
+
 TEST_F(UpdateCheckerTest, CommerceCannotCheckWhileACheckRuns) {
     server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
-    prompter.answer = 1;
+    prompter.answerAtOnce = 1;
     Commerce commerce(channel(QStringLiteral("/newer")), &prompter);
     ASSERT_TRUE(commerce.hasController());
     EXPECT_TRUE(commerce.canCheck());

@@ -2,10 +2,13 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "workspace/app_paths.h"
 #include "workspace/remembered_folder.h"
-#include "workspace/sample_builder.h"
 
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -19,7 +22,7 @@ const QString reconnect = QStringLiteral("Reconnect your folder to resume review
 const QString accessUnavailable = QStringLiteral("Folder access is unavailable. Choose the folder again.");
 
 std::string samplePath() {
-    return (Workspace::supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
+    return (supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
 }
 
 TEST(SectionRaw, RoundTripsAndRefusesOtherTexts) {
@@ -52,7 +55,7 @@ TEST_F(WorkspaceTest, FirstLaunchBuildsScansAndCachesTheSampleOnce) {
     EXPECT_EQ(scansStarted(), 1);
     EXPECT_FALSE(rememberedFolder());
 
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
@@ -99,8 +102,7 @@ TEST_F(WorkspaceTest, UnopenableLibraryLeavesTheWorkspaceUnavailable) {
     writeFile(root_ / ".local", "not a folder");
     w->start();
     EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
-    ASSERT_TRUE(w->problem());
-    EXPECT_FALSE(w->problem()->isEmpty());
+    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOTDIR)));
     EXPECT_FALSE(w->folder());
     EXPECT_TRUE(w->sample());
     const auto before = statuses.size();
@@ -148,7 +150,7 @@ TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTh
     EXPECT_TRUE(w->sample());
     EXPECT_EQ(w->folder()->path, samplePath());
     EXPECT_FALSE(rememberedFolder());
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_TRUE(library.entries(folder).empty());
 }
 
