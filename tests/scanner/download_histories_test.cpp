@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -181,10 +182,10 @@ TEST(DownloadHistories, FirefoxDownloadsAreReadFromRowsThatAreOnlyInTheLog) {
     writeFile(downloads + "/plain.txt", "plain");
 
     const double now = nowSeconds();
-    FirefoxPlaces places(root + "/ab.default-esr/places.sqlite", Journal::writeAheadLog);
-    places.addDownload(FileUrl::fromPath(downloads + "/Report 2024.pdf").toString(), unixMicros(now + 0.05),
-                       "https://files.example/report.pdf?session=1", "https://example.net/reports#latest");
-    places.addDownload("file:///elsewhere/plain.txt", unixMicros(now - 5), "https://else.example/plain.txt");
+    auto places = std::make_unique<FirefoxPlaces>(root + "/ab.default-esr/places.sqlite", Journal::writeAheadLog);
+    places->addDownload(FileUrl::fromPath(downloads + "/Report 2024.pdf").toString(), unixMicros(now + 0.05),
+                        "https://files.example/report.pdf?session=1", "https://example.net/reports#latest");
+    places->addDownload("file:///elsewhere/plain.txt", unixMicros(now - 5), "https://else.example/plain.txt");
 
     // The rows are in the write-ahead log only: the database file itself has none.
     const std::string immutable = "file:" + root + "/ab.default-esr/places.sqlite?immutable=1";
@@ -194,10 +195,15 @@ TEST(DownloadHistories, FirefoxDownloadsAreReadFromRowsThatAreOnlyInTheLog) {
     EXPECT_NE(sqlite3_exec(direct, "SELECT * FROM moz_annos", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(direct);
 
+    const std::vector<std::string> expected{"https://files.example/report.pdf", "https://example.net/reports"};
     const ScanResult result = scan(downloads);
-    EXPECT_EQ(originsOf(result, "Report 2024.pdf"),
-              (std::vector<std::string>{"https://files.example/report.pdf", "https://example.net/reports"}));
+    EXPECT_EQ(originsOf(result, "Report 2024.pdf"), expected);
     EXPECT_TRUE(originsOf(result, "plain.txt").empty());
+
+    // Once the browser has closed, the log is folded into the database and gone.
+    places.reset();
+    ASSERT_FALSE(test::exists(root + "/ab.default-esr/places.sqlite-wal"));
+    EXPECT_EQ(originsOf(scan(downloads), "Report 2024.pdf"), expected);
 }
 
 TEST(DownloadHistories, ADamagedOrForeignDatabaseGivesNothingAndNoError) {
