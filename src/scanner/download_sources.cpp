@@ -169,39 +169,41 @@ bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
     return step == SQLITE_DONE;
 }
 
-// The path of a file URL as Firefox writes them ("file:///" and the path, percent-encoded), or
-// nothing for any other form (those go through the general reader).
-std::optional<std::string> firefoxFilePath(std::string_view url) {
+// The path of a file URL as Firefox writes them ("file:///" and the path, percent-encoded) into
+// `path`, whose memory is reused from call to call; false for any other form.
+bool firefoxFilePath(std::string_view url, std::string& path) {
     constexpr std::string_view scheme = "file://";
     if (url.substr(0, scheme.size()) != scheme || url.size() == scheme.size() || url[scheme.size()] != '/')
-        return std::nullopt;
+        return false;
     url.remove_prefix(scheme.size());
-    std::string path;
-    path.reserve(url.size());
+    path.clear();
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        const char c = url[i];
-        if (c == '?' || c == '#') return std::nullopt;
-        if (c != '%') {
-            path.push_back(c);
-            continue;
-        }
-        if (i + 2 >= url.size()) return std::nullopt;
-        const int high = hex(url[i + 1]), low = hex(url[i + 2]);
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    while (!url.empty()) {
+        // Plain runs are copied whole, up to the next escape.
+        const std::size_t escape = std::min(url.find('%'), url.size());
+        const std::string_view run = url.substr(0, escape);
+        if (run.find('?') != std::string_view::npos || run.find('#') != std::string_view::npos) return false;
+        path.append(run);
+        url.remove_prefix(escape);
+        if (url.empty()) break;
+        if (url.size() < 3) return false;
+        const int high = hex(url[1]), low = hex(url[2]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
         path.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
+        url.remove_prefix(3);
     }
-    return path;
+    return true;
 }
 
+// The path of a file URL, or nothing when it is not one of a local file.
 std::optional<std::string> filePathOf(std::string_view url) {
-    if (auto path = firefoxFilePath(url)) return path;
+    std::string path;
+    if (firefoxFilePath(url, path)) return path;
     if (auto file = FileUrl::parse(url)) return std::move(file->path);
     return std::nullopt;
 }
@@ -218,14 +220,13 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
             const std::string_view url(text ? text : "",
                                        static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
-            // Most file URLs need no decoding: their path follows the scheme as it is.
-            constexpr std::string_view scheme = "file://";
+            // Decoded into one buffer per thread: this runs for every download of the folder.
+            thread_local std::string path;
             bool wanted;
-            if (url.substr(0, scheme.size()) == scheme &&
-                url.find_first_of("%?#", scheme.size()) == std::string_view::npos)
-                wanted = self->accepts(url.substr(scheme.size()));
-            else if (const std::optional<std::string> path = filePathOf(url))
-                wanted = self->accepts(*path);
+            if (firefoxFilePath(url, path))
+                wanted = self->accepts(path);
+            else if (const std::optional<FileUrl> file = FileUrl::parse(url))
+                wanted = self->accepts(file->path);
             else
                 wanted = false;
             sqlite3_result_int(context, wanted ? 1 : 0);
@@ -306,21 +307,31 @@ std::optional<DownloadSources> readCopy(const HistoryFile& history, const Lookup
 
 }  // namespace
 
+namespace {
+
+std::uint32_t tagOf(std::uint64_t hash) {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    return tag == 0 ? 1 : tag;
+}
+
+}  // namespace
+
 FileNames::FileNames(const std::vector<std::string_view>& names) {
     std::size_t capacity = 16;
     while (capacity < 2 * names.size()) capacity *= 2;
-    slots_.resize(capacity);
+    tags_.assign(capacity, 0);
+    names_.resize(capacity);
     mask_ = capacity - 1;
     for (std::string_view name : names) {
-        if (name.empty()) continue;
         const std::uint64_t hash = hashOf(name);
+        const std::uint32_t tag = tagOf(hash);
         for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& slot = slots_[at];
-            if (slot.name.empty()) {
-                slot = Slot{hash, name};
+            if (tags_[at] == 0) {
+                tags_[at] = tag;
+                names_[at] = name;
                 break;
             }
-            if (slot.hash == hash && slot.name == name) break;
+            if (tags_[at] == tag && names_[at] == name) break;
         }
     }
 }
@@ -335,12 +346,11 @@ std::uint64_t FileNames::hashOf(std::string_view name) {
 }
 
 bool FileNames::contains(std::string_view name) const {
-    if (name.empty()) return false;
     const std::uint64_t hash = hashOf(name);
+    const std::uint32_t tag = tagOf(hash);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-        const Slot& slot = slots_[at];
-        if (slot.name.empty()) return false;
-        if (slot.hash == hash && slot.name == name) return true;
+        if (tags_[at] == 0) return false;
+        if (tags_[at] == tag && names_[at] == name) return true;
     }
 }
 

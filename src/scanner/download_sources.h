@@ -23,12 +23,11 @@ public:
     bool contains(std::string_view name) const;
 
 private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::string_view name;  // empty: a free slot
-    };
     static std::uint64_t hashOf(std::string_view name);
-    std::vector<Slot> slots_;
+    // Per slot, the upper half of its name's hash (0: a free slot; a hash whose half is 0 counts as 1),
+    // kept apart from the names so that a lookup that misses reads one small, dense table.
+    std::vector<std::uint32_t> tags_;
+    std::vector<std::string_view> names_;
     std::size_t mask_ = 0;
 };
 

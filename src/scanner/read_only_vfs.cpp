@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,9 @@ namespace {
 
 constexpr char vfsName[] = "tarnwick-read-only";
 
-// Pages are read in larger pieces: a scan of a table then costs a few calls instead of one per page.
-// Memory maps are not used, since the owner may shorten its file at any moment.
+// Pages of a region read from before (a scan of a table) are read in larger pieces: a few calls
+// instead of one per page. A page of a region first read from (a lookup) is read alone. Memory maps are
+// not used, since the owner may shorten its file at any moment.
 constexpr sqlite3_int64 pieceBytes = 256 * 1024;
 constexpr std::size_t piecesKept = 16;
 
@@ -34,6 +36,7 @@ struct File {
     std::vector<void*>* shmRegions;  // the log's index, for the database file only
     std::vector<Piece>* pieces;
     std::uint64_t reads;
+    std::array<sqlite3_int64, 32> touched;  // regions of a piece's size read from lately, most recent last
 };
 
 sqlite3_vfs* underlying() {
@@ -71,6 +74,11 @@ const Piece* pieceFor(File* self, int amount, sqlite3_int64 offset) {
         }
         if (!chosen || piece.used < chosen->used) chosen = &piece;
     }
+    auto& touched = self->touched;
+    const bool again = std::find(touched.begin(), touched.end(), start) != touched.end();
+    std::move(touched.begin() + 1, touched.end(), touched.begin());
+    touched.back() = start;
+    if (!again) return nullptr;
     if (pieces.size() < piecesKept) chosen = &pieces.emplace_back();
     sqlite3_int64 size = 0;
     if (self->real->pMethods->xFileSize(self->real, &size) != SQLITE_OK || start >= size) return nullptr;
@@ -203,6 +211,7 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     }
     if (flags & SQLITE_OPEN_MAIN_DB) self->shmRegions = new (std::nothrow) std::vector<void*>();
     self->pieces = new (std::nothrow) std::vector<Piece>();
+    self->touched.fill(-1);
     if (outFlags) *outFlags = (*outFlags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
     file->pMethods = &methods;
     return SQLITE_OK;
