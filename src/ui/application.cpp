@@ -1,26 +1,27 @@
 #include "ui/application.h"
 
-#include "ui/brand.h"
+#include "ui/art/brand.h"
+#include "ui/art/symbols.h"
 #include "ui/build_settings.h"
 #include "ui/command_line.h"
-#include "ui/commerce.h"
 #include "ui/light_look.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
-#include "ui/symbols.h"
+#include "ui/update/commerce.h"
+#include "ui/window/folder_chooser.h"
+#include "ui/window/main_window.h"
 #include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace tarnwick {
 
@@ -83,18 +84,15 @@ int runApplication(int argc, char** argv) {
     SingleInstance instance(instancePath);
     if (instance.activateRunning(command.folder)) return 0;
 
-    // One process per library: a second instance must never write the same journal.
+    // One process per library: a second instance must never write the same journal. When the lock
+    // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
     std::unique_ptr<LibraryLock> lock;
+    std::optional<QString> lockRefusal;
     try {
         lock = LibraryLock::acquire(supportFolder());
+        if (!lock) lockRefusal = QStringLiteral("Tarnwick is already running for this user.");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarnwick: cannot lock the library in %s: %s\n",
-                     qPrintable(supportFolder()), e.what());
-        return 1;
-    }
-    if (!lock) {
-        std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
-        return 1;
+        lockRefusal = QString::fromLocal8Bit(e.what());
     }
     if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
@@ -104,19 +102,14 @@ int runApplication(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
 
     Workspace workspace;
+    if (lockRefusal) workspace.refuseLibrary(*lockRefusal);
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
     QObject::connect(&instance, &SingleInstance::folderRequested, &workspace, &Workspace::connectChosen);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
-        QFileDialog dialog(&window, QString(), panel.startFolder);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-        dialog.setWindowTitle(panel.message);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+        return chooseFolder(&window, panel);
     });
     window.show();
     // Showing the window started the workspace; the folder named now replaces the remembered one.

@@ -91,6 +91,7 @@ struct Palette {
 
     static constexpr int inspectorWidth = 230;
     static constexpr int inspectorHeaderPadding = 14;
+    static constexpr int inspectorCloseSize = 20;
     static constexpr int inspectorDetailsPadding = 15;
     static constexpr int inspectorDetailsSpacing = 11;
     static constexpr int inspectorAddedPadding = 7;

@@ -71,15 +71,17 @@ bool PublishedRows::inSection(const Entry& entry, Section section) const {
     return true;
 }
 
-bool PublishedRows::matches(const Entry& entry, Section section, const QString& query) const {
+bool PublishedRows::matches(const Entry& entry, Section section, const QString& typed) const {
     if (!inSection(entry, section)) return false;
-    if (query.isEmpty()) return true;
+    if (typed.isEmpty()) return true;
+    const QString query = searchForm(typed);
     if (const auto row = rowOf(entry.url); row && entries()[*row] == entry)
         return matches(searchText()[*row], query);
     return matches(searchTexts({entry}).front(), query);
 }
 
-std::vector<int> PublishedRows::visibleRows(Section section, const QString& query) const {
+std::vector<int> PublishedRows::visibleRows(Section section, const QString& typed) const {
+    const QString query = searchForm(typed);
     const EntryList& rows = entries();
     std::vector<int> visible;
     visible.reserve(rows.size());

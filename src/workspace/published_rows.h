@@ -43,7 +43,7 @@ public:
     std::optional<std::size_t> rowOf(const FileUrl& url) const;
 
     // The search rule: the file name or the source host contains the query, ignoring letter case and
-    // nothing else; an empty query matches everything.
+    // nothing else; an empty query matches everything. Both in searchForm.
     static bool matches(const SearchText& text, const QString& query);
     // Whether the entry (a row or not) belongs to the section and matches the query.
     bool matches(const Entry& entry, Section section, const QString& query) const;

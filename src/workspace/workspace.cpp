@@ -119,6 +119,10 @@ void Workspace::setReadsHistories(bool reads) {
 
 // --- start-up ------------------------------------------------------------------------------------------
 
+void Workspace::refuseLibrary(QString reason) {
+    libraryRefusal_ = std::move(reason);
+}
+
 void Workspace::start() {
     if (started_) return;
     started_ = true;
@@ -129,6 +133,10 @@ void Workspace::start() {
         setStatus(libraryUnavailableText);
     };
 
+    if (libraryRefusal_) {
+        unavailable(*libraryRefusal_);
+        return;
+    }
     const QString support = supportFolder();
     try {
         if (support.isEmpty()) throw std::system_error(ENOENT, std::generic_category());

@@ -125,6 +125,9 @@ public:
     // Opens the library and the remembered folder (or the sample); does nothing once it has run,
     // until the folder is forgotten.
     void start();
+    // Makes start show the library as unavailable for this reason instead of opening it: the
+    // application could not take the library's lock, and a second writer must never open the journal.
+    void refuseLibrary(QString reason);
     // Asks the folder chooser for a folder and connects it.
     void chooseFolder();
     // Connects a folder the user named (in the chooser, or on the command line) and remembers it; a
@@ -242,6 +245,7 @@ private:
     bool dirty_ = false;
     QUuid cycle_;
     bool started_ = false;
+    std::optional<QString> libraryRefusal_;
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;

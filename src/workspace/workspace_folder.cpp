@@ -6,7 +6,6 @@
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 
-#include <QFile>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -26,9 +25,7 @@ void Workspace::chooseFolder() {
 void Workspace::connectChosen(const QString& chosen) {
     if (acting_ || chosen.isEmpty()) return;
     try {
-        const QByteArray path = QFile::encodeName(chosen);
-        connect(FileUrl::fromPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
-                true);
+        connect(FileUrl::fromPath(localPathBytes(chosen)), true);
     } catch (...) {
         setProblem(failureOf(std::current_exception()).text);
     }
@@ -45,6 +42,14 @@ void Workspace::connect(const FileUrl& folder, bool remember) {
 
 void Workspace::forgetFolder() {
     if (!folder_ || !library_ || acting_) return;
+    // First the remembered path: a folder forgotten here but still stored would come back at the next
+    // launch with its history gone. When it cannot be written nothing else changes.
+    try {
+        forgetRememberedFolder();
+    } catch (...) {
+        setProblem(failureOf(std::current_exception()).text);
+        return;
+    }
     cycle_ = QUuid::createUuid();
     cancelScan();
     monitor_.reset();
@@ -59,7 +64,6 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
     const auto cleared = co_await job.outcome(clearedCall);
     if (!cleared) co_return;
     if (cleared->ok()) {
-        forgetRememberedFolder();
         started_ = false;
         setScanning(false);
         setActing(false);
@@ -75,6 +79,13 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
         setActing(false);
         setScanning(false);
         setProblem(cleared->failure.text);
+        // The folder stays connected, so it stays remembered too.
+        if (!sample_) {
+            try {
+                rememberFolder(folder);
+            } catch (...) {
+            }
+        }
         startMonitor();
     }
 }

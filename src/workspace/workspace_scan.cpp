@@ -6,14 +6,39 @@
 #include "monitor/folder_monitor.h"
 #include "records/tarnwick_error.h"
 #include "scanner/scan_folder.h"
+#include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace tarnwick {
+
+namespace {
+
+// Names the journal rows that no longer decode, so the user can tell why a move is missing from the
+// activity list; the rows themselves stay in the library untouched.
+QString damagedRecordsText(const std::vector<std::string>& keys) {
+    QStringList names;
+    for (const std::string& key : keys) names << visibleText(QString::fromStdString(key));
+    return QStringLiteral("Some activity could not be read and is not shown. Damaged record: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+// The platform's text alone ("No such file or directory") does not say what is missing when the
+// connected folder itself is gone: its name follows on a line of its own.
+QString withMissingFolder(const QString& text, const FileUrl& folder) {
+    struct stat status;
+    if (::lstat(folder.path.c_str(), &status) == 0 || errno != ENOENT) return text;
+    return text + QLatin1Char('\n') + displayName(folder);
+}
+
+}  // namespace
 
 void Workspace::openFolder(const FileUrl& folder, bool sample) {
     cycle_ = QUuid::createUuid();
@@ -58,9 +83,9 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     JobGuard job(this, [this, cycle, stop] { return cycle == cycle_ && !stop.stop_requested(); });
     if (!co_await job.nextTurn()) co_return;
     // Every failure of a current job, a cancellation included, ends here.
-    const auto fail = [this](const JobFailure& failure) {
+    const auto fail = [this, &folder](const JobFailure& failure) {
         if (failure.cancelled) return;
-        setProblem(failure.text);
+        setProblem(withMissingFolder(failure.text, folder));
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
         if (dirty_) refresh();
@@ -112,12 +137,15 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const std::size_t skippedCount = scanned->value->second;
     auto storedCall = jobs_->library([library, folder, entries = &table.entries] {
         library->putEntries(folder, *entries);
-        return library->history(folder);
+        std::vector<std::string> damaged;
+        auto history = library->history(folder, &damaged);
+        return std::make_pair(std::move(history), std::move(damaged));
     });
     const auto stored = co_await job.success(storedCall, fail);
     if (!stored) co_return;
 
-    setHistory(std::move(*stored->value));
+    setHistory(std::move(stored->value->first));
+    if (!stored->value->second.empty()) setProblem(damagedRecordsText(stored->value->second));
     setSkipped(static_cast<qint64>(skippedCount));
     applyTable(std::move(table));
     setRefreshed(QDateTime::currentDateTime());

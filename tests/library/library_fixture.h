@@ -112,6 +112,7 @@ protected:
         testSeams::afterLink = nullptr;
         testSeams::syncCall = nullptr;
         testSeams::afterTrashInfo = nullptr;
+        testSeams::beforeCheckedRename = nullptr;
         testSeams::sqliteLengthLimit = 0;
     }
 

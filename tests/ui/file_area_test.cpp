@@ -1,8 +1,8 @@
 // The file area over a workspace fed with entries: the inspector rule, search with selection pruning,
 // the action bar, the grouped duplicates list, row texts, name order and the empty states.
-#include "ui/file_area.h"
-#include "ui/file_list_model.h"
-#include "ui/provenance_inspector.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
+#include "ui/files/provenance_inspector.h"
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
@@ -301,6 +301,19 @@ struct EmptyCase {
 
     friend void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 };
+
+TEST_F(FileAreaTest, AnEmptyListSaysTheFolderIsBeingReadUntilItsFirstScanEnds) {
+    w.start();  // the sample's first scan starts at once
+    ASSERT_TRUE(w.scanning());
+    ASSERT_TRUE(w.rows().empty());
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "Reading folder");
+    EXPECT_EQ(find<QLabel>("emptyCaption")->text(), "Files appear here as soon as the folder has been read.");
+    ASSERT_TRUE(test::waitUntil([&] { return !w.scanning(); }));
+    ASSERT_TRUE(w.refreshed());
+    w.applyEntries({});
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "No files here");
+    EXPECT_EQ(find<QLabel>("emptyCaption")->text(), "Files appear here after your folder is scanned.");
+}
 
 class FileAreaEmptyTest : public FileAreaTest, public ::testing::WithParamInterface<EmptyCase> {};
 

@@ -1,8 +1,9 @@
 // The provenance inspector: what it shows for one file, its instructions, and long addresses.
-#include "ui/file_glyph.h"
-#include "ui/provenance_inspector.h"
-#include "ui/symbol_label.h"
+#include "ui/art/file_glyph.h"
+#include "ui/files/provenance_inspector.h"
+#include "ui/palette.h"
 #include "ui/view_state.h"
+#include "ui/widgets/symbol_label.h"
 #include "ui_fixture.h"
 
 #include <QAbstractButton>
@@ -70,8 +71,7 @@ protected:
     }
     QString instruction() { return inspector.findChild<QLabel*>("inspectorInstruction")->text(); }
     bool detailsShown() {
-        return inspector.findChild<QStackedWidget*>()->currentWidget() ==
-               static_cast<QWidget*>(inspector.findChild<QScrollArea*>("inspectorDetails"));
+        return inspector.findChild<QScrollArea*>("inspectorDetails")->isVisibleTo(&inspector);
     }
 
     test::ScopedLocaleAndZone clock;
@@ -98,18 +98,18 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     EXPECT_THAT(detailTexts(),
                 ElementsAre("[glyph]", "twin-a.pdf", "Documents", "—", "RECORDED SOURCE",
                             "https://example.com/first.pdf", "https://referrer.example.org/page", "ADDED",
-                            "8 Mar 2023 20:26:40", "—", "Matching content",
+                            "8 Mar 2023 20:26", "—", "Matching content",
                             "Another file has the same size and full SHA-256 hash. Review both copies before "
-                            "filing.",
-                            "—", "Show in File Manager"));
+                            "filing."));
+    EXPECT_EQ(inspector.findChild<QPushButton*>("inspectorReveal")->text(), "Show in File Manager");
     auto* name = inspector.findChild<SelectableText*>("inspectorName");
     EXPECT_EQ(name->toPlainText(), "twin-a.pdf");
     EXPECT_TRUE(name->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     w.setSelection({urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE", "Unknown",
-                                           "ADDED", "5 Nov 2016 00:53:20", "—", "Show in File Manager"));
+    EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE",
+                                           "Unknown", "ADDED", "5 Nov 2016 00:53"));
     EXPECT_THAT(links(), ElementsAre());
 }
 
@@ -129,9 +129,9 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
 
 TEST(SourceLink, ItsTooltipShowsTheAddressLiterally) {
     // Entities and tags are legal in an address's path; a tooltip would read them as markup.
-    for (const QString& text : {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
-                               QStringLiteral("https://x.example/<b>bold</b>"),
-                               QStringLiteral("https://x.example/plain")}) {
+    for (const QString& text :
+         {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
+          QStringLiteral("https://x.example/<b>bold</b>"), QStringLiteral("https://x.example/plain")}) {
         SourceLink link(text, QUrl(text));
         const QString tip = link.toolTip();
         // What QToolTip does with the text.
@@ -174,6 +174,33 @@ TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     };
     EXPECT_EQ(lines(shown), 3);
     EXPECT_GT(shown.size(), 60);
+}
+
+// In a window of the default size the panel is short: the details scroll, the title stays on one line
+// and the reveal button stays in view below them.
+TEST_F(InspectorTest, TheRevealButtonStaysInViewAndTheTitleOnOneLine) {
+    w.applyEntries(makeEntries({
+        {"twin-a.pdf",
+         700000000,
+         10,
+         Kind::documents,
+         {"https://example.com/" + std::string(200, 'a') + ".pdf", "https://referrer.example.org/page"},
+         "D"},
+        {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
+    }));
+    inspector.resize(Palette::inspectorWidth, 420);
+    w.setSelection({urlOf("twin-a.pdf")});
+    QCoreApplication::processEvents();
+    auto* reveal = inspector.findChild<QPushButton*>("inspectorReveal");
+    ASSERT_TRUE(reveal);
+    EXPECT_TRUE(reveal->isVisible());
+    const QRect shown(reveal->mapTo(&inspector, QPoint(0, 0)), reveal->size());
+    EXPECT_TRUE(inspector.rect().contains(shown)) << shown.y() << "+" << shown.height();
+    for (QLabel* label : inspector.findChildren<QLabel*>()) {
+        if (label->text() != "File Provenance Inspector") continue;
+        EXPECT_LE(label->height(), QFontMetrics(label->font()).height() + 2);
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    }
 }
 
 }  // namespace

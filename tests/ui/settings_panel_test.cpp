@@ -1,6 +1,6 @@
-#include "ui/settings_panel.h"
-#include "ui/commerce.h"
-#include "ui/main_view.h"
+#include "ui/window/settings_panel.h"
+#include "ui/update/commerce.h"
+#include "ui/window/main_view.h"
 #include "window_fixture.h"
 
 #include <QAction>

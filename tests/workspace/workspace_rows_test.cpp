@@ -58,23 +58,26 @@ TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
         {.name = "report copy.pdf", .bytes = 1, .digest = "D"},
         {.name = "café menu.pdf", .bytes = 1},
         {.name = "cafe.txt", .bytes = 1},
+        {.name = "Cafe\u0301 noir.pdf", .bytes = 1},  // the accent as a combining mark
     }));
     struct Case {
         Section section;
         QString query;
         std::vector<std::string> visible;
     };
+    const std::string decomposed = "Cafe\u0301 noir.pdf";
     const std::vector<Case> cases = {
-        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt"}},
+        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt", decomposed}},
         {Section::installers, "", {"Setup.dmg"}},
         {Section::installers, "report", {}},
         {Section::duplicates, "", {"report.pdf", "report copy.pdf"}},
         {Section::duplicates, "COPY", {"report copy.pdf"}},
         {Section::inbox, "DOWNLOADS", {"Setup.dmg"}},       // the host, in other case
         {Section::inbox, "FILES.EXAMPLE", {"report.pdf"}},  // host only: the name does not contain it
-        {Section::inbox, "CAFÉ", {"café menu.pdf"}},        // case only, never the accent
+        {Section::inbox, "CAFÉ", {"café menu.pdf", decomposed}},  // case only, never the accent
         {Section::inbox, "cafe", {"cafe.txt"}},
-        {Section::inbox, " ", {"report copy.pdf", "café menu.pdf"}},
+        {Section::inbox, QString::fromUtf8("cafe\u0301"), {"café menu.pdf", decomposed}},  // typed decomposed
+        {Section::inbox, " ", {"report copy.pdf", "café menu.pdf", decomposed}},
         {Section::activity, "report", {"report.pdf", "report copy.pdf"}},
     };
     for (const Case& c : cases) {

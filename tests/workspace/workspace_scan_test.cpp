@@ -110,7 +110,8 @@ TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
     std::filesystem::remove_all(inbox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->status() == QStringLiteral("Scan interrupted"); }, 10000));
     EXPECT_FALSE(w->scanning());
-    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOENT)));
+    // The platform's text first, then the name of what is missing.
+    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOENT)) + QStringLiteral("\nDownloads"));
     EXPECT_TRUE(hasRow("kept.txt"));
 }
 
@@ -143,6 +144,40 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
     Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
+// A journal row that no longer decodes is left out and named once; scans, Undo and forgetting go on.
+TEST_F(WorkspaceTest, ADamagedMoveRecordIsSkippedAndNamedOnce) {
+    writeFile(inbox + "/a.txt", "a");
+    writeFile(inbox + "/b.txt", "b");
+    startInInbox();
+    select({"a.txt"});
+    w->applyFiling(Filing::archive);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(w->history().size(), 1u);
+    runSql("INSERT INTO moves(key, value) VALUES('DAMAGED-RECORD', X'7B6E6F7420612072656361726464')");
+
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+    EXPECT_EQ(w->history().size(), 1u);
+    ASSERT_TRUE(w->problem());
+    EXPECT_TRUE(w->problem()->contains(QStringLiteral("DAMAGED-RECORD"))) << w->problem()->toStdString();
+
+    w->setProblem(std::nullopt);
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+
+    w->restoreMove(w->history().front());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::exists(inbox + "/a.txt"));
+    EXPECT_EQ(w->history().front().state, moveState::restored);
+
+    w->forgetFolder();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem()) << w->problem()->toStdString();
+    EXPECT_TRUE(w->sample());
 }
 
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
