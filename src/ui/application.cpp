@@ -112,8 +112,9 @@ int runApplication(int argc, char** argv) {
         return chooseFolder(&window, panel);
     });
     window.show();
-    // Showing the window started the workspace; the folder named now replaces the remembered one.
-    if (!command.folder.isEmpty()) workspace.connectChosen(command.folder);
+    // Showing the window started the workspace; the folder named now replaces the remembered one
+    // (not while another process holds the library: this window only says so).
+    if (!command.folder.isEmpty() && !lockRefusal) workspace.connectChosen(command.folder);
     return app.exec();
 }
 
