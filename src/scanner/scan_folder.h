@@ -4,11 +4,13 @@
 
 #include "records/entry.h"
 #include "records/file_url.h"
+#include "scanner/history_locations.h"
 #include "scanner/verify_duplicates.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -19,6 +21,13 @@ namespace tarnwick {
 struct ScanResult {
     std::vector<Entry> entries;  // newest arrival first
     std::size_t skipped = 0;     // listed items that did not become entries
+};
+
+struct ScanOptions {
+    // Whether files without a recorded source are looked up in the browsers' download histories.
+    bool readHistories = true;
+    // The histories to read; nothing means those of this user's browsers.
+    std::optional<std::vector<HistoryFile>> histories;
 };
 
 // "Reading 1,204 items", the count in the user's locale with grouping.
@@ -42,7 +51,9 @@ std::string nameKey(std::string_view name);
 // Runs on the calling (background) thread; `progress` is called there too. Throws the platform's
 // std::system_error when the folder cannot be listed or is gone by the end of the scan, and
 // ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
+// The download histories, when read, are read once, beside the reading of the items; a file whose
+// attributes (or, unchanged, the previous scan) give no source takes the history's.
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
-                      std::stop_token stop = {});
+                      std::stop_token stop = {}, const ScanOptions& options = {});
 
 }  // namespace tarnwick

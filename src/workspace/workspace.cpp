@@ -132,6 +132,12 @@ void Workspace::setSkipped(qint64 skipped) {
     assign(skipped_, skipped, &Workspace::skippedChanged);
 }
 
+void Workspace::setReadsHistories(bool reads) {
+    rememberReadsHistories(reads);
+    assign(readsHistories_, reads, &Workspace::readsHistoriesChanged);
+    refresh();
+}
+
 // --- start-up ------------------------------------------------------------------------------------------
 
 void Workspace::refuseLibrary(QString reason) {
@@ -141,6 +147,7 @@ void Workspace::refuseLibrary(QString reason) {
 void Workspace::start() {
     if (started_) return;
     started_ = true;
+    assign(readsHistories_, remembersReadsHistories(), &Workspace::readsHistoriesChanged);
     // A view preference: the files shown are chosen the same way as when the application last ran.
     if (const AgeFilter remembered = rememberedAgeFilter(); remembered != ageFilter_) {
         ageFilter_ = remembered;

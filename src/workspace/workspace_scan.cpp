@@ -122,8 +122,10 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             },
             Qt::QueuedConnection);
     };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop]() mutable {
-        ScanResult result = scanFolder(folder, *previous, progress, stop);
+    ScanOptions options;
+    options.readHistories = readsHistories_;
+    auto scannedCall = jobs_->background([folder, previous, progress, stop, options]() mutable {
+        ScanResult result = scanFolder(folder, *previous, progress, stop, options);
         previous.reset();
         return std::make_pair(prepareRows(std::move(result.entries)), result.skipped);
     });

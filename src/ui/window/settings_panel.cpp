@@ -10,6 +10,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -116,6 +117,16 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     capacity_->setWordWrap(true);
     stack->addWidget(capacity_);
 
+    histories_ = new QCheckBox(QStringLiteral("Read browser download histories"), this);
+    histories_->setObjectName(QStringLiteral("readHistories"));
+    histories_->setToolTip(
+        QStringLiteral("Find where a file came from in Firefox and Chromium download histories when the file "
+                       "carries no recorded source."));
+    connect(histories_, &QCheckBox::toggled, &w_, [this](bool on) {
+        if (on != w_.readsHistories()) w_.setReadsHistories(on);
+    });
+    stack->addWidget(histories_);
+
     auto* actions = new QHBoxLayout;
     pause_ = new QPushButton(this);
     pause_->setAutoDefault(false);
@@ -129,7 +140,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     stack->addLayout(actions);
 
     for (auto signal : {&Workspace::sampleChanged, &Workspace::folderChanged, &Workspace::pausedChanged,
-                        &Workspace::actingChanged})
+                        &Workspace::actingChanged, &Workspace::readsHistoriesChanged})
         connect(&w_, signal, this, &SettingsPanel::showState);
     connect(&commerce_, &Commerce::canCheckChanged, this, &SettingsPanel::showState);
     showState();
@@ -144,6 +155,7 @@ void SettingsPanel::showState() {
     pause_->setText(w_.paused() ? QStringLiteral("Resume monitoring") : QStringLiteral("Pause monitoring"));
     forget_->setVisible(!w_.sample());
     forget_->setEnabled(!w_.acting());
+    histories_->setChecked(w_.readsHistories());
 }
 
 void SettingsPanel::askToForget() {

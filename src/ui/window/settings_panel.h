@@ -1,10 +1,12 @@
 // The settings sheet: the product and its version, the state of software updates, the connected
-// folder and the scanner's capacity, pausing monitoring and forgetting the folder. Shown window-modal
+// folder and the scanner's capacity, reading browser histories, pausing monitoring and forgetting
+// the folder. Shown window-modal
 // over the main window while the workspace's settings flag is true; closing it clears the flag.
 #pragma once
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -32,6 +34,7 @@ public:
     QLabel* versionLabel() const { return version_; }
     QLabel* folderLabel() const { return folder_; }
     QLabel* capacityLabel() const { return capacity_; }
+    QCheckBox* historiesBox() const { return histories_; }
     // Whether the forget confirmation is showing.
     bool forgetting() const { return forgetting_; }
 
@@ -49,6 +52,7 @@ private:
     QLabel* noChannel_;
     QLabel* folder_;
     QLabel* capacity_;
+    QCheckBox* histories_;
     QPushButton* pause_;
     QPushButton* forget_;
 };
