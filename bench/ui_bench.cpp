@@ -257,27 +257,31 @@ int main(int argc, char** argv) {
     report("  ... with one new file among them", arrivedShown.median(), arrivedShown.max(), 50);
 
     // Select Extra Copies over 10,000 groups of three (an original, " (1)" and " copy") among 100,000
-    // rows: the keepers chosen, 20,000 files selected, the list's selection and marks painted.
-    view.setSortName(false);
-    w.setQuery(QString());
-    w.applyEntries(makeGroupedRows());
-    w.setSection(Section::duplicates);
-    settle(area);
-    Figures extra;
-    std::size_t extraSelected = 0;
-    for (int i = 0; i < 7; ++i) {
-        w.setSelection({});
-        settle(area);
-        QElapsedTimer timer;
-        timer.start();
-        area.selectExtraCopiesAction()->trigger();
-        settle(area);
-        extra.add(elapsedMs(timer));
-        extraSelected = w.selection().size();
+    // rows, in a window of its own: the keepers chosen, 20,000 files selected, the list's selection and
+    // marks painted.
+    {
+        Workspace grouped;
+        ViewState groupedView;
+        FileArea groupedArea(grouped, groupedView);
+        groupedArea.resize(area.size());
+        groupedArea.show();
+        grouped.applyEntries(makeGroupedRows());
+        grouped.setSection(Section::duplicates);
+        settle(groupedArea);
+        Figures extra;
+        for (int i = 0; i < 7; ++i) {
+            grouped.setSelection({});
+            settle(groupedArea);
+            QElapsedTimer timer;
+            timer.start();
+            groupedArea.selectExtraCopiesAction()->trigger();
+            settle(groupedArea);
+            extra.add(elapsedMs(timer));
+        }
+        std::printf("  %zu duplicate groups, %zu extra copies selected\n", grouped.duplicateSets().size(),
+                    grouped.selection().size());
+        report("Select Extra Copies (keepers, selection, repaint)", extra.median(), extra.max(), frameBudget);
     }
-    std::printf("  %zu duplicate groups, %zu extra copies selected\n", w.duplicateSets().size(), extraSelected);
-    report("Select Extra Copies (keepers, selection, repaint)", extra.median(), extra.max(), frameBudget);
-    w.setSection(Section::inbox);
 
     // The activity list over a long journal: opened, and read through by an assistive technology.
     const std::string folder = (home.path() + "/Downloads").toStdString();
