@@ -67,7 +67,8 @@ EntryList makeGroupedRows() {
         static const char* forms[] = {"", " (1)", " copy"};
         for (int m = 0; m < 3; ++m) {
             Entry& e = rows[static_cast<std::size_t>(g * 10 + m)];
-            e.url = FileUrl::fromPath("/home/user/Downloads/Statement " + std::to_string(g) + forms[m] + ".pdf");
+            e.url =
+                FileUrl::fromPath("/home/user/Downloads/Statement " + std::to_string(g) + forms[m] + ".pdf");
             e.digest = "group-" + std::to_string(g);
         }
     }

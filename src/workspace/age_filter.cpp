@@ -93,7 +93,8 @@ AgeFilter rememberedAgeFilter() {
 void rememberAgeFilter(AgeFilter filter) {
     QSettings settings = userSettings();
     const std::string_view stored = storedForm(filter);
-    settings.setValue(QLatin1String(settingsKey), QString::fromLatin1(stored.data(), qsizetype(stored.size())));
+    settings.setValue(QLatin1String(settingsKey),
+                      QString::fromLatin1(stored.data(), qsizetype(stored.size())));
     settings.sync();
 }
 

@@ -62,7 +62,8 @@ const std::vector<SearchText>& PublishedRows::searchText() const {
 }
 
 bool PublishedRows::matches(const SearchText& text, const QString& query) {
-    return query.isEmpty() || containsIgnoringCase(text.name, query) || containsIgnoringCase(text.host, query);
+    return query.isEmpty() || containsIgnoringCase(text.name, query) ||
+           containsIgnoringCase(text.host, query);
 }
 
 bool PublishedRows::inSection(const Entry& entry, Section section) const {

@@ -52,7 +52,8 @@ protected:
         std::vector<std::string> names;
         for (int row = 0; row < area.model()->rowCount(); ++row) {
             const QModelIndex index = area.model()->index(row);
-            if (area.list()->selectionModel()->isSelected(index)) names.push_back(index.data().toString().toStdString());
+            if (area.list()->selectionModel()->isSelected(index))
+                names.push_back(index.data().toString().toStdString());
         }
         return names;
     }
@@ -100,7 +101,8 @@ TEST_F(ReviewTest, SelectExtraCopiesWorksInTheDuplicatesSectionByButtonAndShortc
     EXPECT_EQ(listSelected(), (std::vector<std::string>{"Report (1).pdf", "photo-2.jpg"}));
     EXPECT_EQ(kept(), (std::vector<std::string>{"Report.pdf", "photo-1.jpg"}));
     EXPECT_EQ(count(), "2 selected");
-    EXPECT_EQ(QApplication::focusWidget(), area.list()) << "the keyboard goes where the selection is acted on";
+    EXPECT_EQ(QApplication::focusWidget(), area.list())
+        << "the keyboard goes where the selection is acted on";
 
     // A click makes the selection the user's own: the marks go.
     test::clickRow(*area.list(), 1);
@@ -155,7 +157,8 @@ TEST(FreedSpace, CountsOnlyFilesWithoutOtherHardLinks) {
     EntryList chosen = makeEntries({{"a (1).iso", 1, 3'000'000'000}, {"b (1).iso", 1, 500'000'000}});
     chosen[1].stamp.links = 2;  // its data stays with its other name
     EXPECT_EQ(freedSpaceLine(chosen),
-              "Frees " + fileSizeText(3'000'000'000) + " once the Trash is emptied; one copy of each file stays in the inbox.");
+              "Frees " + fileSizeText(3'000'000'000) +
+                  " once the Trash is emptied; one copy of each file stays in the inbox.");
 }
 
 class ReviewWindowTest : public test::WindowTest {};
@@ -178,7 +181,8 @@ TEST_F(ReviewWindowTest, ExtraCopiesGoToTheTrashAfterAConfirmationThatSaysWhatIt
     area->trashAction()->trigger();
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_TRUE(prompter.asked.front().prompt.text.endsWith(
-        "\nFrees " + fileSizeText(4000) + " once the Trash is emptied; one copy of each file stays in the inbox."))
+        "\nFrees " + fileSizeText(4000) +
+        " once the Trash is emptied; one copy of each file stays in the inbox."))
         << prompter.asked.front().prompt.text.toStdString();
     prompter.press(QStringLiteral("Move to Trash · 2 selected"));
     ASSERT_TRUE(waitIdle());

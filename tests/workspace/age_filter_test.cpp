@@ -37,9 +37,10 @@ protected:
         w->setClock([] { return now; });
         // One file a second either side of each filter's moment, and one exactly on it.
         EntryList rows;
-        const std::vector<std::pair<std::string, QDateTime>> moments = {
-            {"week", now.addDays(-7)}, {"month", now.addMonths(-1)}, {"quarter", now.addMonths(-3)},
-            {"year", now.addYears(-1)}};
+        const std::vector<std::pair<std::string, QDateTime>> moments = {{"week", now.addDays(-7)},
+                                                                        {"month", now.addMonths(-1)},
+                                                                        {"quarter", now.addMonths(-3)},
+                                                                        {"year", now.addYears(-1)}};
         for (const auto& [name, moment] : moments) {
             for (const auto& [tail, offset] : {std::pair{"-after", 1}, {"-on", 0}, {"-before", -1}}) {
                 test::EntrySpec spec{.name = name + tail + ".txt", .bytes = 10};
@@ -59,9 +60,9 @@ protected:
 TEST_F(AgeTest, AFileIsOlderOnlyWhenItArrivedBeforeTheMoment) {
     const std::vector<std::pair<AgeFilter, std::vector<std::string>>> cases = {
         {AgeFilter::any,
-         {"week-after.txt", "week-on.txt", "week-before.txt", "month-after.txt", "month-on.txt", "month-before.txt",
-          "quarter-after.txt", "quarter-on.txt", "quarter-before.txt", "year-after.txt", "year-on.txt",
-          "year-before.txt"}},
+         {"week-after.txt", "week-on.txt", "week-before.txt", "month-after.txt", "month-on.txt",
+          "month-before.txt", "quarter-after.txt", "quarter-on.txt", "quarter-before.txt", "year-after.txt",
+          "year-on.txt", "year-before.txt"}},
         {AgeFilter::week,
          {"week-before.txt", "month-after.txt", "month-on.txt", "month-before.txt", "quarter-after.txt",
           "quarter-on.txt", "quarter-before.txt", "year-after.txt", "year-on.txt", "year-before.txt"}},
@@ -76,7 +77,8 @@ TEST_F(AgeTest, AFileIsOlderOnlyWhenItArrivedBeforeTheMoment) {
         w->setAgeFilter(filter);
         EXPECT_EQ(visible(), expected);
         for (const Entry& e : w->rows()) {
-            const bool listed = std::find(expected.begin(), expected.end(), e.url.fileName()) != expected.end();
+            const bool listed =
+                std::find(expected.begin(), expected.end(), e.url.fileName()) != expected.end();
             EXPECT_EQ(w->matches(e), listed) << e.url.fileName();
         }
         EXPECT_EQ(w->ageTotals().files, expected.size());

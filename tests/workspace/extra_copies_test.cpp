@@ -24,7 +24,7 @@ TEST(CopySuffix, BrowsersAndFileManagersFormsCountAndLookalikesDoNot) {
         {"report (another copy).pdf", true},
         {"report (3rd copy).pdf", true},
         {"archive (1).tar.gz", true},
-        {"notes (1)", true},  // no extension
+        {"notes (1)", true},          // no extension
         {"invoice-2024.pdf", false},  // a year, not a copy number
         {"track-01.mp3", false},
         {"report (draft).pdf", false},
@@ -67,16 +67,18 @@ TEST(Keeper, TheOnePlainNameElseTheEarliestArrivalElseTheFirstInTheList) {
 class ExtraCopiesTest : public WorkspaceTest {
 protected:
     void SetUp() override {
-        w->applyEntries(test::makeEntries({
-            {.name = "Report.pdf", .arrived = 50, .digest = "R"},
-            {.name = "Report (1).pdf", .arrived = 40, .digest = "R"},
-            {.name = "Report copy.pdf", .arrived = 30, .digest = "R"},
-            {.name = "photo-1.jpg", .arrived = 20, .digest = "P"},
-            {.name = "photo-2.jpg", .arrived = 20, .digest = "P"},
-            {.name = "setup.deb", .arrived = 10, .digest = "S"},
-            {.name = "setup (1).deb", .arrived = 10, .digest = "S"},
-            {.name = "lonely.txt", .arrived = 5},
-        }, "/inbox"));
+        w->applyEntries(test::makeEntries(
+            {
+                {.name = "Report.pdf", .arrived = 50, .digest = "R"},
+                {.name = "Report (1).pdf", .arrived = 40, .digest = "R"},
+                {.name = "Report copy.pdf", .arrived = 30, .digest = "R"},
+                {.name = "photo-1.jpg", .arrived = 20, .digest = "P"},
+                {.name = "photo-2.jpg", .arrived = 20, .digest = "P"},
+                {.name = "setup.deb", .arrived = 10, .digest = "S"},
+                {.name = "setup (1).deb", .arrived = 10, .digest = "S"},
+                {.name = "lonely.txt", .arrived = 5},
+            },
+            "/inbox"));
         w->setSection(Section::duplicates);
     }
     std::vector<std::string> names(const UrlSet& urls) const {
@@ -94,7 +96,8 @@ TEST_F(ExtraCopiesTest, SelectsAllButOneInEveryShownGroupAndMarksTheKeepers) {
         std::vector<std::string> kept;
     };
     const std::vector<Case> cases = {
-        {"", {"Report (1).pdf", "Report copy.pdf", "photo-2.jpg", "setup (1).deb"},
+        {"",
+         {"Report (1).pdf", "Report copy.pdf", "photo-2.jpg", "setup (1).deb"},
          {"Report.pdf", "photo-1.jpg", "setup.deb"}},
         // The search hides the photos' group entirely, and the plain report: the copies compete.
         {"(1)", {}, {"Report (1).pdf", "setup (1).deb"}},

@@ -312,8 +312,9 @@ QWidget* FileArea::makeToolbar() {
     selectExtraButton_->setText(selectExtraCopies_->text());
     selectExtraButton_->setAccessibleName(selectExtraCopies_->text());
     selectExtraButton_->setFont(styledFont(TextStyle::body));
-    selectExtraButton_->setToolTip(QStringLiteral("Select every copy except one in each group (%1)")
-                                       .arg(selectExtraCopies_->shortcut().toString(QKeySequence::NativeText)));
+    selectExtraButton_->setToolTip(
+        QStringLiteral("Select every copy except one in each group (%1)")
+            .arg(selectExtraCopies_->shortcut().toString(QKeySequence::NativeText)));
     selectExtraButton_->setAccessibleDescription(
         QStringLiteral("Selects every copy except one in each group shown, keeping one file of each"));
     bindToAction(selectExtraButton_, selectExtraCopies_);
@@ -503,7 +504,8 @@ void FileArea::fitToolbar() {
     if (selectExtraButton_->isHidden()) return;
     // Select Extra Copies gives up its title before the search field gets too narrow to type in.
     selectExtraButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const int needed = toolbar_->layout()->sizeHint().width() - search_->sizeHint().width() + Palette::searchFieldRoom;
+    const int needed =
+        toolbar_->layout()->sizeHint().width() - search_->sizeHint().width() + Palette::searchFieldRoom;
     if (toolbar_->width() < needed) selectExtraButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 

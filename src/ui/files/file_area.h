@@ -1,7 +1,7 @@
 // The file area under the hero band for the inbox, duplicates and installers sections: the toolbar
-// with search, sort, the age filter, Select Extra Copies (duplicates only) and the inspector button; the list (or an empty state) with the provenance
-// inspector beside it; and the action bar that starts a filing. The actions only set the workspace's
-// `filing`; the confirmation then decides.
+// with search, sort, the age filter, Select Extra Copies (duplicates only) and the inspector button; the list
+// (or an empty state) with the provenance inspector beside it; and the action bar that starts a filing. The
+// actions only set the workspace's `filing`; the confirmation then decides.
 #pragma once
 
 #include "records/file_url.h"

@@ -27,7 +27,8 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
     connect(&w_, &Workspace::queryChanged, this, &FileListModel::rebuild);
     connect(&w_, &Workspace::ageFilterChanged, this, &FileListModel::rebuild);
     connect(&w_, &Workspace::keepersChanged, this, [this] {
-        if (!items_.empty()) emit dataChanged(index(0), index(rowCount() - 1), {KeptRole, Qt::AccessibleTextRole});
+        if (!items_.empty())
+            emit dataChanged(index(0), index(rowCount() - 1), {KeptRole, Qt::AccessibleTextRole});
     });
     connect(&w_, &Workspace::sectionChanged, this, &FileListModel::rebuild);
     connect(&view_, &ViewState::sortNameChanged, this, [this] {

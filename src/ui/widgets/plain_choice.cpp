@@ -22,8 +22,8 @@ PlainChoice::PlainChoice(const QColor& colour, QWidget* parent) : QComboBox(pare
 
 QSize PlainChoice::sizeHint() const {
     const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(currentText())));
-    const int width =
-        Palette::plainChoicePadding * 2 + text + Palette::plainChoiceSpacing + Palette::plainChoiceChevronSize;
+    const int width = Palette::plainChoicePadding * 2 + text + Palette::plainChoiceSpacing +
+                      Palette::plainChoiceChevronSize;
     const int height = QFontMetrics(font()).height() + 2 * Palette::plainChoicePadding;
     return {width, height};
 }
@@ -76,7 +76,8 @@ void PlainChoice::paintEvent(QPaintEvent*) {
     const int chevronLeft = content.right() + 1 - Palette::plainChoiceChevronSize;
     painter.setFont(font());
     painter.setPen(colour_);
-    const QRect text(x, content.top(), std::max(0, chevronLeft - Palette::plainChoiceSpacing - x), content.height());
+    const QRect text(x, content.top(), std::max(0, chevronLeft - Palette::plainChoiceSpacing - x),
+                     content.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, text.width()));
     x = chevronLeft;

@@ -31,8 +31,8 @@ QString heroSubtitleText(const Workspace& w) {
         if (w.section() == Section::duplicates)
             return QString::number(left.groups) + QStringLiteral(" matching groups  ·  ") +
                    QString::number(left.files) + QStringLiteral(" files") + tail;
-        return QLocale().toString(qint64(left.files)) + QStringLiteral(" files  ·  ") + fileSizeText(left.bytes) +
-               tail;
+        return QLocale().toString(qint64(left.files)) + QStringLiteral(" files  ·  ") +
+               fileSizeText(left.bytes) + tail;
     }
     switch (w.section()) {
         case Section::inbox:
