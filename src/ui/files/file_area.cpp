@@ -416,15 +416,17 @@ QWidget* FileArea::makeActionBar() {
 }
 
 QString FileArea::emptyTitle(bool searching, bool firstRead, AgeFilter age) {
-    if (searching || age != AgeFilter::any) return QStringLiteral("No matching files");
-    return firstRead ? QStringLiteral("Reading folder") : QStringLiteral("No files here");
+    if (searching) return QStringLiteral("No matching files");
+    // Until the first scan ends, nothing is known to be too new either.
+    if (firstRead) return QStringLiteral("Reading folder");
+    return age != AgeFilter::any ? QStringLiteral("No matching files") : QStringLiteral("No files here");
 }
 
 QString FileArea::emptyCaption(bool searching, bool firstRead, AgeFilter age) {
     if (searching) return QStringLiteral("Try another name or source.");
+    if (firstRead) return QStringLiteral("Files appear here as soon as the folder has been read.");
     if (age != AgeFilter::any) return QStringLiteral("No file here is%1.").arg(ageFilterTail(age));
-    return firstRead ? QStringLiteral("Files appear here as soon as the folder has been read.")
-                     : QStringLiteral("Files appear here after your folder is scanned.");
+    return QStringLiteral("Files appear here after your folder is scanned.");
 }
 
 QString FileArea::countText(std::size_t selected) {
