@@ -3,6 +3,7 @@
 #include "ui/brand.h"
 #include "ui/build_settings.h"
 #include "ui/commerce.h"
+#include "ui/launch_milestones.h"
 #include "ui/light_look.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -87,6 +88,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
 
     Workspace workspace;
+    reportLaunchMilestones(workspace);
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
