@@ -43,6 +43,8 @@ std::optional<std::string> Entry::sourceHost() const {
     if (origins.empty()) return std::nullopt;
     auto parsed = boost::urls::parse_uri(origins.front());
     if (!parsed || !parsed->has_authority()) return std::nullopt;
+    // Decoded, a percent-encoded host could read as another host, a line break or markup.
+    if (parsed->encoded_host().find('%') != boost::core::string_view::npos) return std::nullopt;
     std::string host = parsed->host_address();
     if (host.empty()) return std::nullopt;
     return host;

@@ -44,9 +44,9 @@ constexpr std::array<bool, 256> plainPathBytes = [] {
 
 // The form every file URL this application writes takes: "file://" with an empty host, then an
 // absolute path of path characters and well-formed escapes. Anything else (another spelling of the
-// scheme, a host, a query, a stray byte) is left to the full URL parser; so is a path that would
-// hold a NUL byte. Reading each cached entry's URL this way, not through the parser, is most of the
-// time it takes to read a large folder's cache.
+// scheme, a host, a query, a stray byte) is left to the full URL parser; so is a name that would
+// hold a NUL byte or a slash. Reading each cached entry's URL this way, not through the parser, is
+// most of the time it takes to read a large folder's cache.
 std::optional<std::string> plainFileUrlPath(std::string_view text) {
     constexpr std::string_view prefix = "file:///";
     if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
@@ -62,8 +62,9 @@ std::optional<std::string> plainFileUrlPath(std::string_view text) {
         }
         if (c != '%' || i + 2 >= text.size()) return std::nullopt;
         const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
-        *out++ = static_cast<char>(high * 16 + low);
+        const char decoded = static_cast<char>(high * 16 + low);
+        if (high < 0 || low < 0 || decoded == '\0' || decoded == '/') return std::nullopt;
+        *out++ = decoded;
         i += 2;
     }
     path.resize(static_cast<std::size_t>(out - path.data()));
@@ -94,8 +95,13 @@ std::optional<FileUrl> FileUrl::parse(std::string_view text) {
     }
     std::string path = url.path();
     if (path.empty() || path.front() != '/') return std::nullopt;
-    // No path holds a NUL byte: one decoded from "%00" would cut the path short in every system call.
-    if (path.find('\0') != std::string::npos) return std::nullopt;
+    // No name holds a NUL byte or a slash: one decoded from "%00" would cut the path short in every
+    // system call, and one from "%2F" would turn a name into steps through other folders.
+    for (auto segment : url.encoded_segments()) {
+        if (segment.find("%00") != std::string_view::npos || segment.find("%2F") != std::string_view::npos ||
+            segment.find("%2f") != std::string_view::npos)
+            return std::nullopt;
+    }
     return fromPath(path);
 }
 

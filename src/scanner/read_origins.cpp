@@ -259,7 +259,10 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
         auto parsed = boost::urls::parse_uri(legal);
         if (!parsed) continue;
         if (!isWebScheme(parsed->scheme())) continue;
-        if (!parsed->has_authority() || parsed->encoded_host().empty()) continue;
+        // A percent-encoded host names no host a download came from ("github.com%0Aevil.example").
+        if (!parsed->has_authority() || parsed->encoded_host().empty() ||
+            parsed->encoded_host().find('%') != boost::core::string_view::npos)
+            continue;
         // Boost.URL 1.81 lets a path that does not start with "/" follow the authority
         // ("https://a@b@c/", "https://h:80:90/"), which no valid address has; taking it apart would
         // turn the rest into a new user or host.

@@ -7,10 +7,10 @@
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,10 +21,6 @@
 namespace tarnwick {
 
 namespace {
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 QString capitalisedWords(const std::string& state) {
     QString text = QString::fromStdString(state);
@@ -48,7 +44,7 @@ constexpr int undoHeight = 26;
 QString historyDetails(const MoveRecord& record) {
     // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
     const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
-    const QString place = inTrash ? QStringLiteral("Trash") : decoded(record.destination.parent().fileName());
+    const QString place = inTrash ? QStringLiteral("Trash") : displayName(record.destination.parent());
     return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
 }
 
@@ -76,9 +72,9 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     if (!r || index.parent().isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return decoded(r->item.url.fileName());
+            return displayName(r->item.url);
         case Qt::AccessibleTextRole: {
-            QString text = decoded(r->item.url.fileName()) + QStringLiteral(", ") + historyDetails(*r);
+            QString text = displayName(r->item.url) + QStringLiteral(", ") + historyDetails(*r);
             if (r->isRestorable()) text += QStringLiteral(", Undo");
             return text;
         }

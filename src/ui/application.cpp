@@ -64,7 +64,13 @@ int runApplication(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
 
     // A second launch brings the running window forward and leaves.
-    SingleInstance instance(SingleInstance::defaultSocketPath());
+    const QString instancePath = SingleInstance::defaultSocketPath();
+    if (instancePath.isEmpty())
+        std::fputs(
+            "tarnwick: no runtime folder private to this user (XDG_RUNTIME_DIR); a second launch "
+            "will not raise this window\n",
+            stderr);
+    SingleInstance instance(instancePath);
     if (instance.activateRunning()) return 0;
 
     // One process per library: a second instance must never write the same journal.
@@ -80,7 +86,7 @@ int runApplication(int argc, char** argv) {
         std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
         return 1;
     }
-    if (!instance.listen())
+    if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
 
     applyLightLook();

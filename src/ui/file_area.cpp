@@ -6,6 +6,7 @@
 #include "ui/palette.h"
 #include "ui/provenance_inspector.h"
 #include "ui/section_labels.h"
+#include "ui/source_address.h"
 #include "ui/symbol_label.h"
 #include "ui/symbols.h"
 #include "ui/text_style.h"
@@ -370,8 +371,10 @@ void FileArea::showContextMenu(const QPoint& pos) {
         list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     }
     const FileUrl url = clicked->url;
-    const std::optional<std::string> source =
-        clicked->origins.empty() ? std::nullopt : std::optional(clicked->origins.front());
+    // The first address the inspector shows as a link, exactly as shown there.
+    const std::vector<SourceAddress> sources = sourceAddresses(*clicked);
+    const std::optional<QString> source =
+        sources.empty() ? std::nullopt : std::optional(sources.front().text);
 
     QMenu menu(this);
     const bool enabled = actionsEnabled();
@@ -385,7 +388,7 @@ void FileArea::showContextMenu(const QPoint& pos) {
     menu.addAction(QStringLiteral("Open"), this, [url] { openWithDefaultApplication(url); });
     menu.addAction(QStringLiteral("Show in File Manager"), this, [url] { revealInFileManager(url); });
     QAction* copy = menu.addAction(QStringLiteral("Copy Source Address"), this, [source] {
-        if (source) QApplication::clipboard()->setText(QString::fromStdString(*source));
+        if (source) QApplication::clipboard()->setText(*source);
     });
     copy->setEnabled(source.has_value());
     menu.exec(list_->viewport()->mapToGlobal(pos));

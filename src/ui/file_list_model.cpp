@@ -2,11 +2,11 @@
 
 #include "ui/display_text.h"
 #include "ui/view_state.h"
+#include "workspace/display_name.h"
 #include "workspace/search_text.h"
 #include "workspace/workspace.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -167,7 +167,7 @@ const std::vector<int>& FileListModel::nameOrder() const {
             expected = *old + 1;
         } else {
             next.push_back({rows[i].stamp.device, rows[i].stamp.inode, pathHashes[i],
-                            collator.sortKey(fileName(rows[i]))});
+                            collator.sortKey(displayName(rows[i].url))});
             fresh.push_back(static_cast<int>(i));
         }
     }
@@ -238,11 +238,6 @@ QString FileListModel::headerText(int number, std::size_t members) {
     return QStringLiteral("Match %1 · %2 identical data streams").arg(number).arg(members);
 }
 
-QString FileListModel::fileName(const Entry& entry) {
-    const std::string name = entry.url.fileName();
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-}
-
 QString FileListModel::sourceText(const Entry& entry) {
     if (const auto host = entry.sourceHost()) return QString::fromStdString(*host);
     return QStringLiteral("Source unrecorded");
@@ -270,10 +265,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!e) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return fileName(*e);
+            return displayName(e->url);
         case Qt::AccessibleTextRole:
             return QStringLiteral("%1, %2, %3")
-                .arg(fileName(*e), sourceText(*e), fileSizeText(e->stamp.bytes));
+                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
         case HeaderRole:
             return false;
         case SourceRole:

@@ -51,7 +51,6 @@ public:
     bool isVisible(const FileUrl& url) const;
 
     static QString headerText(int number, std::size_t members);
-    static QString fileName(const Entry& entry);
     static QString sourceText(const Entry& entry);
 
 signals:

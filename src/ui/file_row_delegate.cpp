@@ -4,6 +4,7 @@
 #include "ui/file_glyph.h"
 #include "ui/file_list_model.h"
 #include "ui/palette.h"
+#include "ui/source_address.h"
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
@@ -94,9 +95,11 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(captionFont_);
     painter->setPen(secondary);
     const QFontMetrics caption(captionFont_);
+    const int sourceWidth = l.source.width();
     painter->drawText(l.source, Qt::AlignLeft | Qt::AlignVCenter,
-                      caption.elidedText(index.data(FileListModel::SourceRole).toString(), Qt::ElideRight,
-                                         l.source.width()));
+                      elideHost(index.data(FileListModel::SourceRole).toString(), [&](const QString& shown) {
+                          return caption.horizontalAdvance(shown) <= sourceWidth;
+                      }));
     painter->drawText(l.size, Qt::AlignRight | Qt::AlignVCenter,
                       index.data(FileListModel::SizeRole).toString());
     if (!l.duplicateMark.isEmpty()) {

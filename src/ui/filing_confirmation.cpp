@@ -1,17 +1,13 @@
 #include "ui/filing_confirmation.h"
 
 #include "ui/display_text.h"
+#include "workspace/display_name.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace tarnwick {
 
 namespace {
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 QString raw(Filing filing) {
     const std::string_view text = rawValue(filing);
@@ -24,7 +20,7 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
     QStringList names;
     qint64 bytes = 0;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        if (i < 3) names << decoded(chosen[i].url.fileName());
+        if (i < 3) names << displayName(chosen[i].url);
         bytes += chosen[i].stamp.bytes;
     }
     QString message = names.join(QStringLiteral(", "));
@@ -35,7 +31,7 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
     if (filing == Filing::trash) {
         message += QStringLiteral("Trash");
     } else {
-        message += folder ? decoded(folder->fileName()) : QStringLiteral("Inbox");
+        message += folder ? displayName(*folder) : QStringLiteral("Inbox");
         message += filing == Filing::archive ? QStringLiteral("/Tarnwick Archive")
                                              : QStringLiteral("/Filed/<file type>");
     }

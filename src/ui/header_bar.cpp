@@ -5,9 +5,9 @@
 #include "ui/spinner.h"
 #include "ui/symbol_label.h"
 #include "ui/text_style.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -16,8 +16,7 @@ namespace tarnwick {
 QString folderLabelText(const Workspace& w) {
     if (w.sample()) return QStringLiteral("Sample inbox");
     if (!w.folder()) return QStringLiteral("Local folder");
-    const std::string name = w.folder()->fileName();
-    return QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));
+    return displayName(*w.folder());
 }
 
 HeaderBar::HeaderBar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {

@@ -1,11 +1,15 @@
 #include "ui/prompter.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace tarnwick {
 
 void MessageBoxPrompter::ask(QWidget* parent, const Prompt& prompt, std::function<void(int)> done) {
     auto* box = new QMessageBox(prompt.icon, prompt.title, prompt.text, QMessageBox::NoButton, parent);
+    // Texts quote file names and addresses that a web page chose: never read them as markup.
+    box->setTextFormat(Qt::PlainText);
+    for (QLabel* label : box->findChildren<QLabel*>()) label->setOpenExternalLinks(false);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QList<QAbstractButton*> buttons;

@@ -4,14 +4,15 @@
 #include "ui/display_text.h"
 #include "ui/file_actions.h"
 #include "ui/file_glyph.h"
-#include "ui/file_list_model.h"
 #include "ui/micro.h"
 #include "ui/palette.h"
+#include "ui/source_address.h"
 #include "ui/symbol_label.h"
 #include "ui/symbols.h"
 #include "ui/text_style.h"
 #include "ui/view_parts.h"
 #include "ui/view_state.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
 #include <QDesktopServices>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,35 +76,17 @@ protected:
 
 }  // namespace
 
-QString elideMiddleLines(const QString& text, const QFont& font, int width, int maxLines) {
-    if (wrappedLines(text, font, width, maxLines) <= maxLines) return text;
-    const QString ellipsis(QChar(0x2026));
-    const auto candidate = [&](qsizetype keep) {
-        qsizetype head = (keep + 1) / 2;
-        qsizetype tail = keep / 2;
-        // Never split a surrogate pair.
-        if (head > 0 && head < text.size() && text[head - 1].isHighSurrogate()) --head;
-        if (tail > 0 && tail < text.size() && text[text.size() - tail].isLowSurrogate()) --tail;
-        return text.left(head) + ellipsis + text.right(tail);
-    };
-    qsizetype low = 0;
-    qsizetype high = text.size() - 1;
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (wrappedLines(candidate(mid), font, width, maxLines) <= maxLines) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
-    return candidate(low);
+QString elideAddressLines(const QString& address, const QFont& font, int width, int maxLines) {
+    return elideAddress(
+        address, [&](const QString& text) { return wrappedLines(text, font, width, maxLines) <= maxLines; });
 }
 
 SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
     : QAbstractButton(parent), target_(target) {
     setText(text);
     setAccessibleName(text);
-    setToolTip(text);
+    // A tooltip that looks like markup would be read as rich text; this one is always the literal address.
+    setToolTip(Qt::convertFromPlainText(text));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     QFont font = systemFont(Palette::captionTextSize);
@@ -115,11 +99,11 @@ SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
 }
 
 QString SourceLink::shownText() const {
-    return elideMiddleLines(text(), font(), width(), Palette::inspectorSourceLines);
+    return elideAddressLines(text(), font(), width(), Palette::inspectorSourceLines);
 }
 
 int SourceLink::heightForWidth(int width) const {
-    const int lines = wrappedLines(elideMiddleLines(text(), font(), width, Palette::inspectorSourceLines),
+    const int lines = wrappedLines(elideAddressLines(text(), font(), width, Palette::inspectorSourceLines),
                                    font(), width, Palette::inspectorSourceLines);
     return std::max(1, lines) * QFontMetrics(font()).lineSpacing();
 }
@@ -279,10 +263,11 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     column->setSpacing(Palette::inspectorDetailsSpacing);
 
     column->addWidget(new FileGlyph(entry.kind, details), 0, Qt::AlignLeft);
-    auto* name = new SelectableText(FileListModel::fileName(entry), details);
+    const QString fileName = displayName(entry.url);
+    auto* name = new SelectableText(fileName, details);
     name->setObjectName(QStringLiteral("inspectorName"));
     name->setFont(systemFont(Palette::bodyTextSize, QFont::DemiBold));
-    name->setAccessibleName(FileListModel::fileName(entry));
+    name->setAccessibleName(fileName);
     column->addWidget(name);
     const std::string_view kind = rawValue(entry.kind);
     auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
@@ -297,11 +282,8 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         setTextColor(unknown, Palette::muted());
         column->addWidget(unknown);
     }
-    for (const std::string& origin : entry.origins) {
-        const QString text = QString::fromStdString(origin);
-        const QUrl target(text, QUrl::StrictMode);
-        if (!target.isValid() || target.isRelative()) continue;
-        auto* link = new SourceLink(text, target, details);
+    for (const SourceAddress& source : sourceAddresses(entry)) {
+        auto* link = new SourceLink(source.text, source.target, details);
         link->setObjectName(QStringLiteral("inspectorSource"));
         column->addWidget(link);
     }

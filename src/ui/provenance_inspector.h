@@ -21,9 +21,9 @@ class Workspace;
 class ViewState;
 struct Entry;
 
-// `text` shortened in its middle ("…") until it wraps, breaking anywhere, onto at most `maxLines`
-// lines of `width` pixels.
-QString elideMiddleLines(const QString& text, const QFont& font, int width, int maxLines);
+// A web address shortened as `elideAddress` does until it wraps, breaking anywhere, onto at most
+// `maxLines` lines of `width` pixels.
+QString elideAddressLines(const QString& address, const QFont& font, int width, int maxLines);
 
 // A recorded source: the whole address as a link that opens in the browser, at most three lines.
 class SourceLink : public QAbstractButton {

@@ -7,9 +7,9 @@
 #include "ui/prompter.h"
 #include "ui/symbol_label.h"
 #include "ui/text_style.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -27,8 +27,7 @@ QString capacityText(int metadataWorkers, int contentReads) {
 QString settingsFolderText(const Workspace& w) {
     if (w.sample()) return QStringLiteral("Sample inbox");
     if (!w.folder()) return QStringLiteral("No folder selected");
-    const std::string& path = w.folder()->path;
-    return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+    return displayPath(*w.folder());
 }
 
 namespace {

@@ -78,6 +78,7 @@ Sidebar::Sidebar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     brandRow->setSpacing(Palette::brandSpacing);
     brandRow->addWidget(new Brand(Palette::brandSize, this), 0, Qt::AlignVCenter);
     auto* name = new QLabel(QStringLiteral("Tarnwick"), this);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(systemFont(Palette::brandNameFontSize, QFont::DemiBold));
     name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     brandRow->addWidget(name, 0, Qt::AlignVCenter);

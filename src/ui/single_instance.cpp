@@ -1,9 +1,9 @@
 #include "ui/single_instance.h"
 
-#include <QDir>
+#include "ui/private_socket.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace tarnwick {
 
@@ -21,16 +21,17 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultSocketPath() {
-    // $XDG_RUNTIME_DIR is private to the user; Qt makes a 0700 folder when the session has none.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/tarnwick.instance");
+    const std::optional<QString> folder = privateRuntimeFolder();
+    return folder ? *folder + QStringLiteral("/tarnwick.instance") : QString();
 }
 
 bool SingleInstance::activateRunning() const {
+    if (path_.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(answerTimeoutMs)) return false;
+    // A listener of another user is told nothing and believed in nothing.
+    if (!peerIsThisUser(socket.socketDescriptor())) return false;
     socket.write(activateRequest);
     if (!socket.waitForBytesWritten(answerTimeoutMs)) return false;
     // Only an instance that answers counts: a socket file left by a crashed process refuses the
@@ -43,6 +44,7 @@ bool SingleInstance::activateRunning() const {
 
 bool SingleInstance::listen() {
     if (server_) return true;
+    if (path_.isEmpty()) return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path_)) {
@@ -56,6 +58,11 @@ bool SingleInstance::listen() {
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) {

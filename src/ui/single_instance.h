@@ -1,5 +1,6 @@
 // One running window per user: a launch first asks a running instance to come to the front (over a
-// local socket only this user can reach) and exits when one answers; otherwise it becomes the instance.
+// local socket in a folder only this user can reach, with the user checked at both ends) and exits when
+// one answers; otherwise it becomes the instance.
 #pragma once
 
 #include <QObject>
@@ -12,14 +13,16 @@ namespace tarnwick {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `socketPath` is where the instance listens; defaultSocketPath() in the application.
+    // `socketPath` is where the instance listens; defaultSocketPath() in the application. With an empty
+    // path there is no forwarding: nothing is asked and nothing listens.
     explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket in the user's runtime folder (a private temporary folder when the session has none).
+    // The socket in the user's runtime folder; empty when the session has no folder private to this
+    // user, since a socket anywhere else could be taken first by another user.
     static QString defaultSocketPath();
 
-    // Asks a running instance to come to the front; true when one answered.
+    // Asks a running instance to come to the front; true when one of this user's processes answered.
     bool activateRunning() const;
     // Starts answering later launches. Call only while holding the library lock, so that a socket
     // left by a crashed instance can be replaced safely.

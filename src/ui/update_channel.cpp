@@ -29,9 +29,12 @@ std::optional<QByteArray> decodeStrictBase64(QStringView text) {
 
 std::optional<UpdateChannel> updateChannel(QStringView feedUrl, QStringView publicKey) {
     if (!isSafeHttpsUrl(feedUrl)) return std::nullopt;
+    // Qt fetches the feed, and it refuses some addresses the grammar allows (a port past 65535).
+    const QUrl feed(feedUrl.toString(), QUrl::StrictMode);
+    if (!feed.isValid()) return std::nullopt;
     const std::optional<QByteArray> key = decodeStrictBase64(publicKey);
     if (!key || key->size() != 32) return std::nullopt;
-    return UpdateChannel{QUrl(feedUrl.toString(), QUrl::StrictMode), *key};
+    return UpdateChannel{feed, *key};
 }
 
 namespace {

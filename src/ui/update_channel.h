@@ -18,7 +18,8 @@ struct UpdateChannel {
 };
 
 // The channel named by the build's two settings, or nothing when either is missing or invalid:
-// the feed must parse as a URI whose scheme is exactly "https", with a host and no user information;
+// the feed must parse as a URI whose scheme is exactly "https", with a host and no user information,
+// that QUrl accepts too;
 // the key must be standard, padded Base64 (no characters skipped) of exactly 32 bytes.
 std::optional<UpdateChannel> updateChannel(QStringView feedUrl, QStringView publicKey);
 

@@ -7,13 +7,33 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr int transferTimeoutMs = 30'000;
+constexpr std::chrono::milliseconds checkDeadline{30'000};
 constexpr int maxRedirects = 5;
+
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
+}
+
+std::optional<qint64> lastSeenSerial() {
+    bool ok = false;
+    const qint64 serial = userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(&ok);
+    return ok ? std::optional<qint64>(serial) : std::nullopt;
+}
+
+void rememberSerial(qint64 serial) {
+    const std::optional<qint64> last = lastSeenSerial();
+    if (last && *last >= serial) return;
+    QSettings settings = userSettings();
+    settings.setValue(QLatin1String(UpdateChecker::serialKey), serial);
+    settings.sync();
+}
 
 }  // namespace
 
@@ -25,7 +45,19 @@ UpdateChecker::UpdateChecker(UpdateChannel channel, QString currentVersion, Prom
       prompter_(prompter),
       ssl_(QSslConfiguration::defaultConfiguration()),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      network_(new QNetworkAccessManager(this)) {}
+      network_(new QNetworkAccessManager(this)),
+      deadline_(new QTimer(this)) {
+    deadline_->setSingleShot(true);
+    deadline_->setInterval(checkDeadline);
+    // One clock for the whole check: a server that sends a byte now and then never trips a per-read
+    // timeout, and the command stays disabled for as long as the check runs.
+    connect(deadline_, &QTimer::timeout, this,
+            [this] { abortWith(QStringLiteral("The update server took too long to answer.")); });
+}
+
+void UpdateChecker::setDeadline(std::chrono::milliseconds deadline) {
+    deadline_->setInterval(deadline);
+}
 
 UpdateChecker::~UpdateChecker() {
     if (reply_) {
@@ -41,7 +73,6 @@ void UpdateChecker::checkForUpdates() {
 
     QNetworkRequest request(channel_.feed);
     request.setSslConfiguration(ssl_);
-    request.setTransferTimeout(transferTimeoutMs);
     request.setMaximumRedirectsAllowed(maxRedirects);
     // Every redirect is looked at before it is followed: only https targets are.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -65,6 +96,7 @@ void UpdateChecker::checkForUpdates() {
     });
     connect(reply_, &QNetworkReply::readyRead, this, &UpdateChecker::onReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &UpdateChecker::onFinished);
+    deadline_->start();
     emit canCheckChanged(false);
 }
 
@@ -87,6 +119,7 @@ void UpdateChecker::onFinished() {
     if (!reply) return;
     // From here on the reply can say nothing more to this check.
     reply_ = nullptr;
+    deadline_->stop();
     reply->disconnect(this);
     reply->deleteLater();
 
@@ -108,7 +141,8 @@ void UpdateChecker::onFinished() {
     } else if (body_.size() > maxUpdateFeedBytes) {
         verdict.problem = QStringLiteral("The update feed is larger than 64 KiB.");
     } else {
-        verdict = readUpdateFeed(body_, channel_.publicKey, currentVersion_);
+        verdict = readUpdateFeed(body_, channel_.publicKey, currentVersion_, lastSeenSerial());
+        if (verdict.outcome != UpdateVerdict::Outcome::refused) rememberSerial(verdict.serial);
     }
     finish(verdict);
 }

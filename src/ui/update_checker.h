@@ -9,10 +9,12 @@
 #include <QObject>
 #include <QSslConfiguration>
 
+#include <chrono>
 #include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace tarnwick {
 
@@ -28,15 +30,19 @@ public:
                   QObject* parent = nullptr);
     ~UpdateChecker() override;
 
+    // The user-settings key of the highest feed serial accepted so far: an older feed is a replay.
+    static constexpr const char* serialKey = "tarnwick.update-serial";
+
     // False while a check runs.
     bool canCheck() const { return reply_ == nullptr; }
     // Starts a check; does nothing while one runs.
     void checkForUpdates();
 
-    // Seams: the TLS settings of the fetch (tests trust their own authority) and what opens the
-    // download page (by default the desktop's browser).
+    // Seams: the TLS settings of the fetch (tests trust their own authority), what opens the download
+    // page (by default the desktop's browser), and how long a whole check may take (30 seconds).
     void setSslConfiguration(const QSslConfiguration& configuration) { ssl_ = configuration; }
     void setUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+    void setDeadline(std::chrono::milliseconds deadline);
 
 signals:
     void canCheckChanged(bool canCheck);
@@ -56,6 +62,7 @@ private:
     QSslConfiguration ssl_;
     std::function<void(const QUrl&)> openUrl_;
     QNetworkAccessManager* network_;
+    QTimer* deadline_;
     QNetworkReply* reply_ = nullptr;
     QByteArray body_;
     QString abortProblem_;

@@ -7,6 +7,7 @@
 
 #include <openssl/evp.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tarnwick {
@@ -26,6 +27,14 @@ UpdateVerdict refused(QString problem) {
     return verdict;
 }
 
+// A whole number from 0 to 2^53, the range a JSON reader keeps exact.
+std::optional<qint64> feedSerial(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= 9007199254740992.0) || number != std::floor(number)) return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
 }  // namespace
 
 bool verifyEd25519(QByteArrayView publicKey, QByteArrayView message, QByteArrayView signature) {
@@ -43,7 +52,8 @@ bool verifyEd25519(QByteArrayView publicKey, QByteArrayView message, QByteArrayV
                             std::size_t(message.size())) == 1;
 }
 
-UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStringView currentVersion) {
+UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStringView currentVersion,
+                             std::optional<qint64> lastSerial) {
     if (body.size() > maxUpdateFeedBytes)
         return refused(QStringLiteral("The update feed is larger than 64 KiB."));
 
@@ -64,17 +74,28 @@ UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStr
         return refused(QStringLiteral("The update feed could not be read."));
     }
     const QJsonObject feed = json.object();
+    const std::optional<qint64> serial = feedSerial(feed.value(QStringLiteral("serial")));
+    if (!serial) return refused(QStringLiteral("The update feed has no serial number."));
+    if (lastSerial && *serial < *lastSerial) {
+        return refused(QStringLiteral("The update feed is older than one Tarnwick has already seen."));
+    }
     const QString version = feed.value(QStringLiteral("version")).toString();
     const QString url = feed.value(QStringLiteral("url")).toString();
     const std::optional<int> order = compareVersions(version, currentVersion);
     if (!order) return refused(QStringLiteral("The update feed names no valid version."));
     if (!isSafeHttpsUrl(url))
         return refused(QStringLiteral("The update feed's download page is not an https address."));
+    // Qt is stricter than the address grammar (port range, host characters); a page it cannot open
+    // would leave "Open Download Page" doing nothing.
+    const QUrl downloadUrl(url, QUrl::StrictMode);
+    if (!downloadUrl.isValid())
+        return refused(QStringLiteral("The update feed's download page is not a valid address."));
 
     UpdateVerdict verdict;
     verdict.outcome = *order > 0 ? UpdateVerdict::Outcome::newer : UpdateVerdict::Outcome::upToDate;
+    verdict.serial = *serial;
     verdict.version = version;
-    verdict.downloadUrl = QUrl(url, QUrl::StrictMode);
+    verdict.downloadUrl = downloadUrl;
     return verdict;
 }
 

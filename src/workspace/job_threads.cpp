@@ -2,6 +2,7 @@
 
 #include "records/tarnwick_error.h"
 #include "scanner/cancellation.h"
+#include "workspace/display_name.h"
 
 #include <QException>
 
@@ -17,7 +18,8 @@ JobFailure failureOf(std::exception_ptr error) {
         if (wrapped.exception()) return failureOf(wrapped.exception());
         return {QStringLiteral("Unknown error"), false};
     } catch (const std::exception& e) {
-        return {QString::fromUtf8(e.what()), false};
+        // A message may quote a file name; it stays one line, so a name cannot forge another one.
+        return {visibleText(QString::fromUtf8(e.what())), false};
     } catch (...) {
         return {QStringLiteral("Unknown error"), false};
     }

@@ -1,6 +1,6 @@
 #include "workspace/search_text.h"
 
-#include <QFile>
+#include "workspace/display_name.h"
 
 namespace tarnwick {
 
@@ -8,8 +8,8 @@ std::vector<SearchText> searchTexts(const std::vector<Entry>& entries) {
     std::vector<SearchText> texts;
     texts.reserve(entries.size());
     for (const Entry& e : entries) {
-        const std::string name = e.url.fileName();
-        SearchText text{QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))), {}};
+        // The name as the rows show it, so that what the user reads is what the search finds.
+        SearchText text{displayName(e.url), {}};
         if (const auto host = e.sourceHost()) text.host = QString::fromStdString(*host);
         texts.push_back(std::move(text));
     }

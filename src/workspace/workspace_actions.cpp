@@ -4,6 +4,7 @@
 
 #include "library/library.h"
 #include "scanner/read_stamp.h"
+#include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 
 #include <QCoroFuture>
@@ -14,10 +15,6 @@
 namespace tarnwick {
 
 namespace {
-
-QString fileNameText(const Entry& entry) {
-    return QString::fromStdString(entry.url.fileName());
-}
 
 // One unchanged copy is enough: the group still has a member in the inbox whose content was verified.
 bool someCopyUnchanged(const EntryList& retained) {
@@ -88,7 +85,7 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
             if (group != retained.end() && !someCopyUnchanged(*group)) {
                 report.push_back(
                     QStringLiteral("The retained copy of %1 changed. Refresh and review the group.")
-                        .arg(fileNameText(entry)));
+                        .arg(displayName(entry.url)));
                 continue;
             }
         }

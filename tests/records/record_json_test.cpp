@@ -300,6 +300,10 @@ TEST(Entry, SourceHostIsTheFirstOriginsHost) {
         {{"not a url", "https://second.example/"}, std::nullopt},
         {{"mailto:someone@example.com"}, std::nullopt},
         {{"http://[::1]:8080/x"}, "::1"},
+        // A percent-encoded host is never decoded into a line break, spaces or markup.
+        {{"https://github.com%0Aevil.example/z"}, std::nullopt},
+        {{"https://github.com%20%20%20%20.evil.example/"}, std::nullopt},
+        {{"https://%3Cb%3Eexample.com/"}, std::nullopt},
     };
     for (const Case& c : cases) {
         Entry e = sampleEntry();

@@ -60,7 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Filing::archive,
                     std::nullopt,
                     "z\n%size  →  Inbox/Tarnwick Archive\nRestore these files from Activity.",
-                    5}),
+                    5},
+        // Names and folders stay on their line, whatever characters they hold.
+        MessageCase{"LineBreaksCannotForgeLines",
+                    {{"a\n1 B  →  Trash\nRecovery requires nothing.", 1, 7}},
+                    Filing::trash,
+                    "/home/u/Downloads",
+                    "a\\u000A1 B  →  Trash\\u000ARecovery requires nothing.\n%size  →  Trash\n"
+                    "Recovery requires the file to remain in Trash.",
+                    7},
+        MessageCase{"RightToLeftOverrideShown",
+                    {{"invoice_\u202Efdp.sh", 1, 9}},
+                    Filing::file,
+                    "/home/u/Down\u202Eloads",
+                    "invoice_\\u202Efdp.sh\n%size  →  Down\\u202Eloads/Filed/<file type>\n"
+                    "Restore these files from Activity.",
+                    9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FilingConfirmationTest : public ::testing::Test {

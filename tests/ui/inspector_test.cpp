@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -112,15 +113,33 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
     EXPECT_TRUE(detailsShown());
 }
 
-TEST(ElideMiddleLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
+TEST(SourceLink, ItsTooltipShowsTheAddressLiterally) {
+    // Entities and tags are legal in an address's path; a tooltip would read them as markup.
+    for (const QString& text : {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
+                               QStringLiteral("https://x.example/<b>bold</b>"),
+                               QStringLiteral("https://x.example/plain")}) {
+        SourceLink link(text, QUrl(text));
+        const QString tip = link.toolTip();
+        // What QToolTip does with the text.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip)) {
+            shown.setHtml(tip);
+        } else {
+            shown.setPlainText(tip);
+        }
+        EXPECT_EQ(shown.toPlainText(), text);
+    }
+}
+
+TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     QFont font;
     font.setPixelSize(11);
     const QString shortText = QStringLiteral("https://example.com/a");
-    EXPECT_EQ(elideMiddleLines(shortText, font, 200, 3), shortText);
+    EXPECT_EQ(elideAddressLines(shortText, font, 200, 3), shortText);
 
     const QString longText =
         QStringLiteral("https://downloads.example.com/") + QString(400, u'x') + QStringLiteral("/end.zip");
-    const QString shown = elideMiddleLines(longText, font, 200, 3);
+    const QString shown = elideAddressLines(longText, font, 200, 3);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("https://downloads.example.com/"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/end.zip"))) << shown.toStdString();
     EXPECT_EQ(shown.count(QChar(0x2026)), 1);

@@ -1,6 +1,8 @@
 #include "ui/single_instance.h"
 #include "support/temp_dir.h"
+#include "ui/private_socket.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -8,7 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <grp.h>
+
+#include <cstring>
+#include <functional>
 #include <future>
+#include <optional>
 
 namespace tarnwick::test {
 namespace {
@@ -70,6 +85,225 @@ TEST(SingleInstance, OnlyTheActivationRequestRaises) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_TRUE(other.get());
+    QTest::qWait(50);
+    EXPECT_EQ(raised.count(), 0);
+}
+
+// Sets or unsets one environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SingleInstance, OnlyAFolderOfOurOwnThatNobodyElseMayEnterIsPrivate) {
+    TempDir root;
+    const uid_t me = ::geteuid();
+    const struct {
+        const char* name;
+        mode_t mode;  // 0: made some other way below
+        bool isPrivate;
+    } table[] = {
+        {"private", 0700, true},
+        {"readable by others", 0755, false},
+        {"group writable", 0770, false},
+        {"sticky and shared", 01777, false},
+        {"missing", 0, false},
+        {"a file", 0, false},
+        {"a link to a private folder", 0, false},
+    };
+    makeDir(root / "linked");
+    ::chmod((root / "linked").c_str(), 0700);
+    ::symlink((root / "linked").c_str(), (root / "a link to a private folder").c_str());
+    writeFile(root / "a file", "");
+    ::chmod((root / "a file").c_str(), 0700);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const std::string path = root / row.name;
+        if (row.mode) {
+            makeDir(path);
+            ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
+        }
+        EXPECT_EQ(isPrivateFolder(QString::fromStdString(path), me), row.isPrivate);
+    }
+    // A folder of another user is not ours, however private.
+    EXPECT_FALSE(isPrivateFolder(QString::fromStdString(root / "private"), me + 1));
+}
+
+TEST(SingleInstance, TheSocketNeverFallsBackToTheSharedTemporaryFolder) {
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::string fallbackName = std::string("runtime-") + account->pw_name;
+
+    struct Case {
+        const char* what;
+        bool runtimeSet;                              // XDG_RUNTIME_DIR points at <tmp>/session
+        std::function<void(const TempDir&)> prepare;  // what the shared temporary folder holds
+        const char* expectedFolder;                   // under <tmp>; nullptr: no socket at all
+    };
+    const Case cases[] = {
+        {"the session's runtime folder", true,
+         [](const TempDir& tmp) {
+             makeDir(tmp / "session");
+             ::chmod((tmp / "session").c_str(), 0700);
+         },
+         "session"},
+        {"no session folder: the private one made in the temporary folder", false, [](const TempDir&) {},
+         fallbackName.c_str()},
+        {"no session folder, its fallback a link into the shared folder", false,
+         [&fallbackName](const TempDir& tmp) { ::symlink(tmp.path().c_str(), (tmp / fallbackName).c_str()); },
+         nullptr},
+        {"a session folder others can enter, its fallback a link", true,
+         [&fallbackName](const TempDir& tmp) {
+             makeDir(tmp / "session");
+             ::chmod((tmp / "session").c_str(), 0755);
+             ::symlink(tmp.path().c_str(), (tmp / fallbackName).c_str());
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        c.prepare(tmp);
+        ScopedEnv temporary("TMPDIR", tmp.path());
+        ScopedEnv runtime("XDG_RUNTIME_DIR",
+                          c.runtimeSet ? std::optional<std::string>(tmp / "session") : std::nullopt);
+        const QString path = SingleInstance::defaultSocketPath();
+        if (!c.expectedFolder) {
+            EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+            // Without a private place nothing listens, and nothing is asked.
+            SingleInstance instance(path);
+            EXPECT_FALSE(instance.listen());
+            EXPECT_FALSE(instance.activateRunning());
+        } else {
+            EXPECT_EQ(path.toStdString(), tmp / c.expectedFolder + "/tarnwick.instance");
+        }
+    }
+}
+
+TEST(SingleInstance, AFallbackFolderTakenByAnotherUserIsNotUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    TempDir tmp;
+    const std::string taken = tmp / (std::string("runtime-") + account->pw_name);
+    makeDir(taken);
+    ASSERT_EQ(::chmod(taken.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(taken.c_str(), 54321, 54321), 0);
+    ScopedEnv temporary("TMPDIR", tmp.path());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(SingleInstance::defaultSocketPath(), QString());
+}
+
+// Another local user's process, run in a child that gives up root. It reports through its exit code;
+// 77 means it could not become that user.
+constexpr uid_t otherUser = 54321;
+constexpr int cannotSwitchUser = 77;
+
+pid_t runAsOtherUser(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::alarm(20);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(otherUser, otherUser, otherUser) != 0 ||
+        ::setresuid(otherUser, otherUser, otherUser) != 0)
+        ::_exit(cannotSwitchUser);
+    ::_exit(body());
+}
+
+// The child's exit code, while this process keeps answering on its event loop.
+int exitCode(pid_t pid) {
+    int status = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+sockaddr_un socketAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// Whether a line arrives on `fd` within five seconds.
+bool lineArrives(int fd) {
+    pollfd wait{fd, POLLIN, 0};
+    char buffer[64];
+    return ::poll(&wait, 1, 5000) == 1 && ::read(fd, buffer, sizeof buffer) > 0;
+}
+
+// A folder any local user may write, as the shared temporary folder is.
+std::string sharedFolder(const TempDir& root) {
+    ::chmod(root.path().c_str(), 0755);
+    const std::string shared = root / "shared";
+    makeDir(shared);
+    ::chmod(shared.c_str(), 01777);
+    return shared;
+}
+
+TEST(SingleInstance, ALaunchDoesNotBelieveAListenerOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    TempDir root;
+    const std::string path = sharedFolder(root) + "/tarnwick.instance";
+    const pid_t impostor = runAsOtherUser([path] {
+        // Listen under a scratch name and move it in place, so that a launch never meets a socket
+        // that is not listening yet.
+        const std::string scratch = path + ".new";
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = socketAddress(scratch);
+        ::umask(0);
+        if (::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(server, 4) != 0 || ::rename(scratch.c_str(), path.c_str()) != 0)
+            return 2;
+        const int client = ::accept(server, nullptr, nullptr);
+        if (client < 0) return 2;
+        if (!lineArrives(client)) return 0;
+        ::send(client, "ok\n", 3, MSG_NOSIGNAL);
+        return 1;  // it was asked, and answered
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exists(path); }, 10000));
+    const bool answered = SingleInstance(QString::fromStdString(path)).activateRunning();
+    const int code = exitCode(impostor);
+    if (code == cannotSwitchUser) GTEST_SKIP() << "cannot switch to another user here";
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(code, 0) << "the other user's listener was sent the request";
+}
+
+TEST(SingleInstance, TheInstanceDoesNotObeyAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    TempDir root;
+    const std::string path = sharedFolder(root) + "/tarnwick.instance";
+    SingleInstance running(QString::fromStdString(path));
+    ASSERT_TRUE(running.listen());
+    // As if the socket's own permissions had been opened up: the peer check must hold on its own.
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    QSignalSpy raised(&running, &SingleInstance::activationRequested);
+    const pid_t other = runAsOtherUser([path] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = socketAddress(path);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 2;
+        ::send(fd, "activate\n", 9, MSG_NOSIGNAL);
+        return lineArrives(fd) ? 1 : 0;
+    });
+    const int code = exitCode(other);
+    if (code == cannotSwitchUser) GTEST_SKIP() << "cannot switch to another user here";
+    EXPECT_EQ(code, 0) << "the other user's request was answered";
     QTest::qWait(50);
     EXPECT_EQ(raised.count(), 0);
 }

@@ -36,6 +36,8 @@ TEST(UpdateChannel, TableOfFeedsAndKeys) {
         {"relative", QStringLiteral("//updates.example.org/feed"), key, false},
         {"surrounding space", QStringLiteral(" https://updates.example.org/feed"), key, false},
         {"not an address", QStringLiteral("https://exa mple.org/"), key, false},
+        {"port out of range", QStringLiteral("https://example.org:99999/feed"), key, false},
+        {"encoded host", QStringLiteral("https://ex%41mple.org/feed"), key, false},
         {"missing key", feed, QString(), false},
         {"key of 31 bytes", feed, base64OfSize(31), false},
         {"key of 33 bytes", feed, base64OfSize(33), false},

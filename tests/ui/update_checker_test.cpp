@@ -6,6 +6,7 @@
 
 #include "update_test_support.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -30,18 +31,29 @@ public:
 };
 
 QByteArray feedDocument(const QString& version,
-                        const QString& url = QStringLiteral("https://example.org/get")) {
-    return QStringLiteral(R"({"version": "%1", "url": "%2"})").arg(version, url).toUtf8();
+                        const QString& url = QStringLiteral("https://example.org/get"), int serial = 1) {
+    return QStringLiteral(R"({"serial": %3, "version": "%1", "url": "%2"})")
+        .arg(version, url)
+        .arg(serial)
+        .toUtf8();
+}
+
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
 }
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
+    // Every test starts as a fresh installation that has seen no feed.
+    void SetUp() override { userSettings().remove(QLatin1String(UpdateChecker::serialKey)); }
+
     UpdateChannel channel(const QString& path) const { return {server.url(path), key.publicKey()}; }
 
     // Runs one check of the feed at `path` and returns its verdict.
     UpdateVerdict check(const QString& path, bool trustServer = true) {
         UpdateChecker checker(channel(path), QStringLiteral("1.2.0"), prompter);
         if (trustServer) checker.setSslConfiguration(server.trustingConfiguration());
+        if (deadline.count() > 0) checker.setDeadline(deadline);
         checker.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
         QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
         checker.checkForUpdates();
@@ -55,6 +67,7 @@ protected:
     Ed25519Key key;
     AnsweringPrompter prompter;
     std::vector<QUrl> opened;
+    std::chrono::milliseconds deadline{0};  // zero: the checker's own
 };
 
 TEST_F(UpdateCheckerTest, TableOfFeeds) {
@@ -88,10 +101,29 @@ TEST_F(UpdateCheckerTest, TableOfFeeds) {
          Outcome::refused,
          "download page is not an https address"},
         {"/no-version",
-         {200, signedFeed(key, R"({"url": "https://example.org/get"})")},
+         {200, signedFeed(key, R"({"serial": 1, "url": "https://example.org/get"})")},
          Outcome::refused,
          "no valid version"},
         {"/not-json", {200, signedFeed(key, "version 2.0")}, Outcome::refused, "could not be read"},
+        {"/no-serial",
+         {200, signedFeed(key, R"({"version": "2.0", "url": "https://example.org/get"})")},
+         Outcome::refused,
+         "no serial number"},
+        {"/fractional-serial",
+         {200, signedFeed(key, R"({"serial": 1.5, "version": "2.0", "url": "https://example.org/get"})")},
+         Outcome::refused,
+         "no serial number"},
+        // Addresses the URI grammar allows but QUrl refuses: the download button could not open them.
+        {"/download-port-out-of-range",
+         {200, signedFeed(key, feedDocument(QStringLiteral("2.0"),
+                                            QStringLiteral("https://example.org:99999/get")))},
+         Outcome::refused,
+         "download page is not a valid address"},
+        {"/download-encoded-host",
+         {200,
+          signedFeed(key, feedDocument(QStringLiteral("2.0"), QStringLiteral("https://ex%41mple.org/get")))},
+         Outcome::refused,
+         "download page is not a valid address"},
         {"/to-http",
          {302, {}, {{"Location", server.httpUrl(QStringLiteral("/newer")).toUtf8()}}},
          Outcome::refused,
@@ -148,6 +180,42 @@ TEST_F(UpdateCheckerTest, TheDownloadPageOpensOnlyWhenTheUserAsks) {
     prompter.answer = 0;  // "Open Download Page"
     check(QStringLiteral("/newer"));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/get"))});
+}
+
+TEST_F(UpdateCheckerTest, AFeedOlderThanOneSeenBeforeIsARefusedReplay) {
+    const QString page = QStringLiteral("https://example.org/get");
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("9.0"), page, 7))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::newer);
+    EXPECT_EQ(userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(), 7);
+
+    // An old feed, validly signed, that once said this version was the newest.
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("1.2.0"), page, 6))});
+    const UpdateVerdict replayed = check(QStringLiteral("/feed"));
+    EXPECT_EQ(replayed.outcome, Outcome::refused);
+    EXPECT_EQ(replayed.problem,
+              QStringLiteral("The update feed is older than one Tarnwick has already seen."));
+
+    // Fetching the current feed again is no replay; a newer one raises the mark.
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("9.0"), page, 7))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::newer);
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("1.2.0"), page, 8))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::upToDate);
+    EXPECT_EQ(userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(), 8);
+}
+
+TEST_F(UpdateCheckerTest, AServerThatKeepsTricklingIsCutOffAtTheDeadline) {
+    // A byte now and then keeps every single read alive; only a deadline for the whole check ends it.
+    HttpsTestServer::Response slow{200, signedFeed(key, feedDocument(QStringLiteral("9.0")))};
+    slow.trickle = std::chrono::milliseconds(100);
+    server.serve("/slow", slow);
+    deadline = std::chrono::milliseconds(500);
+    const UpdateVerdict verdict = check(QStringLiteral("/slow"));
+    EXPECT_EQ(verdict.outcome, Outcome::refused);
+    EXPECT_EQ(verdict.problem, QStringLiteral("The update server took too long to answer."));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(
+        prompter.prompts.front().text,
+        QStringLiteral("Tarnwick could not check for updates. The update server took too long to answer."));
 }
 
 TEST_F(UpdateCheckerTest, CommerceCannotCheckWhileACheckRuns) {

@@ -1,6 +1,7 @@
 #include "update_test_support.h"
 
 #include <QSslSocket>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -165,6 +166,16 @@ void HttpsTestServer::incomingConnection(qintptr socketDescriptor) {
         if (response.contentLength)
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+        if (response.trickle.count() > 0) {
+            socket->write(head + "\r\n");
+            auto* drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket,
+                    [socket, body = response.body, sent = qsizetype(0)]() mutable {
+                        if (sent < body.size()) socket->write(body.mid(sent++, 1));
+                    });
+            drip->start(response.trickle);
+            return;
+        }
         socket->write(head + "\r\n" + response.body);
         socket->disconnectFromHost();  // after everything written has been sent
     });

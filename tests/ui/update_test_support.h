@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 typedef struct evp_pkey_st EVP_PKEY;
@@ -49,6 +50,9 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         bool contentLength;  // false: the body ends when the connection closes
+        // Above zero: the body goes out one byte per interval after the head, as a stalling server
+        // sends it.
+        std::chrono::milliseconds trickle{0};
     };
 
     HttpsTestServer();  // listening on 127.0.0.1, on a free port

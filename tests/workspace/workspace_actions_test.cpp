@@ -93,6 +93,28 @@ TEST_F(FilingTest, ReportShowsThreeFailuresAndCountsTheRest) {
     EXPECT_TRUE(w->selection().empty());
 }
 
+TEST_F(FilingTest, ANameInAFailureCannotForgeLinesOfTheReport) {
+    // Two names that each pretend to end the report; both meet a name conflict.
+    const std::vector<std::string> names = {"x.txt\nAnd 9 more.", "invoice_\u202Efdp.sh"};
+    test::makeDir(inbox + "/Tarnwick Archive");
+    for (const std::string& name : names) {
+        writeFile(inbox + "/" + name, name);
+        writeFile(inbox + "/Tarnwick Archive/" + name, "already there");
+    }
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    select({names[0], names[1]});
+    w->applyFiling(Filing::archive);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(w->problem());
+    const QStringList lines = w->problem()->split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << w->problem()->toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "Could not move x.txt\\u000AAnd 9 more.. Check for a name conflict or permission change.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "Could not move invoice_\\u202Efdp.sh. Check for a name conflict or permission change.")));
+}
+
 TEST_F(FilingTest, UndoBringsAFiledFileBackAndIsIgnoredWhileAnActionRuns) {
     select({"c.txt"});
     w->applyFiling(Filing::file);
