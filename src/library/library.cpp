@@ -99,6 +99,11 @@ const std::string& Library::cacheKey(const FileUrl& folder) {
 
 void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
     put(entries, cacheKey(folder), Table::cache);
+    // A large folder's list passes through the write-ahead log whole, and SQLite keeps the log file at
+    // its largest size for reuse: tens of megabytes beside a library of the same size. The commit has
+    // already copied the log into the library (the automatic checkpoint), so emptying it costs little.
+    // It is tidying only: the list is already durable, and a failure here changes nothing.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
@@ -131,9 +136,9 @@ void Library::putValue(std::string_view value, std::string_view key, Table table
     Statement statement(db_, sql);
     if (!statement) throw TarnwickError("Could not prepare a library write.");
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL.
-    sqlite3_bind_blob(statement.get(), 2, value.empty() ? "" : value.data(), static_cast<int>(value.size()),
-                      SQLITE_TRANSIENT);
+    // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL. The
+    // bytes outlive the statement, so SQLite need not copy them (a large folder's list is tens of MB).
+    sqlite3_bind_blob64(statement.get(), 2, value.empty() ? "" : value.data(), value.size(), SQLITE_STATIC);
     if (sqlite3_step(statement.get()) != SQLITE_DONE)
         throw TarnwickError("Could not save the local library. Check available disk space.");
 }
