@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tarnwick {
 
 namespace {
@@ -56,6 +60,12 @@ int runApplication(int argc, char** argv) {
             stderr);
         return 1;
     }
+#ifdef __GLIBC__
+    // The allocator gives every new thread an arena of its own, up to eight per processor; a scan's
+    // lanes then leave tens of megabytes of freed memory spread over arenas that cannot give it back.
+    // A few shared arenas keep the process near its live size at rest, at no measurable cost in speed.
+    ::mallopt(M_ARENA_MAX, 4);
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));

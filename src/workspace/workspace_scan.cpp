@@ -70,18 +70,22 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         if (dirty_) refresh();
     };
 
-    // The cached entries feed the scan; a copy for showing is made only when the list is empty, and
-    // off the GUI thread, as are the search texts.
+    // The cached entries feed the scan. When the list is empty they are shown too, prepared off the
+    // GUI thread, and then the scan reads the shown rows: one copy of a large folder's entries, not two.
     const bool wantShown = rows().empty();
     auto cachedCall = jobs_->library([library, folder, wantShown] {
-        auto previous = std::make_shared<EntryList>();
+        EntryList cachedEntries;
         try {
-            *previous = library->entries(folder);
+            cachedEntries = library->entries(folder);
         } catch (const DecodeError&) {
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
         }
+        std::shared_ptr<const EntryList> previous;
         std::optional<RowTable> shown;
-        if (wantShown) shown = prepareRows(*previous);
+        if (wantShown)
+            shown = prepareRows(std::move(cachedEntries));
+        else
+            previous = std::make_shared<const EntryList>(std::move(cachedEntries));
         return std::make_pair(std::move(previous), std::move(shown));
     });
     const auto cached = co_await cachedCall;
@@ -92,8 +96,16 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     }
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
     // The scan holds the previous entries from here on, and drops them on its own thread.
-    std::shared_ptr<EntryList> previous = std::move(cached->value->first);
-    if (rows().empty() && cached->value->second) applyTable(std::move(*cached->value->second));
+    std::shared_ptr<const EntryList> previous = std::move(cached->value->first);
+    if (cached->value->second) {
+        // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
+        if (rows().empty()) {
+            applyTable(std::move(*cached->value->second));
+            previous = rows_;
+        } else {
+            previous = std::make_shared<const EntryList>(std::move(cached->value->second->entries));
+        }
+    }
 
     // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
     // while this scan is still the workspace's current one.
@@ -137,6 +149,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
+    releaseFreedMemoryLater();
     if (dirty_) refresh();
 }
 
