@@ -1,12 +1,15 @@
 #include "library/library.h"
 
 #include "library/sqlite_statement.h"
+#include "library/test_seams.h"
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace tarnwick {
@@ -18,6 +21,47 @@ constexpr const char* setupScript =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
     "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
     "NULL);";
+
+// The disk-space advice fits a full disk only; every other failed write says what SQLite found (a
+// value too big, a database locked or read-only, an I/O error).
+[[noreturn]] void failSave(sqlite3* db, int result) {
+    if (result == SQLITE_FULL)
+        throw TarnwickError("Could not save the local library. Check available disk space.");
+    throw TarnwickError("Could not save the local library: " + std::string(sqlite3_errmsg(db)) + ".");
+}
+
+// Several statements that stand or fall together: rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) {}
+    ~Transaction() {
+        if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    int begin() {
+        const int result = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        open_ = result == SQLITE_OK;
+        return result;
+    }
+    int commit() {
+        const int result = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK) open_ = false;
+        return result;
+    }
+
+private:
+    sqlite3* db_;
+    bool open_ = false;
+};
+
+// Deletes the row under `key`; SQLITE_DONE whether or not there was one.
+int deleteRow(sqlite3* db, Table table, std::string_view key) {
+    Statement statement(db, "DELETE FROM " + std::string(tableName(table)) + " WHERE key=?");
+    if (!statement) return SQLITE_ERROR;
+    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(statement.get());
+}
 
 template <class Row>
 Row decodeRow(std::string_view bytes);
@@ -51,8 +95,10 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
         throw TarnwickError("Could not open the local library.");
     }
     // Another process may be writing the same file; waiting for its lock is better than failing a
-    // journal write with a message about disk space.
+    // journal write.
     sqlite3_busy_timeout(handle, static_cast<int>(busyTimeout.count()));
+    if (testSeams::sqliteLengthLimit > 0)
+        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, testSeams::sqliteLengthLimit);
     if (sqlite3_exec(handle, setupScript, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         throw TarnwickError("Could not prepare the local library.");
@@ -90,11 +136,22 @@ template std::vector<MoveRecord> Library::read<MoveRecord>(std::string_view, std
 std::vector<Entry> Library::entries(const FileUrl& folder) {
     auto rows = read<std::vector<Entry>>(librarySql::cachedEntries, cacheKey(folder));
     if (rows.empty()) return {};
-    return std::move(rows.front());
+    std::vector<Entry> entries = std::move(rows.front());
+    for (std::size_t part = 2;; ++part) {
+        auto more = read<std::vector<Entry>>(librarySql::cachedEntries, cachePartKey(cacheKey(folder), part));
+        if (more.empty()) return entries;
+        entries.insert(entries.end(), std::make_move_iterator(more.front().begin()),
+                       std::make_move_iterator(more.front().end()));
+    }
 }
 
 const std::string& Library::cacheKey(const FileUrl& folder) {
     return folder.path;
+}
+
+// A folder's key is its absolute path, which starts with "/"; these keys never do.
+std::string Library::cachePartKey(std::string_view key, std::size_t part) {
+    return std::to_string(part) + ":" + std::string(key);
 }
 
 void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
@@ -106,8 +163,45 @@ void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entrie
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
+// SQLite refuses a value past its length limit (a billion bytes by default), and a folder's list can
+// be longer: a million files whose names need escaping take more than that. So a long list is kept
+// in parts, each a JSON array of whole entries that fits, the first under the folder's own key; one
+// entry is at most some tens of kilobytes (a path, a stamp, a few addresses). The parts are written
+// together, and parts a longer earlier list left behind go with them.
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
-    putValue(encodeEntries(entries), key, table);
+    const auto limit = static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
+    // Room for the key and the row's own header beside the value; and parts of at most 256 MiB, as
+    // SQLite copies each while it writes it.
+    const std::size_t budget =
+        std::min<std::size_t>(limit > key.size() + 1024 ? limit - key.size() - 1024 : 1, 256 << 20);
+    std::string text = encodeEntries(entries);
+    Transaction transaction(db_);
+    if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
+    std::size_t parts = 1;
+    if (text.size() <= budget) {
+        putValue(text, key, table);
+    } else {
+        // Whole entries per part; an entry too long for a row on its own is left for SQLite to
+        // refuse, with its reason.
+        std::string().swap(text);
+        parts = 0;
+        std::string part = "[";
+        auto flush = [&] {
+            part += ']';
+            ++parts;
+            putValue(part, parts == 1 ? std::string(key) : cachePartKey(key, parts), table);
+            part = "[";
+        };
+        for (const Entry& entry : entries) {
+            const std::string one = encodeEntry(entry);
+            if (part.size() > 1 && part.size() + one.size() + 2 > budget) flush();
+            if (part.size() > 1) part += ',';
+            part += one;
+        }
+        flush();
+    }
+    if (const int result = removeParts(key, parts + 1, table); result != SQLITE_DONE) failSave(db_, result);
+    if (const int result = transaction.commit(); result != SQLITE_OK) failSave(db_, result);
 }
 
 void Library::put(const MoveRecord& record, std::string_view key, Table table) {
@@ -126,8 +220,7 @@ void Library::putSettled(const MoveRecord& record) {
     Statement statement(db_, "DELETE FROM moves WHERE upper(key)=?1 AND key<>?1");
     if (!statement) throw TarnwickError("Could not prepare a library write.");
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        throw TarnwickError("Could not save the local library. Check available disk space.");
+    if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);
 }
 
 void Library::putValue(std::string_view value, std::string_view key, Table table) {
@@ -136,19 +229,36 @@ void Library::putValue(std::string_view value, std::string_view key, Table table
     Statement statement(db_, sql);
     if (!statement) throw TarnwickError("Could not prepare a library write.");
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL. The
-    // bytes outlive the statement, so SQLite need not copy them (a large folder's list is tens of MB).
-    sqlite3_bind_blob64(statement.get(), 2, value.empty() ? "" : value.data(), value.size(), SQLITE_STATIC);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        throw TarnwickError("Could not save the local library. Check available disk space.");
+    // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL. A
+    // value past SQLite's limit fails here, and unnoticed it would be stored as NULL. The bytes
+    // outlive the statement, so SQLite need not copy them (a large folder's list is tens of MB).
+    if (const int result = sqlite3_bind_blob64(statement.get(), 2, value.empty() ? "" : value.data(),
+                                               value.size(), SQLITE_STATIC);
+        result != SQLITE_OK)
+        failSave(db_, result);
+    if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);
+}
+
+// Parts of a cached list from `first` on. They are numbered without gaps (they change only inside
+// a transaction), so the first missing one ends them.
+int Library::removeParts(std::string_view key, std::size_t first, Table table) {
+    if (table != Table::cache) return SQLITE_DONE;
+    for (std::size_t part = first;; ++part) {
+        if (const int result = deleteRow(db_, table, cachePartKey(key, part)); result != SQLITE_DONE)
+            return result;
+        if (sqlite3_changes(db_) == 0) return SQLITE_DONE;
+    }
 }
 
 void Library::remove(Table table, std::string_view key) {
-    const std::string sql = "DELETE FROM " + std::string(tableName(table)) + " WHERE key=?";
-    Statement statement(db_, sql);
-    if (!statement) throw TarnwickError("Could not clear history.");
-    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) throw TarnwickError("Could not clear history.");
+    // A cached list goes with all its parts or not at all.
+    Transaction transaction(db_);
+    if (table == Table::cache && transaction.begin() != SQLITE_OK)
+        throw TarnwickError("Could not clear history.");
+    if (deleteRow(db_, table, key) != SQLITE_DONE || removeParts(key, 2, table) != SQLITE_DONE)
+        throw TarnwickError("Could not clear history.");
+    if (table == Table::cache && transaction.commit() != SQLITE_OK)
+        throw TarnwickError("Could not clear history.");
 }
 
 bool belongsTo(const MoveRecord& record, const FileUrl& folder) {

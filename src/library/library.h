@@ -69,6 +69,9 @@ public:
 private:
     // The one place that says how a folder names its cache row: its path as given, not standardised.
     static const std::string& cacheKey(const FileUrl& folder);
+    // The key of part `part` (from 2) of a cached list that is kept in several rows.
+    static std::string cachePartKey(std::string_view key, std::size_t part);
+    int removeParts(std::string_view key, std::size_t first, Table table);
     void putRecord(const MoveRecord& record);
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);

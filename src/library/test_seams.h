@@ -1,7 +1,7 @@
 // Points where tests can step into the library's file operations: to stop a process between a journal
 // write and the file operation it announces, to stand in for the Trash, to make the no-replace rename
-// behave like a file system that does not know the flag, or to see folders synced. All of them are unset
-// in the application.
+// behave like a file system that does not know the flag, to see folders synced, or to lower SQLite's
+// limits. All of them are unset in the application.
 #pragma once
 
 #include "records/file_url.h"
@@ -31,5 +31,9 @@ inline std::function<int(int dirFd)> syncCall;
 
 // Called when a file's trash info has been written, before the file is renamed into the trash.
 inline std::function<void()> afterTrashInfo;
+
+// Lowers SQLite's largest value (and row) for libraries opened from now on, so that tests reach it
+// with small values; 0 keeps SQLite's own.
+inline int sqliteLengthLimit = 0;
 
 }  // namespace tarnwick::testSeams

@@ -74,10 +74,12 @@ std::uint64_t bigEndian(const unsigned char* at, std::size_t width) {
 
 // libplist parses every object the root reaches, recursively, and its cycle check walks the whole
 // chain of parents for every object, so a list nested thousands deep costs a quarter of a second
-// inside the library. Only an array of strings is wanted: the trailer, the root and the objects the
-// root refers to are checked first, and anything else never reaches the parser. Everything refused
-// here is something the parser's answer would be refused for as well.
-bool binaryShapeIsArrayOfStrings(std::string_view bytes) {
+// inside the library; and it copies a string once for every reference to it. Only an array of
+// strings within maxWhereFromElements and maxWhereFromBytes is wanted: the trailer, the root and the
+// objects the root refers to are checked first, and anything else never reaches the parser.
+// Everything refused here, except a list past those bounds, is something the parser's answer would
+// be refused for as well.
+bool binaryListWithinBudget(std::string_view bytes) {
     constexpr std::size_t headerSize = 8;  // "bplist00"
     constexpr std::size_t trailerSize = 32;
     if (bytes.size() < headerSize + trailerSize) return false;
@@ -101,32 +103,45 @@ bool binaryShapeIsArrayOfStrings(std::string_view bytes) {
         if (offset < headerSize || offset >= tableStart) return std::nullopt;
         return static_cast<std::size_t>(offset);
     };
+    // The count of an array or string: in its marker's low bits, or in an integer object that
+    // follows the marker. Gives the count and where the object's body starts.
+    auto countAt = [&](std::size_t marker) -> std::optional<std::pair<std::uint64_t, std::size_t>> {
+        const std::uint64_t count = data[marker] & 0x0F;
+        const std::size_t at = marker + 1;
+        if (count != 0x0F) return std::pair{count, at};
+        if (at >= tableStart || data[at] >> 4 != 0x1) return std::nullopt;
+        const std::size_t width = std::size_t{1} << (data[at] & 0x0F);
+        if (width > 8 || width > tableStart - at - 1) return std::nullopt;
+        return std::pair{bigEndian(data + at + 1, width), at + 1 + width};
+    };
     const auto root = objectAt(rootIndex);
     if (!root || data[*root] >> 4 != 0xA) return false;  // not an array
 
-    // The element count is in the marker's low bits, or in an integer object that follows it.
-    std::size_t at = *root + 1;
-    std::uint64_t count = data[*root] & 0x0F;
-    if (count == 0x0F) {
-        if (at >= tableStart || data[at] >> 4 != 0x1) return false;
-        const std::size_t width = std::size_t{1} << (data[at] & 0x0F);
-        if (width > 8 || width > tableStart - at - 1) return false;
-        count = bigEndian(data + at + 1, width);
-        at += 1 + width;
-    }
-    if (count > (tableStart - at) / referenceSize) return false;
+    const auto array = countAt(*root);
+    if (!array) return false;
+    const auto [count, references] = *array;
+    if (count > maxWhereFromElements || count > (tableStart - references) / referenceSize) return false;
+    std::uint64_t named = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const auto element = objectAt(bigEndian(data + at + i * referenceSize, referenceSize));
+        const auto element = objectAt(bigEndian(data + references + i * referenceSize, referenceSize));
         if (!element) return false;
         const unsigned kind = data[*element] >> 4;
         if (kind != 0x5 && kind != 0x6) return false;  // ASCII or UTF-16 string
+        const auto string = countAt(*element);
+        if (!string) return false;
+        const auto [length, body] = *string;
+        // Bytes in the object area, two per UTF-16 unit; a string running past it is damaged.
+        const std::uint64_t room = tableStart - body;
+        if (length > room || (kind == 0x6 && length > room / 2)) return false;
+        named += kind == 0x6 ? 2 * length : length;
+        if (named > maxWhereFromBytes) return false;
     }
     return true;
 }
 
 std::optional<std::vector<std::string>> parseBinary(std::string_view bytes) {
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    if (!binaryShapeIsArrayOfStrings(bytes)) return std::nullopt;
+    if (!binaryListWithinBudget(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
@@ -153,15 +168,18 @@ std::optional<std::vector<std::string>> parseBinary(std::string_view bytes) {
 }
 
 // Only a <plist> holding one <array> of <string> elements matters, so a small stream reader does it
-// (libplist's own XML reader reads out of bounds on crafted input).
+// (libplist's own XML reader reads out of bounds on crafted input). A property list declares no
+// entities; the reader would expand every reference to a declared one, up to 4,096 characters
+// each, so 64 KiB of references would come out as 80 MB of text.
 std::optional<std::vector<std::string>> parseXml(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return std::nullopt;
+    if (bytes.find("<!ENTITY") != std::string_view::npos) return std::nullopt;
     QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!xml.readNextStartElement() || xml.name() != u"plist") return std::nullopt;
     if (!xml.readNextStartElement() || xml.name() != u"array") return std::nullopt;
     std::vector<std::string> strings;
     while (xml.readNextStartElement()) {
-        if (xml.name() != u"string") return std::nullopt;
+        if (xml.name() != u"string" || strings.size() == maxWhereFromElements) return std::nullopt;
         const QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (xml.hasError()) return std::nullopt;
         strings.push_back(text.toStdString());
@@ -254,6 +272,7 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
     // address tens of thousands of times.
     std::unordered_set<std::string_view> tried;
     for (const std::string& text : raw) {
+        if (kept.size() == maxOrigins) break;
         if (!tried.insert(text).second) continue;
         const std::string legal = legalWithoutQueryAndFragment(text);
         auto parsed = boost::urls::parse_uri(legal);
@@ -271,6 +290,7 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
         boost::urls::url address(*parsed);
         address.remove_userinfo();
         std::string absolute(address.buffer());
+        if (absolute.size() > maxOriginBytes) continue;
         if (seen.insert(absolute).second) kept.push_back(std::move(absolute));
     }
     return kept;

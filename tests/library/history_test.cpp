@@ -182,7 +182,7 @@ TEST_F(LibraryTest, AFailedSettleWriteEndsTheLoad) {
     RawDb raw(dbPath);
     raw.lockWrites();
     EXPECT_EQ(errorOf([&] { library->history(folder); }),
-              "Could not save the local library. Check available disk space.");
+              "Could not save the local library: database is locked.");
     raw.unlockWrites();
     EXPECT_EQ(onlyStored().state, moveState::pending);
     EXPECT_EQ(library->history(folder).front().state, moveState::skipped);
@@ -360,7 +360,7 @@ TEST_F(LibraryTest, ClearForgetsOnlyTheFolderAndTouchesNoFile) {
         RawDb raw(dbPath);
         raw.lockWrites();
         EXPECT_EQ(errorOf([&] { library->clear(folder); }),
-                  "Could not save the local library. Check available disk space.");
+                  "Could not save the local library: database is locked.");
         raw.unlockWrites();
         library->history(folder);
         raw.lockWrites();

@@ -10,7 +10,9 @@
 namespace tarnwick::test {
 namespace {
 
-const char* const saveFailed = "Could not save the local library. Check available disk space.";
+// A failed journal write says what went wrong: here another connection's lock, or a file size limit.
+const char* const saveLocked = "Could not save the local library: database is locked.";
+const char* const saveIoError = "Could not save the local library: disk I/O error.";
 
 struct CrashCase {
     const char* what;
@@ -106,7 +108,7 @@ TEST_P(JournalRefusedTest, TheFileStaysWhenPendingCannotBeWritten) {
         child.move(entry, GetParam(), folder);
         return std::string("the write succeeded");
     });
-    EXPECT_EQ(message, saveFailed);
+    EXPECT_EQ(message, saveIoError);
     library = std::make_unique<Library>(FileUrl::fromPath(dbPath));
     EXPECT_TRUE(library->history(folder).empty());
     EXPECT_EQ(readFile(entry.url.path), "mine");
@@ -147,7 +149,7 @@ TEST_P(OutcomeLostTest, TheRecordStillLeadsToTheFile) {
                   else
                       library->move(entry, c.filing, folder);
               }),
-              saveFailed);
+              saveLocked);
     raw.unlockWrites();
     testSeams::afterJournal = nullptr;
 

@@ -112,6 +112,7 @@ protected:
         testSeams::afterLink = nullptr;
         testSeams::syncCall = nullptr;
         testSeams::afterTrashInfo = nullptr;
+        testSeams::sqliteLengthLimit = 0;
     }
 
     // A file in the connected folder, as a scan would have seen it.

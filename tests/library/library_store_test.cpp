@@ -153,16 +153,65 @@ TEST_F(StoreTest, AWriteWaitsForAnotherConnectionsLock) {
     EXPECT_EQ(library->entries(folder), entries);
 }
 
-TEST_F(StoreTest, AFailedWriteLeavesTheRowAsItWas) {
+TEST_F(StoreTest, AFailedWriteLeavesTheRowAsItWasAndSaysWhy) {
     auto entries = sampleEntries(inbox);
     library->put(entries, folder.path, Table::cache);
     RawDb raw(dbPath);
     raw.lockWrites();
     EXPECT_EQ(errorOf([&] { library->put(std::vector<Entry>{}, folder.path, Table::cache); }),
-              "Could not save the local library. Check available disk space.");
+              "Could not save the local library: database is locked.");
+    MoveRecord record =
+        MoveRecord::make(entries[0], FileUrl::fromPath(inbox + "/Filed/Documents/x"), "filed");
+    EXPECT_EQ(errorOf([&] { library->put(record, record.id.text(), Table::moves); }),
+              "Could not save the local library: database is locked.");
     EXPECT_EQ(errorOf([&] { library->remove(Table::cache, folder.path); }), "Could not clear history.");
     raw.unlockWrites();
     EXPECT_EQ(library->entries(folder), entries);
+}
+
+// SQLite refuses a value past its length limit (a billion bytes unless lowered, as here); a folder's
+// list can be longer than that, so it is kept in rows that each fit, and read back whole.
+TEST_F(StoreTest, AListPastSQLitesLimitIsKeptInRowsThatFit) {
+    testSeams::sqliteLengthLimit = 16 * 1024;
+    Library limited(FileUrl::fromPath(dbPath));
+    std::vector<Entry> many;
+    for (int i = 0; i < 300; ++i) {
+        Entry entry = sampleEntries(inbox)[i % 2];
+        entry.url = FileUrl::fromPath(inbox + "/file " + std::to_string(i) + std::string(i % 7 * 40, 'x'));
+        many.push_back(entry);
+    }
+    ASSERT_GT(encodeEntries(many).size(), 4u * 16 * 1024);
+    RawDb raw(dbPath);
+    library->putEntries(FileUrl::fromPath("/other"), sampleEntries("/other"));
+
+    limited.putEntries(folder, many);
+    EXPECT_GT(raw.count("SELECT count(*) FROM cache"), 5);
+    EXPECT_EQ(raw.count("SELECT max(length(value)) <= 16 * 1024 FROM cache"), 1);
+    EXPECT_EQ(library->entries(folder), many);
+
+    // A shorter list replaces every row of the longer one; the other folder keeps its own.
+    const std::vector<Entry> few(many.begin(), many.begin() + 3);
+    limited.putEntries(folder, few);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM cache"), 2);
+    EXPECT_EQ(library->entries(folder), few);
+
+    // Forgetting the folder removes every row of its list.
+    limited.putEntries(folder, many);
+    library->clear(folder);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM cache"), 1);
+    EXPECT_TRUE(library->entries(folder).empty());
+    EXPECT_EQ(library->entries(FileUrl::fromPath("/other")), sampleEntries("/other"));
+
+    // A value that fits no row is refused with SQLite's reason, and the row stays as it was.
+    limited.putEntries(folder, few);
+    Entry huge = few[0];
+    huge.url = FileUrl::fromPath(inbox + "/" + std::string(20 * 1024, 'h'));
+    EXPECT_EQ(errorOf([&] { limited.putEntries(folder, {huge}); }),
+              "Could not save the local library: string or blob too big.");
+    MoveRecord record = MoveRecord::make(huge, FileUrl::fromPath(inbox + "/Filed/Documents/x"), "filed");
+    EXPECT_EQ(errorOf([&] { limited.put(record, record.id.text(), Table::moves); }),
+              "Could not save the local library: string or blob too big.");
+    EXPECT_EQ(library->entries(folder), few);
 }
 
 }  // namespace

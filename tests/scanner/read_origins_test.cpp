@@ -75,6 +75,40 @@ TEST(CleanOrigins, KeepsWebAddressesWithAHostAndStripsCredentialsQueryAndFragmen
     }
 }
 
+// A crafted or careless list may hold hundreds of addresses, or addresses of tens of kilobytes; only
+// what a user can use is kept, and the rest goes the way of unusable addresses.
+TEST(CleanOrigins, KeepsTheFirstFewAddressesOfASaneLength) {
+    const std::string prefix = "https://example.com/";
+    const std::string longest = prefix + std::string(maxOriginBytes - prefix.size(), 'a');
+    const std::string tooLong = longest + "a";
+    Strings many;
+    for (int i = 0; i < 1000; ++i) many.push_back(prefix + std::to_string(i));
+    Strings first(many.begin(), many.begin() + maxOrigins);
+
+    struct Case {
+        const char* what;
+        Strings raw;
+        Strings cleaned;
+    };
+    const Case cases[] = {
+        {"a thousand distinct addresses", many, first},
+        {"unusable and repeated ones do not count",
+         {"file:///a", many[0], many[0] + "?again", "ftp://x/", many[1], many[2], many[3], many[4]},
+         {many[0], many[1], many[2], many[3]}},
+        {"the longest accepted, one byte more dropped", {tooLong, longest, many[0]}, {longest, many[0]}},
+        {"length counted after cleaning",
+         {"https://user:" + std::string(maxOriginBytes, 'p') + "@example.com/a?" + std::string(70000, 'q')},
+         {"https://example.com/a"}},
+        {"percent-encoding makes an address too long",
+         {prefix + std::string((maxOriginBytes - prefix.size()) / 3 + 1, ' ')},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cleanOrigins(c.raw), c.cleaned);
+    }
+}
+
 // A binary property list of any shape, written with the library directly.
 std::string binaryPlist(plist_t root) {
     char* data = nullptr;
@@ -107,6 +141,12 @@ TEST(ParseWhereFroms, ReadsArraysOfStringsInBothFormats) {
     EXPECT_EQ(parseWhereFroms(xml), (Strings{"https://example.com/a?x=1&y=2", "", ""}));
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(ParseWhereFroms, RejectsEveryOtherShapeAndDamagedBytes) {
     plist_t dictionary = plist_new_dict();
     plist_dict_set_item(dictionary, "a", plist_new_string("https://example.com/"));
@@ -137,6 +177,12 @@ TEST(ParseWhereFroms, RejectsEveryOtherShapeAndDamagedBytes) {
         {"XML not closed", "<plist><array><string>a</string></array>"},
         {"XML trailing element", "<plist><array/></plist><plist/>"},
         {"XML undeclared entity", "<plist><array><string>&nope;</string></array></plist>"},
+        // Each reference would expand to 4,000 characters: 80 MB of text from 64 KB.
+        {"XML declaring an entity", "<!DOCTYPE plist [<!ENTITY a \"" + std::string(4000, 'x') +
+                                        "\">]><plist><array><string>" + repeated("&a;", 20000) +
+                                        "</string></array></plist>"},
+        {"XML with more elements than a list may hold",
+         "<plist><array>" + repeated("<string/>", maxWhereFromElements + 1) + "</array></plist>"},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -182,20 +228,27 @@ std::string arrayObject(const std::vector<std::uint64_t>& references, int refere
     return object;
 }
 
+// An ASCII string object whose length follows its marker in a two-byte integer.
+std::string longStringObject(const std::string& text) {
+    return std::string("\x5F\x11") + static_cast<char>(text.size() >> 8) +
+           static_cast<char>(text.size() & 0xFF) + text;
+}
+
 // Lists built to make a reader slow: each must read correctly, and quickly (the fuzz target carries
 // them as seeds under a per-input time limit).
-TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOnesUnparsed) {
+TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOrOverBudgetOnesUnparsed) {
     const std::string address = "https://a";
     const std::string stringObject = static_cast<char>(0x50 | address.size()) + address;
 
-    // Tens of thousands of references to one string, within the attribute limit.
-    const std::string wide =
-        handMadePlist({arrayObject(std::vector<std::uint64_t>(30000, 1), 2), stringObject}, 0, 2);
-    ASSERT_LE(wide.size(), maxAttributeBytes);
-    const auto many = parseWhereFroms(wide);
+    // A thousand references to one string, naming as much text as an attribute holds.
+    const std::string fullAddress =
+        "https://a/" + std::string(maxWhereFromBytes / maxWhereFromElements - 10, 'a');
+    const auto many = parseWhereFroms(handMadePlist(
+        {arrayObject(std::vector<std::uint64_t>(maxWhereFromElements, 1), 2), longStringObject(fullAddress)},
+        0, 2));
     ASSERT_TRUE(many.has_value());
-    EXPECT_EQ(*many, Strings(30000, address));
-    EXPECT_EQ(cleanOrigins(*many), Strings{address});
+    EXPECT_EQ(*many, Strings(maxWhereFromElements, fullAddress));
+    EXPECT_EQ(cleanOrigins(*many), Strings{fullAddress});
 
     // Several hundred distinct strings: references and offsets of two bytes, as the writer makes them.
     Strings distinct;
@@ -207,6 +260,21 @@ TEST(ParseWhereFroms, ReadsLargeArraysAndRefusesDeepOnesUnparsed) {
     for (std::uint64_t level = 0; level < 10000; ++level)
         deep.push_back(level + 1 < 10000 ? arrayObject({level + 1}, 2) : arrayObject({}, 2));
     const std::pair<const char*, std::string> refused[] = {
+        {"one more byte of text than the budget",
+         handMadePlist({arrayObject(std::vector<std::uint64_t>(maxWhereFromElements, 1), 2),
+                        longStringObject(fullAddress + "a")},
+                       0, 2)},
+        {"one more element than the budget, each an empty string",
+         handMadePlist({arrayObject(std::vector<std::uint64_t>(maxWhereFromElements + 1, 1), 2), "\x50"}, 0,
+                       2)},
+        // A where-from bomb: a reader that copies the string per reference makes 33 MB of this
+        // (the fuzz target carries the full-size one, 1 GB).
+        {"a thousand references to a 33,000-byte string",
+         handMadePlist({arrayObject(std::vector<std::uint64_t>(1000, 1), 2),
+                        longStringObject("https://a/" + std::string(33000 - 10, 'a'))},
+                       0, 2)},
+        {"string longer than the object area",
+         handMadePlist({arrayObject({1}, 1), longStringObject(std::string(33000, 'a')).substr(0, 6)}, 0, 1)},
         {"nested ten thousand deep", handMadePlist(deep, 0, 2)},
         {"string, then an array", handMadePlist({arrayObject({1, 0}, 1), stringObject}, 0, 1)},
         {"string, then a number", handMadePlist({arrayObject({1, 2}, 1), stringObject, "\x10\x07"}, 0, 1)},
@@ -287,10 +355,10 @@ TEST(ReadOrigins, NeverFollowsASymbolicLinkOrFailsOnAMissingFile) {
 TEST(ReadOrigins, AcceptsAValueOfTheLargestSize) {
     const auto tmpfs = tmpfsDir();
     const TempDir& dir = *tmpfs;
-    const std::string prefix = "https://example.com/";
-    const std::string address = prefix + std::string(maxAttributeBytes - prefix.size(), 'a');
+    const std::string address = "https://example.com/a";
     writeFile(dir / "big", "content");
-    setXattr(dir / "big", originAttribute, address);
+    setXattr(dir / "big", originAttribute,
+             address + "?" + std::string(maxAttributeBytes - address.size() - 1, 'q'));
     EXPECT_EQ(readOrigins(FileUrl::fromPath(dir / "big")), Strings{address});
 }
 
