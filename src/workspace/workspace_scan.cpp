@@ -73,20 +73,25 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // The cached entries feed the scan. When the list is empty they are shown too, prepared off the
     // GUI thread, and then the scan reads the shown rows: one copy of a large folder's entries, not two.
     const bool wantShown = rows().empty();
+    struct Cached {
+        std::shared_ptr<const EntryList> previous;
+        std::optional<RowTable> shown;
+        bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
+    };
     auto cachedCall = jobs_->library([library, folder, wantShown] {
+        Cached cached;
         EntryList cachedEntries;
         try {
             cachedEntries = library->entries(folder);
         } catch (const DecodeError&) {
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
+            cached.damaged = true;
         }
-        std::shared_ptr<const EntryList> previous;
-        std::optional<RowTable> shown;
         if (wantShown)
-            shown = prepareRows(std::move(cachedEntries));
+            cached.shown = prepareRows(std::move(cachedEntries));
         else
-            previous = std::make_shared<const EntryList>(std::move(cachedEntries));
-        return std::make_pair(std::move(previous), std::move(shown));
+            cached.previous = std::make_shared<const EntryList>(std::move(cachedEntries));
+        return cached;
     });
     const auto cached = co_await cachedCall;
     if (!current()) co_return;
@@ -96,14 +101,15 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     }
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
     // The scan holds the previous entries from here on, and drops them on its own thread.
-    std::shared_ptr<const EntryList> previous = std::move(cached->value->first);
-    if (cached->value->second) {
+    std::shared_ptr<const EntryList> previous = std::move(cached->value->previous);
+    const bool cacheDamaged = cached->value->damaged;
+    if (cached->value->shown) {
         // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
         if (rows().empty()) {
-            applyTable(std::move(*cached->value->second));
+            applyTable(std::move(*cached->value->shown));
             previous = rows_;
         } else {
-            previous = std::make_shared<const EntryList>(std::move(cached->value->second->entries));
+            previous = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
         }
     }
 
@@ -117,10 +123,19 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             },
             Qt::QueuedConnection);
     };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop]() mutable {
+    struct Scanned {
+        RowTable table;
+        std::size_t skipped = 0;
+        bool unchanged = false;  // the same entries as the cache row: nothing to store
+    };
+    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged]() mutable {
         ScanResult result = scanFolder(folder, *previous, progress, stop);
+        Scanned scanned;
+        scanned.unchanged = !cacheDamaged && result.entries == *previous;
         previous.reset();
-        return std::make_pair(prepareRows(std::move(result.entries)), result.skipped);
+        scanned.skipped = result.skipped;
+        scanned.table = prepareRows(std::move(result.entries));
+        return scanned;
     });
     previous.reset();
     const auto scanned = co_await scannedCall;
@@ -130,10 +145,13 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         co_return;
     }
 
-    RowTable& table = scanned->value->first;
-    const std::size_t skippedCount = scanned->value->second;
-    auto storedCall = jobs_->library([library, folder, entries = &table.entries] {
-        library->putEntries(folder, *entries);
+    RowTable& table = scanned->value->table;
+    const std::size_t skippedCount = scanned->value->skipped;
+    // A relaunch on an unchanged folder rewrites nothing: a large folder's row costs SQLite a third of
+    // a second to replace with the very same bytes.
+    const bool unchanged = scanned->value->unchanged;
+    auto storedCall = jobs_->library([library, folder, entries = &table.entries, unchanged] {
+        if (!unchanged) library->putEntries(folder, *entries);
         return library->history(folder);
     });
     const auto stored = co_await storedCall;

@@ -132,6 +132,39 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
+TEST_F(WorkspaceTest, ScanThatFindsTheCachedEntriesLeavesTheCacheRowAsItWas) {
+    fill(inbox, 3);
+    startInInbox();
+    // The same entries in another spelling: a rewrite would give the encoder's own form back.
+    runSql("UPDATE cache SET value = CAST(' ' || CAST(value AS TEXT) AS BLOB)");
+    const auto storedText = [this] {
+        sqlite3* db = nullptr;
+        sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM cache WHERE key=?", -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, w->folder()->path.c_str(), -1, SQLITE_TRANSIENT);
+        std::string text;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            text.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return text;
+    };
+
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(storedText().substr(0, 2), " [");
+
+    writeFile(inbox + "/new.txt", "new");
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(hasRow("new.txt"));
+    EXPECT_EQ(storedText().substr(0, 1), "[");
+    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
     writeFile(inbox + "/a.txt", "a");
     writeFile(inbox + "/b.txt", "b");
