@@ -87,14 +87,9 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
             cached.damaged = true;
         }
-        if (wantShown) {
-            // Only what showing needs: the search texts are made in the background once the rows
-            // are on screen (a source host per entry is a URL parse each).
-            RowTable shown;
-            shown.groups = groupDuplicates(cachedEntries);
-            shown.entries = std::move(cachedEntries);
-            cached.shown = std::move(shown);
-        } else
+        if (wantShown)
+            cached.shown = prepareRows(std::move(cachedEntries));
+        else
             cached.previous = std::make_shared<const EntryList>(std::move(cachedEntries));
         return cached;
     });
