@@ -1,16 +1,22 @@
 // The file list at scale, offscreen: 100,000 rows shown after a scan's entries arrive, a search
-// keystroke over them, and scrolling by a page. Prints each figure with its target.
+// keystroke over them, and scrolling by a page; and the activity list opening on a journal of 10,000
+// moves. Prints each figure with its target.
+#include "library/library.h"
+#include "ui/activity_area.h"
 #include "ui/file_area.h"
 #include "ui/file_list_model.h"
 #include "ui/symbols.h"
 #include "ui/view_state.h"
 #include "workspace/workspace.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -22,6 +28,7 @@ using namespace tarnwick;
 namespace {
 
 constexpr int rowCount = 100000;
+constexpr int historyCount = 10000;
 
 EntryList makeRows() {
     static const char* words[] = {"Report", "invoice", "IMG", "setup", "notes", "Backup", "draft", "scan"};
@@ -73,10 +80,30 @@ void report(const char* what, double median, double max, double target) {
                 median <= target ? "met" : "MISSED");
 }
 
+// Journals `historyCount` filings of files in `folder`, as earlier sessions would have.
+void journal(const std::string& folder) {
+    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    for (int i = 0; i < historyCount; ++i) {
+        Entry item;
+        item.url = FileUrl::fromPath(folder + "/file " + std::to_string(i) + ".pdf");
+        item.kind = Kind::documents;
+        MoveRecord record = MoveRecord::make(
+            item, FileUrl::fromPath(folder + "/Filed/Documents/file " + std::to_string(i) + ".pdf"),
+            i % 4 == 0 ? "restored" : "filed");
+        record.date.sinceReference = 800000000.0 - i;
+        library.put(record, record.id.text(), Table::moves);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The journal goes into a private data folder, never the user's library.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
     installIconTheme();
     const EntryList rows = makeRows();
@@ -208,5 +235,47 @@ int main(int argc, char** argv) {
     report("search keystroke in name order", sortedKeys.median(), sortedKeys.max(), 30);
     report("rows shown after applyEntries, in name order", sortedShown.median(), sortedShown.max(), 50);
     report("  ... with one new file among them", arrivedShown.median(), arrivedShown.max(), 50);
+
+    // The activity list over a long journal: opened, and read through by an assistive technology.
+    const std::string folder = (home.path() + "/Downloads").toStdString();
+    QDir().mkpath(QString::fromStdString(folder));
+    journal(folder);
+    Workspace journalled;
+    journalled.start();
+    journalled.connect(FileUrl::fromPath(folder), false);
+    if (!QTest::qWaitFor(
+            [&] { return !journalled.scanning() && journalled.history().size() == historyCount; }, 60000)) {
+        std::fprintf(stderr, "ui-bench: the journal did not load\n");
+        return 1;
+    }
+    Figures opened;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ActivityArea activity(journalled);
+        activity.resize(1050 - 188, 560);
+        activity.show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        activity.list()->viewport()->repaint();
+        opened.add(elapsedMs(timer));
+    }
+    ActivityArea activity(journalled);
+    activity.resize(1050 - 188, 560);
+    activity.show();
+    QElapsedTimer readTimer;
+    readTimer.start();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(activity.list());
+    int undoButtons = 0;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        row->text(QAccessible::Name);
+        undoButtons += row->childCount();
+    }
+    const double read = elapsedMs(readTimer);
+    std::printf("  %d records in the activity list (%d with Undo)\n", historyCount, undoButtons);
+    report("activity list opened (model, layout, first paint)", opened.median(), opened.max(), 50);
+    std::printf("  %-52s %7.2f ms (every row's text and Undo)\n", "  read through by an assistive technology",
+                read);
     return 0;
 }

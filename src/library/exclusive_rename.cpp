@@ -1,6 +1,7 @@
 #include "library/exclusive_rename.h"
 
 #include "library/test_seams.h"
+#include "scanner/read_stamp.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -45,6 +46,18 @@ int exclusiveRename(int oldDirFd, const char* oldName, int newDirFd, const char*
         return error;
     }
     return 0;
+}
+
+int exclusiveRenameOf(const Stamp& expected, int oldDirFd, const char* oldName, int newDirFd,
+                      const char* newName) {
+    const auto before = readStampAt(oldDirFd, oldName);
+    if (!before || !before->identityMatches(expected)) return ESTALE;
+    if (testSeams::beforeCheckedRename) testSeams::beforeCheckedRename();
+    if (int error = exclusiveRename(oldDirFd, oldName, newDirFd, newName); error != 0) return error;
+    const auto after = readStampAt(newDirFd, newName);
+    if (after && after->device == expected.device && after->inode == expected.inode) return 0;
+    exclusiveRename(newDirFd, newName, oldDirFd, oldName);
+    return ESTALE;
 }
 
 void syncFolders(int firstDirFd, int secondDirFd) {

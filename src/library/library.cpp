@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace tarnwick {
@@ -74,6 +76,15 @@ MoveRecord decodeRow<MoveRecord>(std::string_view bytes) {
     return decodeMoveRecord(bytes);
 }
 
+// True only the first time this process meets the damaged row `key` of the library file `file`: the
+// workspace opens the library anew when it returns to the sample, and the user need not hear twice.
+bool firstReportOf(const std::string& file, const std::string& key) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> reported;
+    const std::lock_guard lock(mutex);
+    return reported.emplace(file, key).second;
+}
+
 }  // namespace
 
 std::string_view tableName(Table table) {
@@ -104,6 +115,7 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
         throw TarnwickError("Could not prepare the local library.");
     }
     db_ = handle;
+    file_ = databaseFile.path;
 }
 
 Library::~Library() {
@@ -132,6 +144,30 @@ std::vector<Row> Library::read(std::string_view sql, std::optional<std::string_v
 template std::vector<std::vector<Entry>> Library::read<std::vector<Entry>>(std::string_view,
                                                                            std::optional<std::string_view>);
 template std::vector<MoveRecord> Library::read<MoveRecord>(std::string_view, std::optional<std::string_view>);
+
+std::vector<MoveRecord> Library::readDecodableMoves(std::vector<std::string>* newlyDamaged) {
+    Statement statement(db_, librarySql::allMovesWithKeys);
+    if (!statement) throw TarnwickError("Could not read the local library.");
+    std::vector<MoveRecord> rows;
+    for (;;) {
+        int result = sqlite3_step(statement.get());
+        if (result == SQLITE_DONE) return rows;
+        if (result != SQLITE_ROW) throw TarnwickError("Could not read a saved record.");
+        const auto* keyText = sqlite3_column_text(statement.get(), 0);
+        std::string key = keyText ? reinterpret_cast<const char*>(keyText) : std::string();
+        const void* bytes = sqlite3_column_blob(statement.get(), 1);
+        const int length = sqlite3_column_bytes(statement.get(), 1);
+        try {
+            if (!bytes) throw DecodeError("empty record");
+            rows.push_back(decodeMoveRecord(
+                std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(length))));
+        } catch (const DecodeError&) {
+            // One damaged record must not take the whole journal with it: the others still settle and
+            // restore. The row stays for whoever wants to inspect it.
+            if (firstReportOf(file_, key) && newlyDamaged) newlyDamaged->push_back(std::move(key));
+        }
+    }
+}
 
 std::vector<Entry> Library::entries(const FileUrl& folder) {
     auto rows = read<std::vector<Entry>>(librarySql::cachedEntries, cacheKey(folder));

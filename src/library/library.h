@@ -25,6 +25,7 @@ std::string_view tableName(Table table);
 namespace librarySql {
 inline constexpr std::string_view cachedEntries = "SELECT value FROM cache WHERE key=?";
 inline constexpr std::string_view allMoves = "SELECT value FROM moves";
+inline constexpr std::string_view allMovesWithKeys = "SELECT key, value FROM moves";
 inline constexpr std::string_view oneMove = "SELECT value FROM moves WHERE key=?";
 }  // namespace librarySql
 
@@ -57,8 +58,10 @@ public:
     template <class Row>
     std::vector<Row> read(std::string_view sql, std::optional<std::string_view> key = std::nullopt);
 
-    // The folder's move records, interrupted ones settled first, newest first.
-    std::vector<MoveRecord> history(const FileUrl& folder);
+    // The folder's move records, interrupted ones settled first, newest first. A stored record that no
+    // longer decodes is left in place and out of every history; the first load that meets it adds its
+    // key to newlyDamaged, so the user hears of it once per process.
+    std::vector<MoveRecord> history(const FileUrl& folder, std::vector<std::string>* newlyDamaged = nullptr);
     // Files, archives or trashes one reviewed entry of the connected folder, journalling around it.
     void move(const Entry& entry, Filing filing, const FileUrl& folder);
     // Moves the file of a "filed" or "trashed" record back to its place in the connected folder.
@@ -76,11 +79,13 @@ private:
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
     bool settle(MoveRecord& record);
+    std::vector<MoveRecord> readDecodableMoves(std::vector<std::string>* newlyDamaged);
     void moveToTrash(const Entry& entry, const FileUrl& folder);
     void restoreFromTrash(MoveRecord record);
     void restoreFiled(MoveRecord record, const FileUrl& folder);
 
     sqlite3* db_ = nullptr;
+    std::string file_;
 };
 
 // A record belongs to the folder its item was moved from.

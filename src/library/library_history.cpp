@@ -9,6 +9,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace tarnwick {
@@ -52,9 +53,9 @@ bool Library::settle(MoveRecord& record) {
     return true;
 }
 
-std::vector<MoveRecord> Library::history(const FileUrl& folder) {
+std::vector<MoveRecord> Library::history(const FileUrl& folder, std::vector<std::string>* newlyDamaged) {
     std::vector<MoveRecord> kept;
-    for (MoveRecord& record : read<MoveRecord>(librarySql::allMoves)) {
+    for (MoveRecord& record : readDecodableMoves(newlyDamaged)) {
         if (belongsTo(record, folder)) kept.push_back(std::move(record));
     }
     for (MoveRecord& record : kept) {
@@ -83,9 +84,12 @@ void Library::restoreFromTrash(MoveRecord record) {
     putRecord(record);
     announceJournalled(record.state);
 
-    if (putBackFromTrash(record.destination, record.item.url) != 0) {
+    if (const int error = putBackFromTrash(record.destination, record.item.url, record.item.stamp); error != 0) {
         record.state = moveState::trashed;
         putRecord(record);
+        if (error == ESTALE)
+            throw TarnwickError(
+                "Open the Trash in your file manager. If the file is still there, restore it from there.");
         throw TarnwickError(
             "Restore this item from the Trash in your file manager. Resolve any name conflict first.");
     }
@@ -122,9 +126,14 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
     putRecord(record);
     announceJournalled(record.state);
 
-    if (exclusiveRename(current.get(), name.c_str(), folderFd.get(), name.c_str()) != 0) {
+    // Checked again on the descriptors the rename uses: the file may have been replaced since the check
+    // above, and the journal must never call someone else's file restored.
+    const int error = exclusiveRenameOf(record.item.stamp, current.get(), name.c_str(), folderFd.get(), name.c_str());
+    if (error != 0) {
         record.state = moveState::filed;
         putRecord(record);
+        if (error == ESTALE)
+            throw TarnwickError("This file moved or changed. Check its location in your file manager.");
         throw TarnwickError(
             "Original location unavailable. Resolve any name conflict in your file manager before retrying.");
     }

@@ -29,6 +29,9 @@ inline std::function<void()> afterLink;
 // Replaces fsync for the folders of a finished rename; same contract as the system call.
 inline std::function<int(int dirFd)> syncCall;
 
+// Called in a restore between the identity check on the folder's descriptor and the rename.
+inline std::function<void()> beforeCheckedRename;
+
 // Called when a file's trash info has been written, before the file is renamed into the trash.
 inline std::function<void()> afterTrashInfo;
 

@@ -325,12 +325,17 @@ FileUrl trashFile(const FileUrl& file) {
     return trashFile(folder.get(), file);
 }
 
-int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original) {
-    int error = exclusiveRename(AT_FDCWD, inTrash.path.c_str(), AT_FDCWD, original.path.c_str());
-    if (error != 0) return error;
+int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original, const std::optional<Stamp>& expected) {
     Fd from(::open(inTrash.parent().path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!from.valid()) return errno;
     Fd to(::open(original.parent().path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (from.valid() && to.valid()) syncFolders(from.get(), to.get());
+    if (!to.valid()) return errno;
+    const std::string fromName = inTrash.fileName();
+    const std::string toName = original.fileName();
+    const int error = expected ? exclusiveRenameOf(*expected, from.get(), fromName.c_str(), to.get(), toName.c_str())
+                               : exclusiveRename(from.get(), fromName.c_str(), to.get(), toName.c_str());
+    if (error != 0) return error;
+    syncFolders(from.get(), to.get());
     // Last, so that a crash before this point still leaves a complete trash entry.
     if (auto infoPath = infoPathFor(inTrash)) ::unlink(infoPath->c_str());
     return 0;

@@ -3,8 +3,10 @@
 // only; nothing is ever copied.
 #pragma once
 
+#include "records/entry.h"
 #include "records/file_url.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,10 @@ FileUrl trashFile(int folderFd, const FileUrl& file);
 FileUrl trashFile(const FileUrl& file);
 
 // Renames a trashed file back to its original path without replacing anything, then removes its
-// .trashinfo so file managers stop listing it. Returns 0 or the rename's errno value.
-int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original);
+// .trashinfo so file managers stop listing it. With an expected stamp, only that file is put back
+// (ESTALE otherwise). Returns 0 or the rename's errno value.
+int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original,
+                     const std::optional<Stamp>& expected = std::nullopt);
 
 // Removes the .trashinfo of a trash entry whose file is no longer in the trash (a put back cut short
 // after the rename). Does nothing when the file is still there or the path is not a trash entry.

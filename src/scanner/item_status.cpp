@@ -43,6 +43,10 @@ std::optional<ItemStatus> readItemStatus(const FileUrl& url) {
     return statusOf(AT_FDCWD, url.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
 }
 
+std::optional<ItemStatus> readItemStatusAt(int directory, const char* name) {
+    return statusOf(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
+}
+
 std::optional<ItemStatus> readOpenItemStatus(int descriptor) {
     return statusOf(descriptor, "", AT_EMPTY_PATH);
 }

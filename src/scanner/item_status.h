@@ -19,6 +19,9 @@ struct ItemStatus {
 // a regular file (directories, links, pipes, sockets and devices are examined, never opened).
 std::optional<ItemStatus> readItemStatus(const FileUrl& url);
 
+// The same reading of a name inside an open folder, relative to its descriptor.
+std::optional<ItemStatus> readItemStatusAt(int directory, const char* name);
+
 // The same reading of a file already open, through its descriptor.
 std::optional<ItemStatus> readOpenItemStatus(int descriptor);
 

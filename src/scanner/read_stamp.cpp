@@ -9,4 +9,9 @@ std::optional<Stamp> readStamp(const FileUrl& url) {
     return std::nullopt;
 }
 
+std::optional<Stamp> readStampAt(int directory, const char* name) {
+    if (auto status = readItemStatusAt(directory, name)) return status->stamp;
+    return std::nullopt;
+}
+
 }  // namespace tarnwick

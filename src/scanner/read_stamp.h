@@ -12,4 +12,8 @@ namespace tarnwick {
 // fails or the item is not a regular file.
 std::optional<Stamp> readStamp(const FileUrl& url);
 
+// The same reading of a name inside an open folder: what a following rename relative to that folder's
+// descriptor will take, whatever happens to the folder's path meanwhile.
+std::optional<Stamp> readStampAt(int directory, const char* name);
+
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include "ui/display_text.h"
 #include "ui/file_glyph.h"
+#include "ui/history_accessible.h"
 #include "ui/palette.h"
 #include "ui/symbol_label.h"
 #include "ui/symbols.h"
@@ -36,9 +37,6 @@ QString capitalisedWords(const std::string& state) {
     return text;
 }
 
-constexpr int undoWidth = 64;
-constexpr int undoHeight = 26;
-
 }  // namespace
 
 QString historyDetails(const MoveRecord& record) {
@@ -51,6 +49,7 @@ QString historyDetails(const MoveRecord& record) {
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {
     connect(&w_, &Workspace::historyChanged, this, [this] {
         beginResetModel();
+        rowsReady_ = false;
         endResetModel();
     });
     connect(&w_, &Workspace::actingChanged, this, [this] {
@@ -67,17 +66,27 @@ const MoveRecord* HistoryModel::record(int row) const {
     return &w_.history()[static_cast<std::size_t>(row)];
 }
 
+std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
+    if (!rowsReady_) {
+        rows_.clear();
+        rows_.reserve(w_.history().size());
+        for (std::size_t i = 0; i < w_.history().size(); ++i)
+            rows_.emplace(w_.history()[i].id, static_cast<int>(i));
+        rowsReady_ = true;
+    }
+    const auto found = rows_.find(id);
+    if (found == rows_.end()) return std::nullopt;
+    return found->second;
+}
+
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     const MoveRecord* r = record(index.row());
     if (!r || index.parent().isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
             return displayName(r->item.url);
-        case Qt::AccessibleTextRole: {
-            QString text = displayName(r->item.url) + QStringLiteral(", ") + historyDetails(*r);
-            if (r->isRestorable()) text += QStringLiteral(", Undo");
-            return text;
-        }
+        case Qt::AccessibleTextRole:
+            return displayName(r->item.url) + QStringLiteral(", ") + historyDetails(*r);
         case DetailsRole:
             return historyDetails(*r);
         case KindRole:
@@ -92,14 +101,16 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 HistoryDelegate::HistoryDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-    nameFont_ = systemFont(Palette::bodyTextSize, QFont::Medium);
-    captionFont_ = systemFont(Palette::captionTextSize);
+    nameFont_ = styledFont(TextStyle::body, QFont::Medium);
+    captionFont_ = styledFont(TextStyle::caption);
 }
 
 QRect HistoryDelegate::undoRect(const QRect& row) {
     const QRect content =
         row.adjusted(Palette::listInset, 0, -Palette::listInset - Palette::listRowInnerPadding, 0);
-    return {content.right() + 1 - undoWidth, row.center().y() - undoHeight / 2 + 1, undoWidth, undoHeight};
+    const QSize size = Palette::undoButtonSize;
+    return {content.right() + 1 - size.width(), row.center().y() - size.height() / 2 + 1, size.width(),
+            size.height()};
 }
 
 QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -154,7 +165,7 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     if (option.state & QStyle::State_HasFocus) {
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(withOpacity(Palette::accent(), 0.5));
+        painter->setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter->drawRoundedRect(QRectF(option.rect.adjusted(Palette::listInset, 0, -Palette::listInset, 0))
                                      .adjusted(0.5, 0.5, -0.5, -0.5),
                                  Palette::listSelectionRadius, Palette::listSelectionRadius);
@@ -183,6 +194,7 @@ bool HistoryDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 }
 
 HistoryListView::HistoryListView(QWidget* parent) : QListView(parent) {
+    installHistoryAccessibility();
     setObjectName(QStringLiteral("historyList"));
     setAccessibleName(QStringLiteral("Activity"));
     setUniformItemSizes(true);
@@ -210,11 +222,8 @@ void HistoryListView::keyPressEvent(QKeyEvent* event) {
 
 ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     setObjectName(QStringLiteral("activityArea"));
+    // The window's paper (the application palette's window colour) behind everything.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(palette);
 
     model_ = new HistoryModel(w_, this);
     list_ = new HistoryListView(this);
@@ -231,15 +240,15 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     column->addStretch(1);
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(),
-                                 Palette::largeTitleTextSize + 6, devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(), Palette::emptyStateSymbolSize,
+                                 devicePixelRatioF()));
     column->addWidget(icon);
-    auto* title = textLabel(QStringLiteral("Your filing history starts here"),
-                            systemFont(Palette::bodyTextSize, QFont::DemiBold), empty);
+    auto* title =
+        textLabel(QStringLiteral("Your filing history starts here"), styledFont(TextStyle::headline), empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* caption = textLabel(QStringLiteral("Files you move in this workspace can be restored here."),
-                              systemFont(Palette::bodyTextSize), empty);
+                              styledFont(TextStyle::body), empty);
     caption->setAlignment(Qt::AlignCenter);
     setTextColor(caption, Palette::muted());
     column->addWidget(caption);
@@ -252,7 +261,17 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
 
-    connect(model_, &QAbstractItemModel::modelReset, this, &ActivityArea::updateContent);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        restoreCurrent();
+        updateContent();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid()) return;
+                currentRow_ = current.row();
+                const MoveRecord* record = model_->record(current.row());
+                currentId_ = record ? std::optional(record->id) : std::nullopt;
+            });
     updateContent();
 }
 
@@ -260,6 +279,13 @@ void ActivityArea::undo(const QModelIndex& index) {
     const MoveRecord* record = model_->record(index.row());
     if (!record || !record->isRestorable() || w_.acting()) return;
     w_.restoreMove(*record);
+}
+
+void ActivityArea::restoreCurrent() {
+    if (currentRow_ < 0 || model_->rowCount() == 0) return;
+    std::optional<int> row = currentId_ ? model_->rowOf(*currentId_) : std::nullopt;
+    if (!row) row = std::min(currentRow_, model_->rowCount() - 1);
+    list_->selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::NoUpdate);
 }
 
 void ActivityArea::updateContent() {

@@ -9,6 +9,9 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <optional>
+#include <unordered_map>
+
 class QStackedWidget;
 
 namespace tarnwick {
@@ -34,13 +37,17 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     const MoveRecord* record(int row) const;
+    // The row that shows the record with this id.
+    std::optional<int> rowOf(const RecordId& id) const;
 
 private:
     Workspace& w_;
+    mutable std::unordered_map<RecordId, int> rows_;  // made when first needed after a change
+    mutable bool rowsReady_ = false;
 };
 
 // Paints a history row at a fixed height; its "Undo" button is painted too, so a journal of any length
-// costs nothing to show.
+// costs nothing to show (assistive technologies get it as a push button all the same).
 class HistoryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -88,8 +95,12 @@ public:
 private:
     void undo(const QModelIndex& index);
     void updateContent();
+    void restoreCurrent();
 
     Workspace& w_;
+    // The keyboard's place in the list, kept when the history is replaced: the record, or its row.
+    std::optional<RecordId> currentId_;
+    int currentRow_ = -1;
     HistoryModel* model_;
     HistoryListView* list_;
     QStackedWidget* content_;

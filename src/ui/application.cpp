@@ -3,23 +3,25 @@
 #include "ui/brand.h"
 #include "ui/build_settings.h"
 #include "ui/commerce.h"
+#include "ui/folder_chooser.h"
 #include "ui/launch_milestones.h"
 #include "ui/light_look.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/symbols.h"
+#include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -67,8 +69,8 @@ int runApplication(int argc, char** argv) {
     ::mallopt(M_ARENA_MAX, 4);
 #endif
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setOrganizationName(QLatin1String(appName));
+    QApplication::setApplicationName(QLatin1String(appName));
     QApplication::setApplicationVersion(buildSettings().shortVersion);
     // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
@@ -83,18 +85,15 @@ int runApplication(int argc, char** argv) {
     SingleInstance instance(instancePath);
     if (instance.activateRunning()) return 0;
 
-    // One process per library: a second instance must never write the same journal.
+    // One process per library: a second instance must never write the same journal. When the lock
+    // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
     std::unique_ptr<LibraryLock> lock;
+    std::optional<QString> lockRefusal;
     try {
-        lock = LibraryLock::acquire(Workspace::supportFolder());
+        lock = LibraryLock::acquire(supportFolder());
+        if (!lock) lockRefusal = QStringLiteral("Tarnwick is already running for this user.");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarnwick: cannot lock the library in %s: %s\n",
-                     qPrintable(Workspace::supportFolder()), e.what());
-        return 1;
-    }
-    if (!lock) {
-        std::fputs("tarnwick: Tarnwick is already running for this user\n", stderr);
-        return 1;
+        lockRefusal = QString::fromLocal8Bit(e.what());
     }
     if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
@@ -105,19 +104,13 @@ int runApplication(int argc, char** argv) {
 
     Workspace workspace;
     reportLaunchMilestones(workspace);
+    if (lockRefusal) workspace.refuseLibrary(*lockRefusal);
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
-    workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
-        QFileDialog dialog(&window, QString(), panel.startFolder);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-        dialog.setWindowTitle(panel.message);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().constFirst();
-    });
+    workspace.setFolderChooser(
+        [&window](const FolderPanel& panel) -> std::optional<QString> { return chooseFolder(&window, panel); });
     window.show();
     return app.exec();
 }

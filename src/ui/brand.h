@@ -25,7 +25,6 @@ class Brand : public QWidget {
 public:
     explicit Brand(qreal size, QWidget* parent = nullptr);
 
-    qreal markSize() const { return size_; }
     QSize sizeHint() const override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -22,7 +23,14 @@ QString fileSizeText(qint64 bytes) {
 
 QString dateText(Instant instant) {
     const auto msecs = static_cast<qint64>(std::llround(instant.unixSeconds() * 1000.0));
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(msecs), QLocale::ShortFormat);
+    const QLocale locale;
+    // Some locales' short time keeps the seconds (the C locale's reads 04:55:09); a shortened time has
+    // none, so the seconds field and the separator before it are taken out of the locale's pattern.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(seconds);
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(msecs),
+                           locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed());
 }
 
 }  // namespace tarnwick

@@ -9,7 +9,7 @@ namespace tarnwick {
 
 // Decimal units (1 kB = 1000 bytes) with one decimal, as a file manager's size column shows them.
 QString fileSizeText(qint64 bytes);
-// The locale's short date with its short time.
+// The locale's short date with its short time, never with seconds.
 QString dateText(Instant instant);
 
 }  // namespace tarnwick

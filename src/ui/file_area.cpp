@@ -14,6 +14,7 @@
 #include "ui/view_state.h"
 #include "workspace/workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +33,14 @@
 namespace tarnwick {
 
 namespace {
+
+// The button runs the action and is enabled exactly when it is.
+void bindToAction(QAbstractButton* button, QAction* action) {
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
+    button->setEnabled(action->isEnabled());
+}
 
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -73,11 +83,8 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
 
 FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(parent), w_(w), view_(view) {
     setObjectName(QStringLiteral("fileArea"));
+    // The window's paper (the application palette's window colour) behind everything.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(palette);
 
     // The model first: on a search change it must hold the new rows before the selection is pruned.
     model_ = new FileListModel(w_, view_, this);
@@ -109,43 +116,100 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     column->addLayout(row, 1);
 
     column->addWidget(divider(this));
+    makeFilingActions();
     column->addWidget(makeActionBar());
 
     connect(model_, &FileListModel::modelAboutToBeReset, this, [this] { syncing_ = true; });
     connect(model_, &FileListModel::rebuilt, this, [this] {
         syncing_ = false;
+        restoreCurrent();
         selectionFromWorkspace();
         updateContent();
     });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileArea::rememberCurrent);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileArea::selectionToWorkspace);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         if (const Entry* e = model_->entry(index.row())) openWithDefaultApplication(e->url);
     });
-    connect(list_, &FileListView::deletePressed, this, [this] {
-        if (actionsEnabled()) w_.setFiling(Filing::trash);
-    });
+    connect(list_, &FileListView::deletePressed, trashAction_, &QAction::trigger);
     connect(list_, &QWidget::customContextMenuRequested, this, &FileArea::showContextMenu);
 
     connect(&w_, &Workspace::selectionChanged, this, [this] {
         if (!syncing_) selectionFromWorkspace();
         updateInspector();
         updateActionBar();
+        updateFilingActions();
     });
     connect(&w_, &Workspace::queryChanged, this, [this] {
         pruneSelection();
         updateToolbar();
     });
-    connect(&w_, &Workspace::actingChanged, this, &FileArea::updateActionBar);
-    connect(&w_, &Workspace::scanningChanged, this, &FileArea::updateActionBar);
+    connect(&w_, &Workspace::actingChanged, this, &FileArea::updateFilingActions);
+    connect(&w_, &Workspace::scanningChanged, this, [this] {
+        updateFilingActions();
+        updateContent();
+    });
     connect(&view_, &ViewState::inspectorOverrideChanged, this, &FileArea::updateInspector);
     connect(&view_, &ViewState::sortNameChanged, this, &FileArea::updateToolbar);
 
+    setUpKeyboard();
     selectionFromWorkspace();
     updateContent();
     updateToolbar();
     updateInspector();
     updateActionBar();
+    updateFilingActions();
+}
+
+void FileArea::setUpKeyboard() {
+    // Tab follows the screen: the toolbar from left to right, the list, then the action bar.
+    QWidget* order[] = {search_, clear_, sort_, inspectorButton_, list_};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QWidget* previous = list_;
+    for (QAbstractButton* button :
+         findChild<QWidget*>(QStringLiteral("actionBar"))->findChildren<QAbstractButton*>()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), search_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, [this] { w_.setQuery(QString()); });
+    // In the search field Ctrl+A selects its text; anywhere else in the area it selects every file shown.
+    auto* all =
+        new QShortcut(QKeySequence::SelectAll, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(all, &QShortcut::activated, list_, &QListView::selectAll);
+
+    // However a confirmation closes, the keyboard goes back to the list it was asked from.
+    connect(&w_, &Workspace::filingChanged, this, [this] {
+        if (!w_.filing() && isVisible() && content_->currentWidget() == list_)
+            list_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void FileArea::rememberCurrent() {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) return;
+    currentRow_ = current.row();
+    const Entry* e = model_->entry(current.row());
+    currentUrl_ = e ? std::optional(e->url) : std::nullopt;
+}
+
+void FileArea::restoreCurrent() {
+    if (currentRow_ < 0 || model_->rowCount() == 0) return;
+    std::optional<int> row = currentUrl_ ? model_->rowOf(*currentUrl_) : std::nullopt;
+    if (!row) {
+        // The file has gone (filed, trashed, hidden by the search): the row now at its place, or the
+        // last one; a group's header hands on to its first file.
+        row = std::min(currentRow_, model_->rowCount() - 1);
+        if (!model_->entry(*row) && model_->entry(*row + 1)) ++*row;
+    }
+    list_->selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::NoUpdate);
 }
 
 QWidget* FileArea::makeToolbar() {
@@ -157,7 +221,8 @@ QWidget* FileArea::makeToolbar() {
     row->setSpacing(Palette::fileToolbarSpacing);
 
     auto* glass = new QLabel(bar);
-    glass->setPixmap(symbolPixmap(u"magnifyingglass", Palette::muted(), 16, devicePixelRatioF()));
+    glass->setPixmap(
+        symbolPixmap(u"magnifyingglass", Palette::muted(), Palette::symbolSize, devicePixelRatioF()));
     row->addWidget(glass);
 
     search_ = new QLineEdit(bar);
@@ -165,18 +230,18 @@ QWidget* FileArea::makeToolbar() {
     search_->setAccessibleName(QStringLiteral("Search names or sources"));
     search_->setPlaceholderText(QStringLiteral("Search names or sources"));
     search_->setFrame(false);
-    search_->setFont(systemFont(Palette::bodyTextSize));
+    search_->setFont(styledFont(TextStyle::body));
     QPalette palette = search_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Palette::ink());
-    palette.setColor(QPalette::PlaceholderText, withOpacity(Palette::muted(), 0.8));
+    palette.setColor(QPalette::PlaceholderText,
+                     withOpacity(Palette::muted(), Palette::searchPlaceholderOpacity));
     search_->setPalette(palette);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { w_.setQuery(text); });
     row->addWidget(search_, 1);
 
     clear_ = plainButton(bar);
     clear_->setObjectName(QStringLiteral("clearSearch"));
-    clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), 16));
+    clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), Palette::symbolSize));
     clear_->setAccessibleName(QStringLiteral("Clear search"));
     connect(clear_, &QToolButton::clicked, this, [this] { w_.setQuery(QString()); });
     row->addWidget(clear_);
@@ -188,19 +253,18 @@ QWidget* FileArea::makeToolbar() {
     sort_ = plainButton(bar);
     sort_->setObjectName(QStringLiteral("sortSwitch"));
     sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), 14));
-    sort_->setFont(systemFont(Palette::bodyTextSize));
+    sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), Palette::smallSymbolSize));
+    sort_->setFont(styledFont(TextStyle::body));
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
 
-    inspectorButton_ = new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), 14),
-                                       QStringLiteral("File Provenance Inspector"), bar);
+    inspectorButton_ =
+        new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
+                        QStringLiteral("File Provenance Inspector"), bar);
     inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
-    inspectorButton_->setAccessibleName(QStringLiteral("openProvenanceInspector"));
-    inspectorButton_->setAccessibleDescription(QStringLiteral("File Provenance Inspector"));
     inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
     inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    inspectorButton_->setFont(systemFont(Palette::calloutTextSize, QFont::DemiBold));
+    inspectorButton_->setFont(styledFont(TextStyle::callout, QFont::DemiBold));
     inspectorButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTextColor(inspectorButton_, Palette::accent());
     connect(inspectorButton_, &QPushButton::clicked, this, [this] { view_.setInspectorOverride(true); });
@@ -217,16 +281,27 @@ QWidget* FileArea::makeEmptyState() {
     emptyIcon_ = new QLabel(page);
     emptyIcon_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyIcon_);
-    emptyTitle_ = textLabel(QString(), systemFont(Palette::bodyTextSize, QFont::DemiBold), page);
+    emptyTitle_ = textLabel(QString(), styledFont(TextStyle::headline), page);
     emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyTitle_);
-    emptyCaption_ = textLabel(QString(), systemFont(Palette::captionTextSize), page);
+    emptyCaption_ = textLabel(QString(), styledFont(TextStyle::caption), page);
     emptyCaption_->setObjectName(QStringLiteral("emptyCaption"));
     emptyCaption_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyCaption_);
     column->addStretch(1);
     return page;
+}
+
+void FileArea::makeFilingActions() {
+    const auto make = [this](const QString& title, Filing filing) {
+        auto* action = new QAction(title, this);
+        connect(action, &QAction::triggered, this, [this, filing] { w_.setFiling(filing); });
+        return action;
+    };
+    fileAction_ = make(QStringLiteral("File by type…"), Filing::file);
+    archiveAction_ = make(QStringLiteral("Archive…"), Filing::archive);
+    trashAction_ = make(QStringLiteral("Move to Trash…"), Filing::trash);
 }
 
 QWidget* FileArea::makeActionBar() {
@@ -236,53 +311,45 @@ QWidget* FileArea::makeActionBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(Palette::actionBarPadding, 0, Palette::actionBarPadding, 0);
 
-    count_ = textLabel(QString(), systemFont(Palette::captionTextSize), bar);
+    count_ = textLabel(QString(), styledFont(TextStyle::caption), bar);
     count_->setObjectName(QStringLiteral("selectionCount"));
     count_->setWordWrap(false);
     setTextColor(count_, Palette::muted());
     row->addWidget(count_);
     row->addStretch(1);
 
-    actions_ = new QWidget(bar);
-    auto* buttons = new QHBoxLayout(actions_);
+    auto* actions = new QWidget(bar);
+    auto* buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* trash = new QToolButton(actions_);
+    auto* trash = new QToolButton(actions);
     trash->setObjectName(QStringLiteral("trashButton"));
-    trash->setIcon(symbolIcon(u"trash", Palette::ink(), 16));
+    trash->setIcon(symbolIcon(u"trash", Palette::ink(), Palette::symbolSize));
     trash->setToolTip(QStringLiteral("Move to Trash…"));
     trash->setAccessibleName(QStringLiteral("Move to Trash"));
-    connect(trash, &QToolButton::clicked, this, [this] { w_.setFiling(Filing::trash); });
+    bindToAction(trash, trashAction_);
     buttons->addWidget(trash);
-    auto* archive = new QPushButton(QStringLiteral("Archive…"), actions_);
+    auto* archive = new QPushButton(archiveAction_->text(), actions);
     archive->setObjectName(QStringLiteral("archiveButton"));
-    connect(archive, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::archive); });
+    bindToAction(archive, archiveAction_);
     buttons->addWidget(archive);
-    auto* file = new QPushButton(QStringLiteral("File by type…"), actions_);
+    auto* file = new QPushButton(fileAction_->text(), actions);
     file->setObjectName(QStringLiteral("fileButton"));
     file->setDefault(false);
-    file->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                       " padding: 4px 12px; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:disabled { background: %3; }")
-            .arg(Palette::accent().name(), Palette::accent().darker(120).name(),
-                 withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
-    connect(file, &QPushButton::clicked, this, [this] { w_.setFiling(Filing::file); });
+    makeProminent(file);
+    bindToAction(file, fileAction_);
     buttons->addWidget(file);
-    row->addWidget(actions_);
+    row->addWidget(actions);
     return bar;
 }
 
-bool FileArea::actionsEnabled() const {
-    return !w_.selection().empty() && !w_.acting() && !w_.scanning();
+QString FileArea::emptyTitle(bool searching, bool firstRead) {
+    if (searching) return QStringLiteral("No matching files");
+    return firstRead ? QStringLiteral("Reading folder") : QStringLiteral("No files here");
 }
 
-QString FileArea::emptyTitle(bool searching) {
-    return searching ? QStringLiteral("No matching files") : QStringLiteral("No files here");
-}
-
-QString FileArea::emptyCaption(bool searching) {
-    return searching ? QStringLiteral("Try another name or source.")
+QString FileArea::emptyCaption(bool searching, bool firstRead) {
+    if (searching) return QStringLiteral("Try another name or source.");
+    return firstRead ? QStringLiteral("Files appear here as soon as the folder has been read.")
                      : QStringLiteral("Files appear here after your folder is scanned.");
 }
 
@@ -340,9 +407,11 @@ void FileArea::updateContent() {
         content_->setCurrentWidget(list_);
     } else {
         emptyIcon_->setPixmap(symbolPixmap(sectionSymbol(w_.section()), Palette::accent(),
-                                           Palette::largeTitleTextSize + 6, devicePixelRatioF()));
-        emptyTitle_->setText(emptyTitle(searching));
-        emptyCaption_->setText(emptyCaption(searching));
+                                           Palette::emptyStateSymbolSize, devicePixelRatioF()));
+        // Until the first scan of a folder ends, an empty list says nothing about the folder.
+        const bool firstRead = w_.scanning() && !w_.refreshed();
+        emptyTitle_->setText(emptyTitle(searching, firstRead));
+        emptyCaption_->setText(emptyCaption(searching, firstRead));
         content_->setCurrentIndex(1);
     }
 }
@@ -359,7 +428,11 @@ void FileArea::updateInspector() {
 
 void FileArea::updateActionBar() {
     count_->setText(countText(w_.selection().size()));
-    actions_->setEnabled(actionsEnabled());
+}
+
+void FileArea::updateFilingActions() {
+    const bool enabled = !w_.selection().empty() && !w_.acting() && !w_.scanning();
+    for (QAction* action : {fileAction_, archiveAction_, trashAction_}) action->setEnabled(enabled);
 }
 
 void FileArea::showContextMenu(const QPoint& pos) {
@@ -377,13 +450,7 @@ void FileArea::showContextMenu(const QPoint& pos) {
         sources.empty() ? std::nullopt : std::optional(sources.front().text);
 
     QMenu menu(this);
-    const bool enabled = actionsEnabled();
-    menu.addAction(QStringLiteral("File by type…"), this, [this] { w_.setFiling(Filing::file); })
-        ->setEnabled(enabled);
-    menu.addAction(QStringLiteral("Archive…"), this, [this] { w_.setFiling(Filing::archive); })
-        ->setEnabled(enabled);
-    menu.addAction(QStringLiteral("Move to Trash…"), this, [this] { w_.setFiling(Filing::trash); })
-        ->setEnabled(enabled);
+    menu.addActions({fileAction_, archiveAction_, trashAction_});
     menu.addSeparator();
     menu.addAction(QStringLiteral("Open"), this, [url] { openWithDefaultApplication(url); });
     menu.addAction(QStringLiteral("Show in File Manager"), this, [url] { revealInFileManager(url); });

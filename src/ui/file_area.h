@@ -4,9 +4,14 @@
 // `filing`; the confirmation then decides.
 #pragma once
 
+#include "records/file_url.h"
+
 #include <QListView>
 #include <QWidget>
 
+#include <optional>
+
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,17 +45,23 @@ public:
 
     FileListModel* model() const { return model_; }
     FileListView* list() const { return list_; }
+    // The three filing commands; the action bar, the list's context menu and the Delete key share them.
+    QAction* fileAction() const { return fileAction_; }
+    QAction* archiveAction() const { return archiveAction_; }
+    QAction* trashAction() const { return trashAction_; }
 
-    static QString emptyTitle(bool searching);
-    static QString emptyCaption(bool searching);
+    // The empty state's texts: for a search that matches nothing, for a folder whose first scan is
+    // still reading it, or for an empty folder.
+    static QString emptyTitle(bool searching, bool firstRead);
+    static QString emptyCaption(bool searching, bool firstRead);
     static QString countText(std::size_t selected);
 
 private:
     QWidget* makeToolbar();
     QWidget* makeEmptyState();
+    void makeFilingActions();
     QWidget* makeActionBar();
     void showContextMenu(const QPoint& pos);
-    bool actionsEnabled() const;
 
     void selectionFromWorkspace();
     void selectionToWorkspace();
@@ -59,12 +70,20 @@ private:
     void updateToolbar();
     void updateInspector();
     void updateActionBar();
+    void updateFilingActions();
+    void setUpKeyboard();
+    void rememberCurrent();
+    void restoreCurrent();
 
     Workspace& w_;
     ViewState& view_;
     FileListModel* model_;
     FileListView* list_;
     bool syncing_ = false;
+    // The keyboard's place in the list, kept across rebuilds: the file if it is still listed, otherwise
+    // the row where it was.
+    std::optional<FileUrl> currentUrl_;
+    int currentRow_ = -1;
 
     QLineEdit* search_ = nullptr;
     QToolButton* clear_ = nullptr;
@@ -77,7 +96,9 @@ private:
     QWidget* inspectorColumn_ = nullptr;
     ProvenanceInspector* inspector_ = nullptr;
     QLabel* count_ = nullptr;
-    QWidget* actions_ = nullptr;
+    QAction* fileAction_ = nullptr;
+    QAction* archiveAction_ = nullptr;
+    QAction* trashAction_ = nullptr;
 };
 
 }  // namespace tarnwick

@@ -3,41 +3,17 @@
 #include "ui/display_text.h"
 #include "ui/view_state.h"
 #include "workspace/display_name.h"
-#include "workspace/search_text.h"
 #include "workspace/workspace.h"
 
-#include <QCollator>
-#include <QLocale>
-
-#include <algorithm>
-#include <numeric>
-
 namespace tarnwick {
-
-namespace {
-
-// The order a file manager lists names in: case-insensitive, runs of digits by their value. The C
-// locale names no language and Qt's collator then compares code points, so it takes the root rules.
-QCollator nameCollator() {
-    QLocale locale;
-    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
-}  // namespace
 
 FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
     : QAbstractListModel(parent), w_(w), view_(view) {
     connect(&w_, &Workspace::rowsChanged, this, [this] {
         nameOrderReady_ = false;
-        rowIndexReady_ = false;
         rebuild();
     });
     connect(&w_, &Workspace::duplicateSetsChanged, this, [this] {
-        groupTextsReady_ = false;
         if (w_.section() == Section::duplicates) rebuild();
     });
     connect(&w_, &Workspace::duplicateIDsChanged, this, [this] {
@@ -45,7 +21,7 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
         if (w_.section() == Section::duplicates) {
             rebuild();
         } else if (!items_.empty()) {
-            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole});
+            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole, Qt::AccessibleTextRole});
         }
     });
     connect(&w_, &Workspace::queryChanged, this, &FileListModel::rebuild);
@@ -88,14 +64,11 @@ void FileListModel::buildFlat(const std::vector<int>& visible) {
 
 void FileListModel::buildGrouped() {
     const DuplicateSets& sets = w_.duplicateSets();
-    const auto& texts = groupTexts();
-    const QString& query = w_.query();
     for (std::size_t g = 0; g < sets.size(); ++g) {
         const std::size_t header = items_.size();
         for (std::size_t m = 0; m < sets[g].size(); ++m) {
-            const SearchText& text = texts[g][m];
-            if (query.isEmpty() || containsIgnoringCase(text.name, query) ||
-                containsIgnoringCase(text.host, query)) {
+            // Every member is in the duplicates section: this is the search alone.
+            if (w_.matches(sets[g][m])) {
                 if (items_.size() == header) items_.push_back({static_cast<int>(g), -1});
                 items_.push_back({static_cast<int>(g), static_cast<int>(m)});
             }
@@ -104,111 +77,11 @@ void FileListModel::buildGrouped() {
 }
 
 const std::vector<int>& FileListModel::nameOrder() const {
-    if (nameOrderReady_) return nameOrder_;
-    const EntryList& rows = w_.rows();
-    const std::size_t n = rows.size();
-    std::vector<std::size_t> pathHashes(n);
-    for (std::size_t i = 0; i < n; ++i) pathHashes[i] = std::hash<std::string>{}(rows[i].url.path);
-    const auto same = [&](const KeyedName& k, std::size_t row) {
-        return k.device == rows[row].stamp.device && k.inode == rows[row].stamp.inode &&
-               k.pathHash == pathHashes[row];
-    };
-
-    // A rescan that found the same files in the same order keeps the order it had.
-    bool unchanged = n == keyed_.size() && nameOrder_.size() == n;
-    for (std::size_t i = 0; unchanged && i < n; ++i) unchanged = same(keyed_[i], i);
-    if (unchanged) {
+    if (!nameOrderReady_) {
+        nameOrder_.sort(w_.rows());
         nameOrderReady_ = true;
-        return nameOrder_;
     }
-
-    // Every rescan publishes the rows anew, and a collation key costs more than everything else here:
-    // a file the last rows had under the same path keeps its key. The rows mostly come in the same
-    // order as last time, so each is first compared with the one after the last match; only the others
-    // are looked up by identity (device and inode), checked by a hash of the path.
-    const auto lookUp = [&](std::size_t row) -> std::optional<std::size_t> {
-        if (keyedByIdentity_.size() != keyed_.size()) {
-            keyedByIdentity_.resize(keyed_.size());
-            std::iota(keyedByIdentity_.begin(), keyedByIdentity_.end(), std::size_t{0});
-            std::sort(keyedByIdentity_.begin(), keyedByIdentity_.end(), [this](std::size_t a, std::size_t b) {
-                return std::pair(keyed_[a].device, keyed_[a].inode) <
-                       std::pair(keyed_[b].device, keyed_[b].inode);
-            });
-        }
-        const std::pair id(rows[row].stamp.device, rows[row].stamp.inode);
-        auto found = std::lower_bound(keyedByIdentity_.begin(), keyedByIdentity_.end(), id,
-                                      [this](std::size_t k, const std::pair<std::int32_t, std::uint64_t>& v) {
-                                          return std::pair(keyed_[k].device, keyed_[k].inode) < v;
-                                      });
-        for (;
-             found != keyedByIdentity_.end() && std::pair(keyed_[*found].device, keyed_[*found].inode) == id;
-             ++found) {
-            if (keyed_[*found].pathHash == pathHashes[row]) return *found;
-        }
-        return std::nullopt;
-    };
-    const QCollator collator = nameCollator();
-    std::vector<KeyedName> next;
-    next.reserve(n);
-    std::vector<int> oldToNew(keyed_.size(), -1);
-    std::vector<int> fresh;  // rows whose name needed a new key
-    std::size_t expected = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::optional<std::size_t> old;
-        if (expected < keyed_.size() && same(keyed_[expected], i)) {
-            old = expected;
-        } else {
-            old = lookUp(i);
-        }
-        if (old && oldToNew[*old] < 0) {
-            next.push_back(
-                {rows[i].stamp.device, rows[i].stamp.inode, pathHashes[i], std::move(keyed_[*old].key)});
-            oldToNew[*old] = static_cast<int>(i);
-            expected = *old + 1;
-        } else {
-            next.push_back({rows[i].stamp.device, rows[i].stamp.inode, pathHashes[i],
-                            collator.sortKey(displayName(rows[i].url))});
-            fresh.push_back(static_cast<int>(i));
-        }
-    }
-
-    // Name order, equal names in row order.
-    const auto before = [&next](int a, int b) {
-        const int c = next[static_cast<std::size_t>(a)].key.compare(next[static_cast<std::size_t>(b)].key);
-        return c < 0 || (c == 0 && a < b);
-    };
-    std::vector<int> order;
-    bool merged = false;
-    if (fresh.size() * 8 <= n && nameOrder_.size() == keyed_.size()) {
-        // The last order, carried over to the new rows, with the new names put in their places.
-        order.reserve(n);
-        for (int oldRow : nameOrder_) {
-            if (const int row = oldToNew[static_cast<std::size_t>(oldRow)]; row >= 0) order.push_back(row);
-        }
-        merged = std::is_sorted(order.begin(), order.end(), before);
-        if (merged) {
-            for (int row : fresh)
-                order.insert(std::upper_bound(order.begin(), order.end(), row, before), row);
-        }
-    }
-    if (!merged) {
-        order.resize(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), before);
-    }
-    keyed_ = std::move(next);
-    keyedByIdentity_.clear();
-    nameOrder_ = std::move(order);
-    nameOrderReady_ = true;
-    return nameOrder_;
-}
-
-const std::vector<std::vector<SearchText>>& FileListModel::groupTexts() const {
-    if (groupTextsReady_) return groupTexts_;
-    groupTexts_.clear();
-    for (const auto& group : w_.duplicateSets()) groupTexts_.push_back(searchTexts(group));
-    groupTextsReady_ = true;
-    return groupTexts_;
+    return nameOrder_.order();
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
@@ -225,8 +98,8 @@ const Entry* FileListModel::entry(int row) const {
                    ? &rows[static_cast<std::size_t>(item.index)]
                    : nullptr;
     }
-    // The groups are replaced a moment after the rows; until the rebuild that follows, an index may
-    // point past them.
+    // Whoever hears of new rows before this model has rebuilt may ask with an index that points past
+    // the new groups.
     const DuplicateSets& sets = w_.duplicateSets();
     if (static_cast<std::size_t>(item.group) >= sets.size()) return nullptr;
     const auto& group = sets[static_cast<std::size_t>(item.group)];
@@ -266,9 +139,13 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return displayName(e->url);
-        case Qt::AccessibleTextRole:
-            return QStringLiteral("%1, %2, %3")
-                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
+        case Qt::AccessibleTextRole: {
+            // The mark and its tooltip say it to the eye; the row's text says it to everyone else.
+            QString text = QStringLiteral("%1, %2, %3")
+                               .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
+            if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
+            return text;
+        }
         case HeaderRole:
             return false;
         case SourceRole:
@@ -306,21 +183,8 @@ std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
     return found->second;
 }
 
-std::optional<std::size_t> FileListModel::rowIndex(const FileUrl& url) const {
-    if (!rowIndexReady_) {
-        const EntryList& rows = w_.rows();
-        rowIndex_.clear();
-        rowIndex_.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) rowIndex_.emplace(rows[i].url.path, i);
-        rowIndexReady_ = true;
-    }
-    const auto found = rowIndex_.find(url.path);
-    if (found == rowIndex_.end()) return std::nullopt;
-    return found->second;
-}
-
 bool FileListModel::isVisible(const FileUrl& url) const {
-    const auto row = rowIndex(url);
+    const auto row = w_.rowOf(url);
     return row && *row < visibleRow_.size() && visibleRow_[*row];
 }
 

@@ -5,11 +5,10 @@
 #pragma once
 
 #include "records/entry.h"
+#include "ui/name_order.h"
 
 #include <QAbstractListModel>
-#include <QCollatorSortKey>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +19,6 @@ namespace tarnwick {
 
 class Workspace;
 class ViewState;
-struct SearchText;
 
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
@@ -67,8 +65,6 @@ private:
     void buildFlat(const std::vector<int>& visible);
     void buildGrouped();
     const std::vector<int>& nameOrder() const;
-    const std::vector<std::vector<SearchText>>& groupTexts() const;
-    std::optional<std::size_t> rowIndex(const FileUrl& url) const;
 
     Workspace& w_;
     ViewState& view_;
@@ -76,24 +72,11 @@ private:
     bool hasVisible_ = false;
     std::vector<bool> visibleRow_;  // per row of rows()
 
-    // Made when first needed after the rows change.
-    mutable std::vector<int> nameOrder_;  // rows() positions sorted by name, stable
+    // Sorted when first needed after the rows change.
+    mutable NameOrder nameOrder_;
     mutable bool nameOrderReady_ = false;
-    // The collation key of every row last sorted, in that row order, and those rows by identity.
-    struct KeyedName {
-        std::int32_t device;
-        std::uint64_t inode;
-        std::size_t pathHash;
-        QCollatorSortKey key;
-    };
-    mutable std::vector<KeyedName> keyed_;
-    mutable std::vector<std::size_t> keyedByIdentity_;
-    mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;  // path -> position in rows()
-    mutable bool rowIndexReady_ = false;
     mutable std::unordered_map<std::string_view, int> itemIndex_;  // path -> model row
     mutable bool itemIndexReady_ = false;
-    mutable std::vector<std::vector<SearchText>> groupTexts_;
-    mutable bool groupTextsReady_ = false;
 };
 
 }  // namespace tarnwick

@@ -45,7 +45,7 @@ FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplic
 
 FileRowDelegate::FileRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent),
-      nameFont_(systemFont(Palette::bodyTextSize, QFont::Medium)),
+      nameFont_(styledFont(TextStyle::body, QFont::Medium)),
       captionFont_(styledFont(TextStyle::caption)),
       headerFont_(styledFont(TextStyle::caption, QFont::DemiBold)) {}
 
@@ -77,13 +77,25 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         background.addRoundedRect(QRectF(l.background), Palette::listSelectionRadius,
                                   Palette::listSelectionRadius);
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(background, active ? Palette::accent() : withOpacity(Palette::accent(), 0.16));
+        painter->fillPath(background,
+                          active ? Palette::accent()
+                                 : withOpacity(Palette::accent(), Palette::listInactiveSelectionOpacity));
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
     const bool inverted = selected && active;
     const QColor text = inverted ? QColor(Qt::white) : Palette::ink();
-    const QColor secondary = withOpacity(text, inverted ? 0.8 : Palette::secondaryTextOpacity);
+    const QColor secondary =
+        withOpacity(text, inverted ? Palette::selectedSecondaryTextOpacity : Palette::secondaryTextOpacity);
 
+    if (inverted) {
+        // The tile is a faint wash of the kind's colour, and a document's symbol is the accent itself:
+        // on the accent fill of the selection the glyph sits on paper, as it does on an unselected row.
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(l.glyph), Palette::fileGlyphRadius, Palette::fileGlyphRadius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(tile, Palette::paper());
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
     paintFileGlyph(*painter, QRectF(l.glyph), static_cast<Kind>(index.data(FileListModel::KindRole).toInt()));
 
     painter->setFont(nameFont_);
@@ -108,7 +120,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         if (!mark.isNull()) painter->drawPixmap(l.duplicateMark, mark);
     }
     if (option.state & QStyle::State_HasFocus && !selected) {
-        painter->setPen(withOpacity(Palette::accent(), 0.5));
+        painter->setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter->drawRoundedRect(QRectF(l.background).adjusted(0.5, 0.5, -0.5, -0.5),
                                  Palette::listSelectionRadius, Palette::listSelectionRadius);
     }
@@ -120,8 +132,9 @@ void FileRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setFont(headerFont_);
     painter->setPen(Palette::muted());
-    const QRect text = option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
-                                            -Palette::listInset - Palette::listRowInnerPadding, -6);
+    const QRect text =
+        option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
+                             -Palette::listInset - Palette::listRowInnerPadding, -Palette::groupHeaderBelow);
     painter->drawText(
         text, Qt::AlignLeft | Qt::AlignBottom,
         QFontMetrics(headerFont_).elidedText(index.data().toString(), Qt::ElideRight, text.width()));

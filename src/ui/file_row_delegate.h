@@ -3,6 +3,8 @@
 // measuring its rows.
 #pragma once
 
+#include "ui/palette.h"
+
 #include <QFont>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -27,7 +29,7 @@ class FileRowDelegate : public QStyledItemDelegate {
 public:
     explicit FileRowDelegate(QObject* parent = nullptr);
 
-    static constexpr int duplicateMarkSize = 14;
+    static constexpr int duplicateMarkSize = Palette::smallSymbolSize;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

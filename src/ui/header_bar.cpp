@@ -62,6 +62,8 @@ void HeaderBar::showState() {
     const bool busy = w_.scanning() || w_.acting();
     spinner_->setVisible(busy);
     status_->setText(w_.paused() ? QStringLiteral("Monitoring paused") : w_.status());
+    // The indicator is named after what it waits for.
+    spinner_->setAccessibleName(status_->text());
     refresh_->setEnabled(!busy);
 }
 

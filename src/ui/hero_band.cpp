@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -87,9 +88,11 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
 
     layout->addLayout(stack);
     layout->addStretch();
-    auto* art = new ShelfArt(this);
-    art->setFixedSize(Palette::shelfArtHeroFrame.toSize());
-    layout->addWidget(art, 0, Qt::AlignVCenter);
+    // The illustration is painted by the band into this room, not by a widget of its own: decoration
+    // has no place among what assistive technologies list.
+    const QSize art = Palette::shelfArtHeroFrame.toSize();
+    art_ = new QSpacerItem(art.width(), art.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(art_);
 
     for (auto signal :
          {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::totalBytesChanged,
@@ -109,7 +112,18 @@ void HeroBand::showState() {
 }
 
 void HeroBand::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), Palette::heroBand());
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::heroBand());
+    const QRect art = artRect();
+    painter.translate(art.topLeft());
+    paintShelfArt(painter, QSizeF(art.size()));
+}
+
+QRect HeroBand::artRect() const {
+    // The room spans the band's height; the picture sits at its fixed size, centred vertically.
+    const QRect room = art_->geometry();
+    const QSize art = Palette::shelfArtHeroFrame.toSize();
+    return {room.x(), room.y() + (room.height() - art.height()) / 2, art.width(), art.height()};
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSpacerItem;
 
 namespace tarnwick {
 
@@ -28,6 +29,8 @@ public:
     QLabel* title() const { return title_; }
     QLabel* subtitle() const { return subtitle_; }
     PlainButton* reviewButton() const { return review_; }
+    // Where the shelf illustration is painted.
+    QRect artRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +43,7 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
     PlainButton* review_;
+    QSpacerItem* art_;
 };
 
 }  // namespace tarnwick

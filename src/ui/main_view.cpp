@@ -7,7 +7,7 @@
 #include "ui/section_content.h"
 #include "ui/settings_panel.h"
 #include "ui/sidebar.h"
-#include "ui/symbol_label.h"
+#include "ui/view_parts.h"
 #include "ui/view_state.h"
 #include "workspace/workspace.h"
 
@@ -21,12 +21,6 @@ MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget
     : QWidget(parent), w_(w), commerce_(commerce), prompter_(prompter), view_(new ViewState(this)) {
     setObjectName(QStringLiteral("mainView"));
     setMinimumSize(Palette::windowMinimumSize);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    palette.setColor(QPalette::Text, Palette::ink());
-    palette.setColor(QPalette::Highlight, Palette::accent());
-    palette.setColor(QPalette::Link, Palette::accent());
-    setPalette(palette);
 
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -38,10 +32,10 @@ MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget
     main->setSpacing(0);
     header_ = new HeaderBar(w_, this);
     main->addWidget(header_);
-    main->addWidget(horizontalDivider(Palette::divider(), this));
+    main->addWidget(divider(this));
     hero_ = new HeroBand(w_, this);
     main->addWidget(hero_);
-    main->addWidget(horizontalDivider(Palette::divider(), this));
+    main->addWidget(divider(this));
     content_ = makeSectionContent(w_, *view_, prompter_, this);
     main->addWidget(content_, 1);
     frame->addLayout(main, 1);

@@ -53,7 +53,12 @@ struct Palette {
     static constexpr int largeTitleTextSize = 26;
     // The secondary level of the current text colour.
     static constexpr qreal secondaryTextOpacity = 0.55;
+    // ... and on the accent fill of a selected row.
+    static constexpr qreal selectedSecondaryTextOpacity = 0.8;
     static constexpr qreal panelWhiteOpacity = 0.5;
+    static constexpr int smallSymbolSize = 14;  // toolbar buttons, the matching-content mark, close buttons
+    static constexpr int emptyStateSymbolSize = largeTitleTextSize + 6;
+    static constexpr qreal searchPlaceholderOpacity = 0.8;  // of muted
 
     static constexpr int fileToolbarHeight = 45;
     static constexpr int fileToolbarPadding = 25;
@@ -61,6 +66,12 @@ struct Palette {
     static constexpr int fileToolbarDividerHeight = 17;
     static constexpr int actionBarHeight = 51;
     static constexpr int actionBarPadding = 22;
+    // The prominent (filled, tinted) "File by type…" button.
+    static constexpr qreal prominentButtonRadius = 5;
+    static constexpr int prominentButtonPaddingV = 4;
+    static constexpr int prominentButtonPaddingH = 12;
+    static constexpr int prominentButtonPressedDarkness = 120;  // QColor::darker's factor
+    static constexpr qreal prominentButtonDisabledOpacity = 0.4;
     static constexpr int emptyStateSpacing = 9;
     static constexpr int activityEmptySpacing = 10;
 
@@ -73,13 +84,19 @@ struct Palette {
     static constexpr int listRowTextSpacing = 3;
     static constexpr int listRowInnerPadding = 8;  // between the selection's edge and the row's content
     static constexpr qreal listSelectionRadius = 6;
+    static constexpr qreal listInactiveSelectionOpacity = 0.16;  // accent, while the list has no focus
+    static constexpr qreal listFocusRingOpacity = 0.5;           // accent, round the keyboard's row
+    static constexpr int groupHeaderBelow = 6;  // below a duplicate group's header text
+    static constexpr QSize undoButtonSize{64, 26};
 
     static constexpr int inspectorWidth = 230;
     static constexpr int inspectorHeaderPadding = 14;
+    static constexpr int inspectorCloseSize = 20;
     static constexpr int inspectorDetailsPadding = 15;
     static constexpr int inspectorDetailsSpacing = 11;
     static constexpr int inspectorAddedPadding = 7;
     static constexpr int inspectorSourceLines = 3;
+    static constexpr int inspectorCloseSpacing = 4;  // between the title and the close button
 
     // ===== Window frame, sidebar, header bar, hero band, settings sheet =====
     // The text styles above, and the second-level title.

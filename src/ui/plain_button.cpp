@@ -1,5 +1,6 @@
 #include "ui/plain_button.h"
 
+#include "ui/accessible_buttons.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 
@@ -20,6 +21,7 @@ PlainButton::PlainButton(QWidget* parent)
       trailingFont_(font()),
       trailingColor_(Palette::ink()),
       focusColor_(Palette::focusRing()) {
+    installButtonAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -33,7 +33,6 @@ public:
     void setTrailingColor(const QColor& colour);
     // The rounded fill behind the whole button; a transparent colour draws none.
     void setHighlight(const QColor& fill, qreal radius);
-    QColor highlight() const { return highlight_; }
     void setFocusColor(const QColor& colour);
     // Icon-only buttons: the tooltip is what the button says, also to assistive technologies.
     void setToolTipAndName(const QString& text);

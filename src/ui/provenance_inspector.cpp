@@ -1,6 +1,7 @@
 #include "ui/provenance_inspector.h"
 
 #include "records/entry.h"
+#include "ui/accessible_buttons.h"
 #include "ui/display_text.h"
 #include "ui/file_actions.h"
 #include "ui/file_glyph.h"
@@ -83,13 +84,14 @@ QString elideAddressLines(const QString& address, const QFont& font, int width, 
 
 SourceLink::SourceLink(const QString& text, const QUrl& target, QWidget* parent)
     : QAbstractButton(parent), target_(target) {
+    installButtonAccessibility();
     setText(text);
     setAccessibleName(text);
     // A tooltip that looks like markup would be read as rich text; this one is always the literal address.
     setToolTip(Qt::convertFromPlainText(text));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QFont font = systemFont(Palette::captionTextSize);
+    QFont font = styledFont(TextStyle::caption);
     font.setUnderline(true);
     setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -124,9 +126,7 @@ void SourceLink::paintEvent(QPaintEvent*) {
     painter.setPen(Palette::accent());
     layout.draw(&painter, QPointF(0, 0));
     if (hasFocus()) {
-        QColor ring = Palette::accent();
-        ring.setAlphaF(0.5f);
-        painter.setPen(ring);
+        painter.setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -182,15 +182,25 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* header = new QHBoxLayout;
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
-    auto* title = textLabel(QStringLiteral("File Provenance Inspector"),
-                            systemFont(Palette::bodyTextSize, QFont::DemiBold), this);
+    auto* title =
+        textLabel(QStringLiteral("File Provenance Inspector"), styledFont(TextStyle::headline), this);
     setTextColor(title, Palette::ink());
+    // One line: the title is the panel's name, not a paragraph. Where the system font runs wide (DejaVu
+    // fills the panel's 230 points), the title steps down a little rather than wrap.
+    title->setWordWrap(false);
+    const int titleRoom = Palette::inspectorWidth - 2 * pad - 4 - Palette::inspectorCloseSize;
+    QFont titleFont = title->font();
+    while (QFontMetrics(titleFont).horizontalAdvance(title->text()) > titleRoom &&
+           titleFont.pixelSize() > Palette::captionTextSize)
+        titleFont.setPixelSize(titleFont.pixelSize() - 1);
+    title->setFont(titleFont);
     header->addWidget(title, 1, Qt::AlignTop);
-    header->addSpacing(4);
+    header->addSpacing(Palette::inspectorCloseSpacing);
     auto* close = new QToolButton(this);
+    close->setFixedSize(Palette::inspectorCloseSize, Palette::inspectorCloseSize);
     close->setObjectName(QStringLiteral("inspectorClose"));
     close->setAutoRaise(true);
-    close->setIcon(symbolIcon(u"xmark", Palette::muted(), 14));
+    close->setIcon(symbolIcon(u"xmark", Palette::muted(), Palette::smallSymbolSize));
     close->setAccessibleName(QStringLiteral("Close inspector"));
     close->setToolTip(QStringLiteral("Close inspector"));
     header->addWidget(close, 0, Qt::AlignTop);
@@ -202,7 +212,7 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* instructionPage = new QWidget(body_);
     auto* instructionColumn = new QVBoxLayout(instructionPage);
     instructionColumn->setContentsMargins(pad, pad, pad, pad);
-    instruction_ = textLabel(QString(), systemFont(Palette::calloutTextSize), instructionPage);
+    instruction_ = textLabel(QString(), styledFont(TextStyle::callout), instructionPage);
     instruction_->setObjectName(QStringLiteral("inspectorInstruction"));
     setTextColor(instruction_, Palette::muted());
     instructionColumn->addWidget(instruction_);
@@ -217,7 +227,25 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
-    body_->addWidget(scroll_);
+    // The reveal button stays in view under the scrolling details: with a content twin and a few
+    // sources the details outgrow a window of the default size.
+    auto* detailsPage = new QWidget(body_);
+    auto* detailsColumn = new QVBoxLayout(detailsPage);
+    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    detailsColumn->setSpacing(0);
+    detailsColumn->addWidget(scroll_, 1);
+    detailsColumn->addWidget(divider(detailsPage));
+    auto* footer = new QHBoxLayout;
+    const int detailsPad = Palette::inspectorDetailsPadding;
+    footer->setContentsMargins(detailsPad, Palette::inspectorDetailsSpacing, detailsPad, detailsPad);
+    reveal_ = new QPushButton(QStringLiteral("Show in File Manager"), detailsPage);
+    reveal_->setObjectName(QStringLiteral("inspectorReveal"));
+    connect(reveal_, &QPushButton::clicked, this, [this] {
+        if (shownUrl_) revealInFileManager(*shownUrl_);
+    });
+    footer->addWidget(reveal_, 0, Qt::AlignLeft);
+    detailsColumn->addLayout(footer);
+    body_->addWidget(detailsPage);
     column->addWidget(body_, 1);
 
     connect(&w_, &Workspace::selectionChanged, this, &ProvenanceInspector::refresh);
@@ -245,18 +273,20 @@ void ProvenanceInspector::refresh() {
             QWidget* old = scroll_->takeWidget();
             if (old) old->deleteLater();
             scroll_->setWidget(makeDetails(chosen.front()));
-            body_->setCurrentWidget(scroll_);
+            shownUrl_ = chosen.front().url;
+            body_->setCurrentIndex(1);
             return;
         }
     }
     instruction_->setText(w_.selection().size() >= 2 ? severalText() : selectText());
     body_->setCurrentIndex(0);
+    shownUrl_.reset();
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
 }
 
 QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     auto* details = new WhiteLayer;
-    details->setFont(systemFont(Palette::captionTextSize));
+    details->setFont(styledFont(TextStyle::caption));
     auto* column = new QVBoxLayout(details);
     const int pad = Palette::inspectorDetailsPadding;
     column->setContentsMargins(pad, pad, pad, pad);
@@ -266,12 +296,12 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     const QString fileName = displayName(entry.url);
     auto* name = new SelectableText(fileName, details);
     name->setObjectName(QStringLiteral("inspectorName"));
-    name->setFont(systemFont(Palette::bodyTextSize, QFont::DemiBold));
+    name->setFont(styledFont(TextStyle::headline));
     name->setAccessibleName(fileName);
     column->addWidget(name);
     const std::string_view kind = rawValue(entry.kind);
     auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
-                               systemFont(Palette::calloutTextSize), details);
+                               styledFont(TextStyle::callout), details);
     kindName->setObjectName(QStringLiteral("inspectorKind"));
     column->addWidget(kindName);
     column->addWidget(divider(details));
@@ -300,7 +330,8 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         auto* row = new QHBoxLayout(matching);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(matching);
-        icon->setPixmap(symbolPixmap(u"square.on.square", Palette::ink(), 14, devicePixelRatioF()));
+        icon->setPixmap(
+            symbolPixmap(u"square.on.square", Palette::ink(), Palette::smallSymbolSize, devicePixelRatioF()));
         row->addWidget(icon);
         row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
         column->addWidget(matching);
@@ -311,11 +342,6 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         setTextColor(twin, Palette::muted());
         column->addWidget(twin);
     }
-    column->addWidget(divider(details));
-    auto* reveal = new QPushButton(QStringLiteral("Show in File Manager"), details);
-    reveal->setObjectName(QStringLiteral("inspectorReveal"));
-    connect(reveal, &QPushButton::clicked, this, [url = entry.url] { revealInFileManager(url); });
-    column->addWidget(reveal, 0, Qt::AlignLeft);
     column->addStretch(1);
     return details;
 }

@@ -3,6 +3,8 @@
 // that says what to select.
 #pragma once
 
+#include "records/file_url.h"
+
 #include <QAbstractButton>
 #include <QFont>
 #include <QPointer>
@@ -10,7 +12,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -85,6 +90,8 @@ private:
     QStackedWidget* body_;
     QLabel* instruction_;
     QScrollArea* scroll_;
+    QPushButton* reveal_;
+    std::optional<FileUrl> shownUrl_;  // the file the details show
 };
 
 }  // namespace tarnwick

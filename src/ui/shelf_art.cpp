@@ -2,7 +2,6 @@
 
 #include "ui/palette.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,47 +60,6 @@ void paintShelfArt(QPainter& painter, const QSizeF& size) {
         painter.fillPath(path, face.fill);
     }
     painter.restore();
-}
-
-namespace {
-
-// Screen readers skip objects that are neither visible nor have a role.
-class DecorationAccessible : public QAccessibleWidget {
-public:
-    explicit DecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        state.focusable = false;
-        return state;
-    }
-    QString text(QAccessible::Text) const override { return {}; }
-};
-
-QAccessibleInterface* decorationFactory(const QString&, QObject* object) {
-    if (auto* art = qobject_cast<ShelfArt*>(object)) return new DecorationAccessible(art);
-    return nullptr;
-}
-
-}  // namespace
-
-ShelfArt::ShelfArt(QWidget* parent) : QWidget(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(decorationFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-QSize ShelfArt::sizeHint() const {
-    return Palette::shelfArtHeroFrame.toSize();
-}
-
-void ShelfArt::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintShelfArt(painter, QSizeF(size()));
 }
 
 }  // namespace tarnwick

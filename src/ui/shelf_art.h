@@ -1,9 +1,12 @@
 // The flat illustration of stacked trays in the hero band. It fills whatever frame it gets, keeping its
-// proportions, centred vertically against the right edge. Decoration only: assistive technologies skip it.
+// proportions, centred vertically against the right edge. Decoration only: the band paints it, so no
+// widget of it reaches assistive technologies.
 #pragma once
 
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
 #include <QTransform>
-#include <QWidget>
 
 #include <array>
 #include <vector>
@@ -24,15 +27,5 @@ struct ShelfFace {
 const std::vector<ShelfFace>& shelfArtFaces();
 
 void paintShelfArt(QPainter& painter, const QSizeF& size);
-
-class ShelfArt : public QWidget {
-    Q_OBJECT
-public:
-    explicit ShelfArt(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 }  // namespace tarnwick

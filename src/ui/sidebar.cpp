@@ -103,7 +103,8 @@ Sidebar::Sidebar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
         row->setTrailingFont(styledFont(TextStyle::caption));
         row->setTrailingColor(white(Palette::sectionCountOpacity));
         // One checked row among the four marks the shown section for assistive technologies (they
-        // present the rows as radio buttons); the fill shows it on screen.
+        // present the rows as radio buttons whose action chooses the section); the fill shows it on
+        // screen. The check mark only ever follows the workspace's section.
         row->setCheckable(true);
         row->setAutoExclusive(true);
         connect(row, &PlainButton::clicked, this, [this, section] { w_.setSection(section); });
@@ -156,7 +157,12 @@ void Sidebar::showSection() {
 void Sidebar::showDuplicateCount() {
     const auto groups = w_.duplicateSets().size();
     // Plain digits: the count is a small number of groups, shown without grouping separators.
-    rows_.at(Section::duplicates)->setTrailingText(groups == 0 ? QString() : QString::number(groups));
+    PlainButton* row = rows_.at(Section::duplicates);
+    row->setTrailingText(groups == 0 ? QString() : QString::number(groups));
+    // The painted count, for those who cannot see it.
+    row->setAccessibleDescription(groups == 0   ? QString()
+                                  : groups == 1 ? QStringLiteral("1 group")
+                                                : QStringLiteral("%1 groups").arg(groups));
 }
 
 void Sidebar::showFolderState() {

@@ -4,6 +4,7 @@
 #include "ui/symbol_label.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace tarnwick {
 
@@ -26,6 +27,20 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
     label->setFont(font);
     label->setWordWrap(true);
     return label;
+}
+
+void makeProminent(QPushButton* button) {
+    const QColor accent = Palette::accent();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %4px;"
+                       " padding: %5px %6px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { background: %3; }")
+            .arg(accent.name(), accent.darker(Palette::prominentButtonPressedDarkness).name(),
+                 withOpacity(accent, Palette::prominentButtonDisabledOpacity).name(QColor::HexArgb))
+            .arg(Palette::prominentButtonRadius)
+            .arg(Palette::prominentButtonPaddingV)
+            .arg(Palette::prominentButtonPaddingH));
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include <QFont>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace tarnwick {
@@ -15,5 +16,8 @@ QColor withOpacity(QColor colour, qreal opacity);
 QWidget* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 // Plain text that wraps onto as many lines as it needs.
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent);
+// The prominent button style: filled with the accent, white title, darker while pressed, faded while
+// disabled.
+void makeProminent(QPushButton* button);
 
 }  // namespace tarnwick

@@ -6,12 +6,16 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -44,9 +48,8 @@ struct Outcome<void> {
     bool ok() const { return succeeded; }
 };
 
-// `co_await nextTurn()` suspends a job until the GUI thread's event loop comes round again: a job
-// started by an operation runs after the operation has returned, as a job posted to the main queue
-// would, never inside it.
+// Suspends a job until the GUI thread's event loop comes round again: a job started by an operation
+// runs after the operation has returned, as a job posted to the main queue would, never inside it.
 struct NextTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> job) const {
@@ -55,9 +58,6 @@ struct NextTurn {
     }
     void await_resume() const noexcept {}
 };
-inline NextTurn nextTurn() {
-    return {};
-}
 
 // The one thread that takes apart values the GUI thread no longer needs, in the order they were
 // given up, so that giving the memory back can follow them (releaseFreedMemoryLater).
@@ -75,8 +75,11 @@ void discardLater(T value) {
 // keeps that memory at rest long after it has been freed.
 void releaseFreedMemoryLater();
 
-// In a coroutine, keep the future these give in a named variable and co_await that: GCC 12 destroys
-// the temporaries of a full-expression that contains co_await twice (a lambda passed in place, say).
+// What a call on JobThreads gives: a future of its Outcome.
+template <class T>
+using JobCall = QFuture<std::shared_ptr<Outcome<T>>>;
+
+// Keep the JobCall these give in a named variable and hand that to a JobGuard (see there).
 class JobThreads {
 public:
     JobThreads();
@@ -121,6 +124,83 @@ private:
 
     QThreadPool serial_;
     QThreadPool background_;
+};
+
+// The steps every job of an owner takes between its slow calls. A job resumes on the GUI thread and may
+// change its owner only while the owner lives and, when `current` is given, while that says the job is
+// still the owner's current one (the scan cycle, say): otherwise it ends without effect.
+//
+//     JobGuard job(this);
+//     if (!co_await job.nextTurn()) co_return;
+//     auto call = jobs_->library([...] { ... });
+//     const auto outcome = co_await job.outcome(call);
+//     if (!outcome) co_return;
+//
+// GCC 12 destroys the temporaries of a full-expression that contains co_await twice (a lambda passed
+// in place, say): so these take the call and the failure handler only as named variables, and what
+// they give to co_await holds nothing but pointers.
+class JobGuard {
+public:
+    explicit JobGuard(QObject* owner, std::function<bool()> current = {})
+        : owner_(owner), current_(std::move(current)) {}
+
+    // Whether the job may still change its owner.
+    bool current() const { return owner_ && (!current_ || current_()); }
+
+    // `co_await` gives false when the owner has gone by the time the event loop comes round again.
+    auto nextTurn() const {
+        struct Turn : NextTurn {
+            const JobGuard* guard;
+            bool await_resume() const noexcept { return !guard->owner_.isNull(); }
+        };
+        return Turn{{}, this};
+    }
+
+    // `co_await` gives the call's outcome, or nothing when the job is no longer current by then.
+    template <class T>
+    auto outcome(JobCall<T>& call) const {
+        return Settled<T, const std::nullptr_t>{this, &call, nullptr};
+    }
+
+    // `co_await` gives the outcome of a call that succeeded, or nothing: when the job is no longer
+    // current, or after handing the failure to `onFailure`.
+    template <class T, class F>
+    auto success(JobCall<T>& call, F& onFailure) const {
+        return Settled<T, F>{this, &call, &onFailure};
+    }
+
+private:
+    template <class T, class F>
+    struct Settled {
+        const JobGuard* guard;
+        JobCall<T>* call;
+        F* onFailure;
+
+        bool await_ready() const { return call->isFinished() || call->isCanceled(); }
+        void await_suspend(std::coroutine_handle<> job) const {
+            auto* watcher = new QFutureWatcher<std::shared_ptr<Outcome<T>>>();
+            QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, job] {
+                watcher->deleteLater();
+                job.resume();
+            });
+            watcher->setFuture(*call);
+        }
+        std::shared_ptr<Outcome<T>> await_resume() const {
+            if (!guard->current()) return nullptr;
+            std::shared_ptr<Outcome<T>> outcome = call->result();
+            if constexpr (!std::is_same_v<F, const std::nullptr_t>) {
+                if (!outcome->ok()) {
+                    (*onFailure)(outcome->failure);
+                    return nullptr;
+                }
+            }
+            return outcome;
+        }
+    };
+    static_assert(std::is_trivially_destructible_v<Settled<void, const std::nullptr_t>>);
+
+    QPointer<QObject> owner_;
+    std::function<bool()> current_;
 };
 
 }  // namespace tarnwick

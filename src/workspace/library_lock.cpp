@@ -1,5 +1,7 @@
 #include "workspace/library_lock.h"
 
+#include "workspace/app_paths.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -14,7 +16,7 @@ namespace tarnwick {
 
 std::unique_ptr<LibraryLock> LibraryLock::acquire(const QString& folder) {
     if (!QDir().mkpath(folder)) throw std::system_error(errno != 0 ? errno : EACCES, std::generic_category());
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/library.lock"));
+    const QByteArray path = QFile::encodeName(libraryLockFile(folder));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw std::system_error(errno, std::generic_category());
     // flock dies with the process, so a crash never leaves the library locked.

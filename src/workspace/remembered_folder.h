@@ -4,6 +4,8 @@
 
 #include "records/file_url.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 
@@ -13,7 +15,14 @@ namespace tarnwick {
 std::optional<std::string> rememberedFolder();
 // Replaces the stored path. Throws std::system_error when the settings cannot be written.
 void rememberFolder(const FileUrl& folder);
+// Removes the stored path. Throws std::system_error when the settings cannot be written: the path is
+// then still stored, and the next launch would connect the folder again.
 void forgetRememberedFolder();
+
+// The bytes of the local path that `path` (a path as the toolkit decodes it) names. A name that is not
+// valid UTF-8 decodes with replacement characters, so each such step is matched against its folder's
+// listing to find the name's own bytes; steps that match nothing or more than one name stay as encoded.
+std::string localPathBytes(const QString& path);
 
 // The folder with every symbolic link on its path resolved, once it is known to be a folder that can
 // be opened for reading. Throws TarnwickError "Folder access is unavailable. Choose the folder again."

@@ -6,9 +6,6 @@
 
 namespace tarnwick {
 
-// The sample folder's name inside the application's own data folder.
-inline constexpr char sampleFolderName[] = "Sample inbox";
-
 // Creates `folder` (with any missing parents) and fills it: each of its two steps runs until it has
 // written its hidden marker once, and never replaces an existing file, so files the user moved away
 // stay away and a step cut short resumes with the files still missing. Throws std::system_error naming

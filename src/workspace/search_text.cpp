@@ -9,11 +9,15 @@ std::vector<SearchText> searchTexts(const std::vector<Entry>& entries) {
     texts.reserve(entries.size());
     for (const Entry& e : entries) {
         // The name as the rows show it, so that what the user reads is what the search finds.
-        SearchText text{displayName(e.url), {}};
-        if (const auto host = e.sourceHost()) text.host = QString::fromStdString(*host);
+        SearchText text{searchForm(displayName(e.url)), {}};
+        if (const auto host = e.sourceHost()) text.host = searchForm(QString::fromStdString(*host));
         texts.push_back(std::move(text));
     }
     return texts;
+}
+
+QString searchForm(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 bool containsIgnoringCase(const QString& text, const QString& query) {

@@ -15,7 +15,12 @@ struct SearchText {
     QString host;  // the source host; empty when there is none
 };
 
+// Names and hosts in searchForm.
 std::vector<SearchText> searchTexts(const std::vector<Entry>& entries);
+
+// The one Unicode form the search compares in (NFC), for texts and queries alike: a composed "é" and
+// "e" followed by a combining accent are then the same text, and an accent is never dropped.
+QString searchForm(const QString& text);
 
 // Whether `text` contains `query`, ignoring letter case and nothing else (an accented letter
 // stays different from the plain one).

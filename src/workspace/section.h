@@ -22,11 +22,4 @@ std::optional<Section> sectionFromRaw(std::string_view raw);
 
 }  // namespace tarnwick
 
-template <>
-struct std::hash<tarnwick::Section> {
-    std::size_t operator()(tarnwick::Section s) const noexcept {
-        return std::hash<std::string_view>{}(tarnwick::rawValue(s));
-    }
-};
-
 Q_DECLARE_METATYPE(tarnwick::Section)

@@ -4,12 +4,12 @@
 #include "library/library.h"
 #include "monitor/folder_monitor.h"
 #include "scanner/lanes.h"
+#include "workspace/app_paths.h"
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 #include "workspace/sample_builder.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -31,16 +31,13 @@ Workspace::Workspace(QObject* parent)
 Workspace::~Workspace() {
     monitor_.reset();
     cancelScan();
-    pendingText_.waitForFinished();
     // Jobs still suspended find the workspace gone when they resume and end there; the threads must
     // not outlive what their calls use.
     jobs_->waitForDone();
 }
 
-QString Workspace::supportFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    return data + QStringLiteral("/Tarnwick");
+void Workspace::waitForJobThreads() const {
+    jobs_->waitForDone();
 }
 
 int Workspace::metadataLanes() {
@@ -49,11 +46,6 @@ int Workspace::metadataLanes() {
 
 int Workspace::contentLanes() {
     return contentReads();
-}
-
-QString Workspace::libraryFile() {
-    const QString folder = supportFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/library.sqlite");
 }
 
 // --- property writes ---------------------------------------------------------------------------------
@@ -81,11 +73,6 @@ void Workspace::setProblem(std::optional<QString> problem) {
 
 void Workspace::setFiling(std::optional<Filing> filing) {
     assign(filing_, filing, &Workspace::filingChanged);
-}
-
-void Workspace::setRows(EntryList rows) {
-    discardLater(std::exchange(rows_, std::make_shared<const EntryList>(std::move(rows))));
-    emit rowsChanged();
 }
 
 void Workspace::setHistory(History history) {
@@ -126,6 +113,10 @@ void Workspace::setSkipped(qint64 skipped) {
 
 // --- start-up ------------------------------------------------------------------------------------------
 
+void Workspace::refuseLibrary(QString reason) {
+    libraryRefusal_ = std::move(reason);
+}
+
 void Workspace::start() {
     if (started_) return;
     started_ = true;
@@ -135,6 +126,10 @@ void Workspace::start() {
         setStatus(libraryUnavailableText);
     };
 
+    if (libraryRefusal_) {
+        unavailable(*libraryRefusal_);
+        return;
+    }
     const QString support = supportFolder();
     try {
         if (support.isEmpty()) throw std::system_error(ENOENT, std::generic_category());
@@ -161,15 +156,14 @@ void Workspace::start() {
         }
     }
 
-    const FileUrl sampleFolder =
-        FileUrl::fromPath((support + QLatin1Char('/') + QLatin1String(sampleFolderName)).toStdString());
+    const FileUrl sample = FileUrl::fromPath(sampleFolder().toStdString());
     try {
-        buildSample(sampleFolder);
+        buildSample(sample);
     } catch (...) {
         unavailable(failureOf(std::current_exception()).text);
         return;
     }
-    openFolder(sampleFolder, true);
+    openFolder(sample, true);
 }
 
 }  // namespace tarnwick

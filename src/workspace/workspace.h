@@ -6,13 +6,12 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "workspace/published_rows.h"
 #include "workspace/row_table.h"
-#include "workspace/search_text.h"
 #include "workspace/section.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -21,9 +20,6 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {
@@ -84,12 +80,12 @@ public:
     static int metadataLanes();
     static int contentLanes();
 
-    // The application's own data folder ("Tarnwick" in the XDG data home) and the library file in it.
-    static QString supportFolder();
-    static QString libraryFile();
+    // Blocks until the work that jobs have handed to other threads is done, a replaced scan's included;
+    // what that work sends back arrives with the next turns of the event loop.
+    void waitForJobThreads() const;
 
     // --- observable properties -------------------------------------------------------------------
-    const EntryList& rows() const { return *rows_; }
+    const EntryList& rows() const { return rows_.entries(); }
     const History& history() const { return history_; }
     const UrlSet& selection() const { return selection_; }
     Section section() const { return section_; }
@@ -104,9 +100,9 @@ public:
     bool settings() const { return settings_; }
     const std::optional<Filing>& filing() const { return filing_; }
     const std::optional<QDateTime>& refreshed() const { return refreshed_; }
-    const UrlSet& duplicateIDs() const { return duplicateIDs_; }
-    const DuplicateSets& duplicateSets() const { return duplicateSets_; }
-    qint64 totalBytes() const { return totalBytes_; }
+    const UrlSet& duplicateIDs() const { return rows_.duplicateIDs(); }
+    const DuplicateSets& duplicateSets() const { return rows_.duplicateSets(); }
+    qint64 totalBytes() const { return rows_.totalBytes(); }
     qint64 skipped() const { return skipped_; }
 
     // The properties the views assign. Every assignment notifies, also of an unchanged value.
@@ -122,6 +118,9 @@ public:
     // Opens the library and the remembered folder (or the sample); does nothing once it has run,
     // until the folder is forgotten.
     void start();
+    // Makes start show the library as unavailable for this reason instead of opening it: the
+    // application could not take the library's lock, and a second writer must never open the journal.
+    void refuseLibrary(QString reason);
     // Asks the folder chooser for a folder and connects it.
     void chooseFolder();
     // Holds access to the folder, remembers it when asked to, and opens it. Throws when the folder
@@ -151,6 +150,8 @@ public:
     EntryRefs visibleEntries() const;
     // The same as positions in rows(): what a list over 100,000 rows wants on every keystroke.
     std::vector<int> visibleRows() const;
+    // The position in rows() of the row with this URL.
+    std::optional<std::size_t> rowOf(const FileUrl& url) const { return rows_.rowOf(url); }
 
     // Who shows the folder chooser; without one, chooseFolder does nothing.
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
@@ -185,7 +186,6 @@ private:
     }
 
     // Property writes that only the workspace makes; each notifies.
-    void setRows(EntryList rows);
     void setHistory(History history);
     void setFolder(std::optional<FileUrl> folder);
     void setSample(bool sample);
@@ -196,13 +196,9 @@ private:
     void setRefreshed(std::optional<QDateTime> refreshed);
     void setSkipped(qint64 skipped);
 
+    // Publishes the table as rows(), with its duplicate groups and total, and prunes the selection.
     void applyTable(RowTable table);
-    std::optional<std::size_t> rowIndex(const FileUrl& url) const;
     void cancelScan();
-    bool inSection(const Entry& entry) const;
-    bool matchesQuery(const SearchText& text) const;
-    bool matchesRow(std::size_t row) const;
-    void ensureSearchText() const;
 
     // The jobs: coroutines started on the GUI thread that resume there between their slow steps.
     QCoro::Task<> scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
@@ -213,7 +209,7 @@ private:
     QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
 
     // Observable.
-    std::shared_ptr<const EntryList> rows_ = std::make_shared<const EntryList>();
+    PublishedRows rows_;  // rows, duplicateIDs, duplicateSets, totalBytes
     History history_;
     UrlSet selection_;
     Section section_ = Section::inbox;
@@ -228,9 +224,6 @@ private:
     bool settings_ = false;
     std::optional<Filing> filing_;
     std::optional<QDateTime> refreshed_;
-    UrlSet duplicateIDs_;
-    DuplicateSets duplicateSets_;
-    qint64 totalBytes_ = 0;
     qint64 skipped_ = 0;
 
     // Internal.
@@ -239,16 +232,8 @@ private:
     std::optional<std::stop_source> scanTask_;
     bool dirty_ = false;
     QUuid cycle_;
-    std::optional<FileUrl> scoped_;
     bool started_ = false;
-
-    // The rows' file names and source hosts as the search compares them, made when first searched.
-    mutable std::vector<SearchText> searchText_;
-    mutable bool searchTextReady_ = false;
-    mutable QFuture<std::vector<SearchText>> pendingText_;  // being made for the current rows
-    // Each row's position by path; made when first needed after the rows change.
-    mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;
-    mutable bool rowIndexReady_ = false;
+    std::optional<QString> libraryRefusal_;
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;

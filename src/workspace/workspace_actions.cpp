@@ -7,9 +7,6 @@
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 
-#include <QCoroFuture>
-#include <QPointer>
-
 #include <algorithm>
 
 namespace tarnwick {
@@ -52,7 +49,7 @@ void Workspace::applyFiling(Filing filing) {
     // The retained copies of every touched group, in group order; a group left with none fails the guard.
     std::vector<EntryList> retained;
     bool someGroupEmptied = false;
-    for (const auto& group : duplicateSets_) {
+    for (const auto& group : duplicateSets()) {
         const bool touched = std::any_of(group.begin(), group.end(),
                                          [&](const Entry& e) { return chosenUrls.contains(e.url); });
         if (!touched) continue;
@@ -73,9 +70,8 @@ void Workspace::applyFiling(Filing filing) {
 
 QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen,
                                    Filing filing, std::vector<EntryList> retained) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     std::vector<QString> report;
     for (const Entry& entry : chosen) {
         if (filing != Filing::file && entry.digest && !retained.empty()) {
@@ -91,8 +87,8 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
         }
         auto movedCall =
             jobs_->library([library, entry, filing, folder] { library->move(entry, filing, folder); });
-        const auto moved = co_await movedCall;
-        if (!self) co_return;
+        const auto moved = co_await job.outcome(movedCall);
+        if (!moved) co_return;
         if (!moved->ok()) report.push_back(moved->failure.text);
     }
     if (!report.empty()) setProblem(reportText(report));
@@ -108,12 +104,11 @@ void Workspace::restoreMove(const MoveRecord& record) {
 }
 
 QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     auto restoredCall = jobs_->library([library, id = record.id, folder] { library->restore(id, folder); });
-    const auto restored = co_await restoredCall;
-    if (!self) co_return;
+    const auto restored = co_await job.outcome(restoredCall);
+    if (!restored) co_return;
     if (!restored->ok()) setProblem(restored->failure.text);
     setActing(false);
     refresh();

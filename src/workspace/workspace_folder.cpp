@@ -6,9 +6,6 @@
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 
-#include <QCoroFuture>
-#include <QFile>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -23,9 +20,7 @@ void Workspace::chooseFolder() {
     const std::optional<QString> chosen = chooser_(panel);
     if (!chosen || chosen->isEmpty()) return;
     try {
-        const QByteArray path = QFile::encodeName(*chosen);
-        connect(FileUrl::fromPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
-                true);
+        connect(FileUrl::fromPath(localPathBytes(*chosen)), true);
     } catch (...) {
         setProblem(failureOf(std::current_exception()).text);
     }
@@ -37,12 +32,19 @@ void Workspace::connect(const FileUrl& folder, bool remember) {
     // pass through the link.
     const FileUrl resolved = resolvedFolder(folder);
     if (remember) rememberFolder(resolved);
-    scoped_ = resolved;
     openFolder(resolved, false);
 }
 
 void Workspace::forgetFolder() {
     if (!folder_ || !library_ || acting_) return;
+    // First the remembered path: a folder forgotten here but still stored would come back at the next
+    // launch with its history gone. When it cannot be written nothing else changes.
+    try {
+        forgetRememberedFolder();
+    } catch (...) {
+        setProblem(failureOf(std::current_exception()).text);
+        return;
+    }
     cycle_ = QUuid::createUuid();
     cancelScan();
     monitor_.reset();
@@ -51,24 +53,34 @@ void Workspace::forgetFolder() {
 }
 
 QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl folder) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
+    JobGuard job(this);
+    if (!co_await job.nextTurn()) co_return;
     auto clearedCall = jobs_->library([library, folder] { library->clear(folder); });
-    const auto cleared = co_await clearedCall;
-    if (!self) co_return;
+    const auto cleared = co_await job.outcome(clearedCall);
+    if (!cleared) co_return;
     if (cleared->ok()) {
-        forgetRememberedFolder();
-        scoped_.reset();
         started_ = false;
         setScanning(false);
         setActing(false);
         dirty_ = false;
+        // The forgotten folder is no longer shown, whatever start-up manages to open in its place: when
+        // it opens nothing, the views say that no folder is connected.
+        setSample(false);
+        setFolder(std::nullopt);
+        setHistory({});
+        applyEntries({});
         start();
     } else {
         setActing(false);
         setScanning(false);
         setProblem(cleared->failure.text);
+        // The folder stays connected, so it stays remembered too.
+        if (!sample_) {
+            try {
+                rememberFolder(folder);
+            } catch (...) {
+            }
+        }
         startMonitor();
     }
 }

@@ -6,17 +6,39 @@
 #include "monitor/folder_monitor.h"
 #include "records/tarnwick_error.h"
 #include "scanner/scan_folder.h"
+#include "workspace/display_name.h"
 #include "workspace/job_threads.h"
-#include "workspace/search_text.h"
 
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace tarnwick {
+
+namespace {
+
+// Names the journal rows that no longer decode, so the user can tell why a move is missing from the
+// activity list; the rows themselves stay in the library untouched.
+QString damagedRecordsText(const std::vector<std::string>& keys) {
+    QStringList names;
+    for (const std::string& key : keys) names << visibleText(QString::fromStdString(key));
+    return QStringLiteral("Some activity could not be read and is not shown. Damaged record: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+// The platform's text alone ("No such file or directory") does not say what is missing when the
+// connected folder itself is gone: its name follows on a line of its own.
+QString withMissingFolder(const QString& text, const FileUrl& folder) {
+    struct stat status;
+    if (::lstat(folder.path.c_str(), &status) == 0 || errno != ENOENT) return text;
+    return text + QLatin1Char('\n') + displayName(folder);
+}
+
+}  // namespace
 
 void Workspace::openFolder(const FileUrl& folder, bool sample) {
     cycle_ = QUuid::createUuid();
@@ -57,14 +79,13 @@ void Workspace::refresh() {
 
 QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                                  std::stop_token stop) {
-    QPointer<Workspace> self(this);
-    co_await nextTurn();
-    if (!self) co_return;
-    const auto current = [&] { return self && cycle == cycle_ && !stop.stop_requested(); };
-    // Every failure, a cancellation included, ends here; a stale or cancelled job changes nothing.
-    const auto fail = [&](const JobFailure& failure) {
-        if (!current() || failure.cancelled) return;
-        setProblem(failure.text);
+    // A stale or cancelled job changes nothing.
+    JobGuard job(this, [this, cycle, stop] { return cycle == cycle_ && !stop.stop_requested(); });
+    if (!co_await job.nextTurn()) co_return;
+    // Every failure of a current job, a cancellation included, ends here.
+    const auto fail = [this, &folder](const JobFailure& failure) {
+        if (failure.cancelled) return;
+        setProblem(withMissingFolder(failure.text, folder));
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
         if (dirty_) refresh();
@@ -93,12 +114,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             cached.previous = std::make_shared<const EntryList>(std::move(cachedEntries));
         return cached;
     });
-    const auto cached = co_await cachedCall;
-    if (!current()) co_return;
-    if (!cached->ok()) {
-        fail(cached->failure);
-        co_return;
-    }
+    const auto cached = co_await job.success(cachedCall, fail);
+    if (!cached) co_return;
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
     // The scan holds the previous entries from here on, and drops them on its own thread.
     std::shared_ptr<const EntryList> previous = std::move(cached->value->previous);
@@ -107,7 +124,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
         if (rows().empty()) {
             applyTable(std::move(*cached->value->shown));
-            previous = rows_;
+            previous = rows_.sharedEntries();
         } else {
             previous = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
         }
@@ -115,7 +132,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 
     // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
     // while this scan is still the workspace's current one.
-    const ScanProgress progress = [self, cycle](const QString& text) {
+    const ScanProgress progress = [self = QPointer<Workspace>(this), cycle](const QString& text) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, cycle, text] {
@@ -138,12 +155,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         return scanned;
     });
     previous.reset();
-    const auto scanned = co_await scannedCall;
-    if (!current()) co_return;
-    if (!scanned->ok()) {
-        fail(scanned->failure);
-        co_return;
-    }
+    const auto scanned = co_await job.success(scannedCall, fail);
+    if (!scanned) co_return;
 
     RowTable& table = scanned->value->table;
     const std::size_t skippedCount = scanned->value->skipped;
@@ -152,16 +165,15 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const bool unchanged = scanned->value->unchanged;
     auto storedCall = jobs_->library([library, folder, entries = &table.entries, unchanged] {
         if (!unchanged) library->putEntries(folder, *entries);
-        return library->history(folder);
+        std::vector<std::string> damaged;
+        auto history = library->history(folder, &damaged);
+        return std::make_pair(std::move(history), std::move(damaged));
     });
-    const auto stored = co_await storedCall;
-    if (!current()) co_return;
-    if (!stored->ok()) {
-        fail(stored->failure);
-        co_return;
-    }
+    const auto stored = co_await job.success(storedCall, fail);
+    if (!stored) co_return;
 
-    setHistory(std::move(*stored->value));
+    setHistory(std::move(stored->value->first));
+    if (!stored->value->second.empty()) setProblem(damagedRecordsText(stored->value->second));
     setSkipped(static_cast<qint64>(skippedCount));
     applyTable(std::move(table));
     setRefreshed(QDateTime::currentDateTime());
@@ -178,34 +190,15 @@ void Workspace::applyEntries(EntryList entries) {
 }
 
 void Workspace::applyTable(RowTable table) {
-    DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(table.entries);
-    qint64 total = 0;
-    for (const Entry& e : table.entries) total += e.stamp.bytes;
-
-    discardLater(std::move(searchText_));
-    searchText_ = std::move(table.text);
-    searchTextReady_ = searchText_.size() == table.entries.size();
-    rowIndexReady_ = false;
-    discardLater(std::exchange(rowIndex_, {}));
-    setRows(std::move(table.entries));
-    // Whatever held the last rows' texts, index or groups is freed on a worker thread too.
-    QFuture<std::vector<SearchText>> text;
-    if (!searchTextReady_) {
-        searchText_.clear();
-        text =
-            QtConcurrent::run(QThreadPool::globalInstance(), [rows = rows_] { return searchTexts(*rows); });
-    }
-    discardLater(std::exchange(pendingText_, std::move(text)));
-    discardLater(std::exchange(duplicateSets_, std::move(groups.sets)));
-    discardLater(std::exchange(duplicateIDs_, std::move(groups.ids)));
-    totalBytes_ = total;
+    rows_.replace(std::move(table));
+    emit rowsChanged();
     emit duplicateSetsChanged();
     emit duplicateIDsChanged();
     emit totalBytesChanged();
 
     UrlSet kept;
     for (const FileUrl& url : selection_) {
-        if (rowIndex(url)) kept.insert(url);
+        if (rowOf(url)) kept.insert(url);
     }
     setSelection(std::move(kept));
 }

@@ -338,6 +338,42 @@ TEST_P(RestoreTest, FollowsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RestoreTest, ::testing::ValuesIn(restoreCases()), CaseName());
 
+// A file put at the destination between the check and the rename (or swapped in during the rename) is
+// someone else's: it stays where it was found and the record keeps its state.
+TEST_F(LibraryTest, ARestoreNeverCarriesBackAFileSwappedInMeanwhile) {
+    for (Filing filing : {Filing::file, Filing::trash}) {
+        for (bool duringRename : {false, true}) {
+            SCOPED_TRACE(std::string(rawValue(filing)) + (duringRename ? ", during the rename" : ", after the check"));
+            const std::string name = std::string(duringRename ? "late" : "early") + std::string(rawValue(filing)) + ".pdf";
+            Entry entry = addFile(name, "mine");
+            library->move(entry, filing, folder);
+            MoveRecord record;
+            for (const MoveRecord& r : stored())
+                if (r.item.url == entry.url) record = r;
+            ASSERT_TRUE(record.isRestorable());
+            const auto swap = [&] {
+                ::rename(record.destination.path.c_str(), (record.destination.path + ".mine").c_str());
+                writeFile(record.destination.path, "impostor");
+            };
+            if (duringRename)
+                testSeams::beforeCheckedRename = swap;
+            else
+                testSeams::afterJournal = [&](std::string_view) { swap(); };
+            EXPECT_EQ(errorOf([&] { library->restore(record.id, folder); }),
+                      filing == Filing::trash ? openTrash : movedOrChanged);
+            testSeams::afterJournal = nullptr;
+            testSeams::beforeCheckedRename = nullptr;
+            EXPECT_FALSE(exists(entry.url.path));
+            EXPECT_EQ(readFile(record.destination.path), "impostor");
+            for (const MoveRecord& r : stored()) {
+                if (r.id == record.id) {
+                    EXPECT_EQ(r.state, record.state);
+                }
+            }
+        }
+    }
+}
+
 // ---- Clearing --------------------------------------------------------------------------------------
 
 TEST_F(LibraryTest, ClearForgetsOnlyTheFolderAndTouchesNoFile) {

@@ -4,7 +4,7 @@
 #include "library/library.h"
 #include "library/test_seams.h"
 #include "records/move_record.h"
-#include "scanner/read_stamp.h"
+#include "support/stamped_entry.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +112,7 @@ protected:
         testSeams::afterLink = nullptr;
         testSeams::syncCall = nullptr;
         testSeams::afterTrashInfo = nullptr;
+        testSeams::beforeCheckedRename = nullptr;
         testSeams::sqliteLengthLimit = 0;
     }
 
@@ -121,13 +122,7 @@ protected:
         writeFile(inbox + "/" + name, content);
         return entryFor(folder.appending(name), kind);
     }
-    static Entry entryFor(const FileUrl& url, Kind kind = Kind::documents) {
-        Entry entry;
-        entry.url = url;
-        entry.stamp = readStamp(url).value_or(Stamp{});
-        entry.kind = kind;
-        return entry;
-    }
+    static Entry entryFor(const FileUrl& url, Kind kind = Kind::documents) { return stampedEntry(url, kind); }
     // The journal as stored, without settling anything.
     std::vector<MoveRecord> stored() { return library->read<MoveRecord>(librarySql::allMoves); }
     MoveRecord onlyStored() {

@@ -121,15 +121,23 @@ TEST_F(StoreTest, DamagedRowsAreClearErrors) {
     RawDb raw(dbPath);
     const std::string key = RecordId::random().text();
 
+    // Restoring the damaged record itself fails with the reason; the history leaves it out, names it
+    // once, and clearing keeps it in place.
     raw.plant("moves", key, "");
-    EXPECT_EQ(errorOf([&] { library->history(folder); }), "Could not read a saved record.");
     EXPECT_EQ(errorOf([&] { library->restore(*RecordId::parse(key), folder); }),
               "Could not read a saved record.");
+    std::vector<std::string> damaged;
+    EXPECT_TRUE(library->history(folder, &damaged).empty());
+    EXPECT_EQ(damaged, std::vector<std::string>{key});
 
     raw.plant("moves", key, "not json {");
-    EXPECT_THROW(library->history(folder), DecodeError);
     EXPECT_THROW(library->restore(*RecordId::parse(key), folder), DecodeError);
-    EXPECT_THROW(library->clear(folder), DecodeError);
+    damaged.clear();
+    EXPECT_TRUE(library->history(folder, &damaged).empty());
+    EXPECT_TRUE(damaged.empty());
+    library->clear(folder);
+    EXPECT_EQ(library->read<MoveRecord>("SELECT value FROM moves WHERE key<>'" + key + "'").size(), 0u);
+    EXPECT_THROW(library->read<MoveRecord>(librarySql::allMoves), DecodeError);
 
     raw.plant("cache", folder.path, "{\"not\":\"a list\"}");
     EXPECT_THROW(library->entries(folder), DecodeError);

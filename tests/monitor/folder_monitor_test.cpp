@@ -45,8 +45,17 @@ bool waitFor(const std::function<bool()>& done, int ms = 10000) {
     return true;
 }
 
-// Enough time for a pending batch to be delivered if one were pending.
-constexpr int settle = 2000;
+// Runs the event loop until every batch already begun would have been delivered: a monitor of its own,
+// on a folder nothing else watches, is shown one change now and calls one latency later, after any
+// batch that began before.
+void settle() {
+    TempDir quiet;
+    bool called = false;
+    auto witness = FolderMonitor::create(quiet.path(), [&] { called = true; });
+    ASSERT_TRUE(witness);
+    test::writeFile(quiet / "now", "x");
+    ASSERT_TRUE(waitFor([&] { return called; }));
+}
 
 int openDescriptors() {
     int count = 0;
@@ -84,7 +93,7 @@ TEST(FolderMonitor, BurstOfChangesGivesOneCall) {
     // Nothing is read until the loop runs, so all fifty changes reach the monitor as one batch.
     for (int i = 0; i < 50; ++i) test::writeFile(w.in("file " + std::to_string(i)), "x");
     ASSERT_TRUE(waitFor([&] { return w.calls > 0; }));
-    pump(settle);
+    settle();
     EXPECT_EQ(w.calls, 1);
 }
 
@@ -117,7 +126,7 @@ TEST(FolderMonitor, EveryKindOfChangeIsReported) {
         {"folder deleted",
          [](Watched& w) {
              ::unlink(w.in("existing.txt").c_str());
-             pump(settle);  // the unlink's own call
+             ASSERT_TRUE(waitFor([&] { return w.calls > 0; }));  // the unlink's own call
              w.calls = 0;
              ASSERT_EQ(::rmdir(w.folder.c_str()), 0);
          }},
@@ -125,7 +134,7 @@ TEST(FolderMonitor, EveryKindOfChangeIsReported) {
          [](Watched& w) {
              test::makeDir(w.root / "Other");
              ::rename(w.folder.c_str(), (w.root / "Moved").c_str());
-             pump(settle);
+             ASSERT_TRUE(waitFor([&] { return w.calls > 0; }));  // the move's own call
              w.calls = 0;
              ::rename((w.root / "Other").c_str(), w.folder.c_str());
          }},
@@ -192,13 +201,13 @@ TEST(FolderMonitor, FolderThatLeftThePathIsNoLongerReported) {
         // Nothing inside tells of a folder above moving: the first change there shows it is gone.
         test::writeFile(root / c.movedFolder + "/first.txt", "x");
         ASSERT_TRUE(waitFor([&] { return calls >= 1; }));
-        pump(settle);
+        settle();
         const int reported = calls;
         EXPECT_EQ(reported, 1);
         test::writeFile(root / c.movedFolder + "/second.txt", "x");
         append(root / c.movedFolder + "/first.txt", "more");
         ::unlink((root / c.movedFolder + "/first.txt").c_str());
-        pump(settle);
+        settle();
         EXPECT_EQ(calls, reported);
     }
 }
@@ -225,7 +234,7 @@ TEST(FolderMonitor, NothingOutsideTheFolderIsReported) {
     test::writeFile(w.root / "Downloads-old", "sibling");
     test::makeDir(w.root / "Sibling");
     test::writeFile(w.root / "Sibling/a.txt", "a");
-    pump(settle);
+    settle();
     EXPECT_EQ(w.calls, 0);
 }
 
@@ -258,7 +267,7 @@ TEST(FolderMonitor, NoCallAfterRelease) {
     pump(100);  // the change is read and its batch is waiting
     w.monitor.reset();
     test::writeFile(w.in("another.txt"), "x");
-    pump(settle);
+    settle();
     EXPECT_EQ(w.calls, 0);
 }
 
@@ -290,7 +299,7 @@ TEST(FolderMonitor, NotifyActionMayReleaseTheMonitor) {
     ASSERT_TRUE(waitFor([&] { return calls > 0; }));
     EXPECT_EQ(monitor, nullptr);
     test::writeFile(root / "b", "x");
-    pump(settle);
+    settle();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(openDescriptors(), before);
 }

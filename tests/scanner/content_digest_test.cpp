@@ -1,7 +1,7 @@
 #include "scanner/content_digest.h"
 
 #include "scanner/cancellation.h"
-#include "scanner/read_stamp.h"
+#include "support/stamped_entry.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +37,7 @@ std::string patterned(std::size_t size) {
 }
 
 Entry entryFor(const std::string& path) {
-    Entry entry;
-    entry.url = FileUrl::fromPath(path);
-    entry.stamp = readStamp(entry.url).value();
-    return entry;
+    return test::stampedEntry(FileUrl::fromPath(path));
 }
 
 FileReadError::Reason failureOf(const Entry& entry, DigestMode mode = DigestMode::sampleDigest) {
@@ -127,9 +124,13 @@ TEST(ContentDigest, AFullReadStopsBetweenChunks) {
     stop.request_stop();
     EXPECT_THROW(contentDigest(entryFor(dir / "big"), DigestMode::fullDigest, stop.get_token()),
                  ScanCancelled);
-    // A sample read is short and never stops; an empty file has no chunk to stop before.
-    EXPECT_NO_THROW(contentDigest(entryFor(dir / "big"), DigestMode::sampleDigest, stop.get_token()));
-    EXPECT_NO_THROW(contentDigest(entryFor(dir / "empty"), DigestMode::fullDigest, stop.get_token()));
+    // A sample read is short and never stops; an empty file has no chunk to stop before. Both still
+    // give the file's digest.
+    const std::string big = patterned(2 * fullChunkBytes);
+    EXPECT_EQ(contentDigest(entryFor(dir / "big"), DigestMode::sampleDigest, stop.get_token()),
+              sha256Base64(big.substr(0, 16384) + big.substr(big.size() - 16384)));
+    EXPECT_EQ(contentDigest(entryFor(dir / "empty"), DigestMode::fullDigest, stop.get_token()),
+              "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "scanner/cancellation.h"
 #include "scanner/content_digest.h"
 #include "scanner/read_entry.h"
+#include "support/entries.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,8 @@ TEST(ScanFolder, TheFirstPreviousEntryOfAUrlWinsAndUnchangedFilesAreNotReadAgain
 }
 
 TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {
-    auto entry = [](const std::string& name, std::int64_t arrived) {
-        Entry e;
-        e.url = FileUrl::fromPath("/downloads/" + name);
-        e.arrived = Instant::fromUnix(arrived);
-        return e;
+    auto entry = [](const std::string& name, double arrived) {
+        return test::makeEntry({.name = name, .arrived = arrived}, "/downloads");
     };
     const struct {
         Entry first, second;

@@ -6,7 +6,6 @@
 #include "ui/palette.h"
 #include "ui/shelf_art.h"
 
-#include <QAccessible>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -89,9 +88,10 @@ TEST(ShelfArt, EachFrameShowsTheFacesWhereTheTableSaysInTheirColours) {
         {{2, 2}, Qt::transparent, "empty corner"},
     };
     for (const Frame& frame : frames) {
-        ShelfArt art;
-        art.resize(frame.size);
-        const QImage image = render(art);
+        QImage image = transparentImage(frame.size);
+        QPainter painter(&image);
+        paintShelfArt(painter, QSizeF(frame.size));
+        painter.end();
         for (const Sample& sample : samples) {
             const QPointF at = frame.origin + sample.design * frame.scale;
             expectColour(image, QPoint(int(at.x()), int(at.y())), sample.colour,
@@ -113,17 +113,6 @@ TEST(ShelfArt, SheetLinesStepDownByHalfTheirOffsetRoundedDown) {
         EXPECT_EQ(faces[9 + i].points[0], firstPoints[i]);
         EXPECT_EQ(faces[9 + i].fill, QColor::fromRgbF(0.62f, 0.71f, 0.57f));
     }
-}
-
-TEST(ShelfArt, IsHiddenFromAssistiveTechnologies) {
-    QWidget parent;
-    auto* art = new ShelfArt(&parent);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(art);
-    ASSERT_NE(accessible, nullptr);
-    EXPECT_TRUE(accessible->state().invisible);
-    EXPECT_EQ(accessible->role(), QAccessible::NoRole);
-    EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty());
-    EXPECT_EQ(art->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(Brand, CornerRadiusAndSymbolScaleWithTheSize) {

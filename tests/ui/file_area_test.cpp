@@ -6,6 +6,9 @@
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,10 +45,12 @@ protected:
     QString count() { return find<QLabel>("selectionCount")->text(); }
     std::vector<std::string> rows() { return shownTexts(*area.model()); }
 
-    test::LiveWorkspace live;  // first: the workspace must go before its folder and home
+    test::PrivateHome home;  // first: the workspace must go before its folder and home
     Workspace w;
     ViewState view;
     FileArea area{w, view};
+    // Every change the list model announces is checked against what it then reports.
+    QAbstractItemModelTester modelTester{area.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
@@ -82,7 +87,9 @@ TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
 TEST_F(FileAreaTest, InspectorButtonAnswersItsShortcutAndNames) {
     auto* button = find<QPushButton>("openProvenanceInspector");
     EXPECT_EQ(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
-    EXPECT_EQ(button->accessibleName(), "openProvenanceInspector");
+    // Assistive technologies announce its title; the identifier stays the object's name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+              "File Provenance Inspector");
     EXPECT_EQ(button->text(), "File Provenance Inspector");
     EXPECT_EQ(button->toolTip(), "Show the recorded source for a file");
 }
@@ -119,16 +126,19 @@ TEST_F(FileAreaTest, SearchHidingSelectedFilesPrunesTheSelectionAndTheCount) {
 }
 
 TEST_F(FileAreaTest, ActionBarNeedsASelectionAndAnIdleWorkspace) {
-    test::writeFile(live / "one.txt", "1");
-    test::writeFile(live / "two.txt", "22");
-    test::writeFile(live / "three.txt", "333");
-    live.start(w);
+    test::writeFile(home.downloads() / "one.txt", "1");
+    test::writeFile(home.downloads() / "two.txt", "22");
+    test::writeFile(home.downloads() / "three.txt", "333");
+    home.start(w);
     ASSERT_EQ(w.rows().size(), 3u);
 
     const std::vector<QAbstractButton*> buttons{find<QToolButton>("trashButton"),
                                                 find<QPushButton>("archiveButton"),
                                                 find<QPushButton>("fileButton")};
+    // The context menu shows these same actions, so it is enabled exactly when the bar is.
+    const std::vector<QAction*> actions{area.trashAction(), area.archiveAction(), area.fileAction()};
     for (QAbstractButton* b : buttons) EXPECT_FALSE(b->isEnabled());
+    for (QAction* a : actions) EXPECT_FALSE(a->isEnabled());
     EXPECT_EQ(count(), "Select files to organize");
 
     clickRow(*area.list(), 0);
@@ -139,8 +149,13 @@ TEST_F(FileAreaTest, ActionBarNeedsASelectionAndAnIdleWorkspace) {
     w.refresh();
     ASSERT_TRUE(w.scanning());
     for (QAbstractButton* b : buttons) EXPECT_FALSE(b->isEnabled()) << "disabled while scanning";
+    for (QAction* a : actions) EXPECT_FALSE(a->isEnabled()) << "disabled while scanning";
     ASSERT_TRUE(test::waitUntil([&] { return !w.scanning(); }));
     for (QAbstractButton* b : buttons) EXPECT_TRUE(b->isEnabled());
+    for (QAction* a : actions) EXPECT_TRUE(a->isEnabled());
+    area.fileAction()->trigger();
+    EXPECT_EQ(w.filing(), Filing::file);
+    w.setFiling(std::nullopt);
 
     // Each action only asks: it sets the filing that the confirmation shows.
     find<QPushButton>("archiveButton")->click();
@@ -286,6 +301,19 @@ struct EmptyCase {
 
     friend void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 };
+
+TEST_F(FileAreaTest, AnEmptyListSaysTheFolderIsBeingReadUntilItsFirstScanEnds) {
+    w.start();  // the sample's first scan starts at once
+    ASSERT_TRUE(w.scanning());
+    ASSERT_TRUE(w.rows().empty());
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "Reading folder");
+    EXPECT_EQ(find<QLabel>("emptyCaption")->text(), "Files appear here as soon as the folder has been read.");
+    ASSERT_TRUE(test::waitUntil([&] { return !w.scanning(); }));
+    ASSERT_TRUE(w.refreshed());
+    w.applyEntries({});
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "No files here");
+    EXPECT_EQ(find<QLabel>("emptyCaption")->text(), "Files appear here after your folder is scanned.");
+}
 
 class FileAreaEmptyTest : public FileAreaTest, public ::testing::WithParamInterface<EmptyCase> {};
 

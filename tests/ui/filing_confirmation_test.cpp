@@ -3,8 +3,11 @@
 #include "ui/display_text.h"
 #include "ui_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+
+#include <functional>
 
 namespace tarnwick {
 namespace {
@@ -81,22 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
 class FilingConfirmationTest : public ::testing::Test {
 protected:
     void startWith(std::initializer_list<const char*> names) {
-        for (const char* name : names) test::writeFile(live / name, name);
-        live.start(w);
+        for (const char* name : names) test::writeFile(home.downloads() / name, name);
+        home.start(w);
         ASSERT_EQ(w.rows().size(), names.size());
     }
-    FileUrl url(const char* name) { return FileUrl::fromPath(live / name); }
+    FileUrl url(const char* name) { return FileUrl::fromPath(home.downloads() / name); }
 
-    test::LiveWorkspace live;
+    test::PrivateHome home;
     Workspace w;
-    test::FakePrompter prompter;
+    test::AnsweringPrompter prompter;
     QWidget window;
     FilingConfirmation confirmation{w, prompter, &window};
 };
 
 TEST_F(FilingConfirmationTest, CountsAndNamesOnlySelectedFilesThatAreRows) {
     startWith({"kept.txt"});
-    w.setSelection({url("kept.txt"), FileUrl::fromPath(live / "vanished.txt")});
+    w.setSelection({url("kept.txt"), FileUrl::fromPath(home.downloads() / "vanished.txt")});
     w.setFiling(Filing::trash);
     ASSERT_EQ(prompter.asked.size(), 1u);
     const Prompt& prompt = prompter.asked.front().prompt;
@@ -119,17 +122,15 @@ TEST_F(FilingConfirmationTest, SampleWorkspaceArchivesIntoItsOwnFolder) {
     EXPECT_EQ(prompter.asked.front().prompt.buttons.front(), "Archive · 1 selected");
 }
 
-TEST_F(FilingConfirmationTest, CancelAndEscapeClearTheFilingAndMoveNothing) {
+TEST_F(FilingConfirmationTest, CancelClearsTheFilingAndMovesNothing) {
     startWith({"a.txt", "b.txt"});
-    for (int answer : {1, -1}) {
-        w.setSelection({url("a.txt"), url("b.txt")});
-        w.setFiling(Filing::trash);
-        ASSERT_EQ(prompter.asked.size(), 1u);
-        prompter.answer(answer == -1 ? prompter.asked.front().prompt.escapeButton : answer);
-        EXPECT_FALSE(w.filing().has_value());
-        EXPECT_FALSE(w.acting());
-        EXPECT_TRUE(test::exists(live / "a.txt") && test::exists(live / "b.txt"));
-    }
+    w.setSelection({url("a.txt"), url("b.txt")});
+    w.setFiling(Filing::trash);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    prompter.press("Cancel");
+    EXPECT_FALSE(w.filing().has_value());
+    EXPECT_FALSE(w.acting());
+    EXPECT_TRUE(test::exists(home.downloads() / "a.txt") && test::exists(home.downloads() / "b.txt"));
     // A second request while one is open does not stack a second dialog.
     w.setFiling(Filing::file);
     w.setFiling(Filing::archive);
@@ -144,32 +145,57 @@ TEST_F(FilingConfirmationTest, ConfirmingMovesTheSelection) {
     prompter.answer(0);
     EXPECT_FALSE(w.filing().has_value());
     ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && w.rows().size() == 1; }));
-    EXPECT_FALSE(test::exists(live / "a.txt"));
-    EXPECT_TRUE(test::exists(live / "Tarnwick Archive/a.txt"));
+    EXPECT_FALSE(test::exists(home.downloads() / "a.txt"));
+    EXPECT_TRUE(test::exists(home.downloads() / "Tarnwick Archive/a.txt"));
 }
 
-// The real dialog: Escape is the Cancel button.
-TEST(FilingConfirmationDialog, EscapeCancels) {
-    test::LiveWorkspace live;
-    test::writeFile(live / "a.txt", "a");
-    Workspace w;
-    live.start(w);
-    MessageBoxPrompter prompter;
-    QWidget window;
-    window.show();
-    FilingConfirmation confirmation{w, prompter, &window};
-    w.setSelection({FileUrl::fromPath(live / "a.txt")});
-    w.setFiling(Filing::trash);
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        box = window.findChild<QMessageBox*>();
-        return box && box->isVisible();
-    }));
-    EXPECT_EQ(box->text().section(u'\n', 2), "Recovery requires the file to remain in Trash.");
-    QTest::keyClick(box, Qt::Key_Escape);
-    ASSERT_TRUE(test::waitUntil([&] { return !w.filing().has_value(); }));
-    EXPECT_FALSE(w.acting());
-    EXPECT_TRUE(test::exists(live / "a.txt"));
+// The real dialog: nothing moves while it is open; Escape and Cancel leave the file, the confirm button
+// moves it.
+TEST(FilingConfirmationDialog, OnlyTheConfirmButtonMoves) {
+    const auto clickButton = [](const QString& title) {
+        return [title](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == title) QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* how;
+        std::function<void(QMessageBox&)> answer;
+        bool moves;
+    } cases[] = {
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"Cancel", clickButton(QStringLiteral("Cancel")), false},
+        {"confirm", clickButton(QStringLiteral("Move to Trash · 1 selected")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::PrivateHome home;
+        const std::string file = home.downloads() / "a.txt";
+        test::writeFile(file, "a");
+        Workspace w;
+        home.start(w);
+        MessageBoxPrompter prompter;
+        QWidget window;
+        window.show();
+        FilingConfirmation confirmation{w, prompter, &window};
+        w.setSelection({FileUrl::fromPath(file)});
+        w.setFiling(Filing::trash);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            box = window.findChild<QMessageBox*>();
+            return box && box->isVisible();
+        }));
+        EXPECT_EQ(box->text().section(u'\n', 2), "Recovery requires the file to remain in Trash.");
+        EXPECT_FALSE(w.acting());
+        EXPECT_TRUE(test::exists(file));
+
+        c.answer(*box);
+        ASSERT_TRUE(test::waitUntil([&] { return !w.filing().has_value(); }));
+        ASSERT_TRUE(test::waitIdle(w));
+        EXPECT_EQ(test::exists(file), !c.moves);
+        EXPECT_EQ(test::exists(home / ".local/share/Trash/files/a.txt"), c.moves);
+        EXPECT_EQ(w.history().size(), c.moves ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -99,9 +99,8 @@ protected:
         return plainLabel(box, message);
     }
 
-    test::TempDir home;
-    test::ScopedHome scopedHome{home.path()};
-    test::TempDir inbox;
+    test::PrivateHome home;
+    const test::FolderPath& inbox = home.downloads();
     Workspace w;
     MessageBoxPrompter prompter;
     Commerce commerce{std::nullopt, &prompter};

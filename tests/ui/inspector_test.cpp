@@ -1,9 +1,12 @@
 // The provenance inspector: what it shows for one file, its instructions, and long addresses.
-#include "ui/display_text.h"
+#include "ui/file_glyph.h"
+#include "ui/palette.h"
 #include "ui/provenance_inspector.h"
+#include "ui/symbol_label.h"
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,19 +32,34 @@ protected:
         inspector.show();
     }
 
-    // The details' children, top to bottom, by object name (unnamed ones by class).
-    std::vector<std::string> detailParts() {
-        std::vector<std::string> parts;
+    // What the user reads in the details, top to bottom: each part's text, "[glyph]" for the file's
+    // picture and "—" for a divider.
+    std::vector<std::string> detailTexts() {
+        std::vector<std::string> texts;
         QWidget* details = inspector.findChild<QScrollArea*>("inspectorDetails")->widget();
-        if (!details) return parts;
+        if (!details) return texts;
         QLayout* layout = details->layout();
         for (int i = 0; i < layout->count(); ++i) {
-            QWidget* child = layout->itemAt(i)->widget();
-            if (!child) continue;
-            const QString name = child->objectName();
-            parts.push_back(name.isEmpty() ? child->metaObject()->className() : name.toStdString());
+            QWidget* part = layout->itemAt(i)->widget();
+            if (!part) continue;
+            if (qobject_cast<FileGlyph*>(part)) {
+                texts.push_back("[glyph]");
+            } else if (qobject_cast<FillRect*>(part)) {
+                texts.push_back("—");
+            } else if (auto* text = qobject_cast<SelectableText*>(part)) {
+                texts.push_back(text->toPlainText().toStdString());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(part)) {
+                texts.push_back(button->text().toStdString());
+            } else if (auto* label = qobject_cast<QLabel*>(part)) {
+                texts.push_back(label->text().toStdString());
+            } else {
+                QStringList inner;  // a row of an icon and a text
+                for (QLabel* label : part->findChildren<QLabel*>())
+                    if (!label->text().isEmpty()) inner << label->text();
+                texts.push_back(inner.join(u' ').toStdString());
+            }
         }
-        return parts;
+        return texts;
     }
     std::vector<std::string> links() {
         std::vector<std::string> texts;
@@ -53,11 +71,11 @@ protected:
     }
     QString instruction() { return inspector.findChild<QLabel*>("inspectorInstruction")->text(); }
     bool detailsShown() {
-        return inspector.findChild<QStackedWidget*>()->currentWidget() ==
-               static_cast<QWidget*>(inspector.findChild<QScrollArea*>("inspectorDetails"));
+        return inspector.findChild<QScrollArea*>("inspectorDetails")->isVisibleTo(&inspector);
     }
 
-    test::LiveWorkspace live;
+    test::ScopedLocaleAndZone clock;
+    test::PrivateHome home;
     Workspace w;
     ViewState view;
     ProvenanceInspector inspector{w, view};
@@ -77,12 +95,12 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     w.setSelection({urlOf("twin-a.pdf")});
     ASSERT_TRUE(detailsShown());
     EXPECT_THAT(links(), ElementsAre("https://example.com/first.pdf", "https://referrer.example.org/page"));
-    EXPECT_THAT(detailParts(),
-                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
-                            "tarnwick::Micro", "inspectorSource", "inspectorSource", "tarnwick::Micro",
-                            "inspectorArrival", "tarnwick::FillRect", "inspectorMatching", "QLabel",
-                            "tarnwick::FillRect", "inspectorReveal"));
-    EXPECT_EQ(inspector.findChild<QLabel*>("inspectorArrival")->text(), dateText(Instant{700000000}));
+    EXPECT_THAT(detailTexts(),
+                ElementsAre("[glyph]", "twin-a.pdf", "Documents", "—", "RECORDED SOURCE",
+                            "https://example.com/first.pdf", "https://referrer.example.org/page", "ADDED",
+                            "8 Mar 2023 20:26", "—", "Matching content",
+                            "Another file has the same size and full SHA-256 hash. Review both copies before "
+                            "filing."));
     EXPECT_EQ(inspector.findChild<QPushButton*>("inspectorReveal")->text(), "Show in File Manager");
     auto* name = inspector.findChild<SelectableText*>("inspectorName");
     EXPECT_EQ(name->toPlainText(), "twin-a.pdf");
@@ -90,12 +108,8 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
 
     w.setSelection({urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_THAT(detailParts(),
-                ElementsAre("tarnwick::FileGlyph", "inspectorName", "inspectorKind", "tarnwick::FillRect",
-                            "tarnwick::Micro", "inspectorUnknown", "tarnwick::Micro", "inspectorArrival",
-                            "tarnwick::FillRect", "inspectorReveal"));
-    EXPECT_EQ(inspector.findChild<QLabel*>("inspectorKind")->text(), "Images");
-    EXPECT_EQ(inspector.findChild<QLabel*>("inspectorUnknown")->text(), "Unknown");
+    EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE", "Unknown",
+                                           "ADDED", "5 Nov 2016 00:53"));
     EXPECT_THAT(links(), ElementsAre());
 }
 
@@ -160,6 +174,29 @@ TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
     };
     EXPECT_EQ(lines(shown), 3);
     EXPECT_GT(shown.size(), 60);
+}
+
+// In a window of the default size the panel is short: the details scroll, the title stays on one line
+// and the reveal button stays in view below them.
+TEST_F(InspectorTest, TheRevealButtonStaysInViewAndTheTitleOnOneLine) {
+    w.applyEntries(makeEntries({
+        {"twin-a.pdf", 700000000, 10, Kind::documents,
+         {"https://example.com/" + std::string(200, 'a') + ".pdf", "https://referrer.example.org/page"}, "D"},
+        {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
+    }));
+    inspector.resize(Palette::inspectorWidth, 420);
+    w.setSelection({urlOf("twin-a.pdf")});
+    QCoreApplication::processEvents();
+    auto* reveal = inspector.findChild<QPushButton*>("inspectorReveal");
+    ASSERT_TRUE(reveal);
+    EXPECT_TRUE(reveal->isVisible());
+    const QRect shown(reveal->mapTo(&inspector, QPoint(0, 0)), reveal->size());
+    EXPECT_TRUE(inspector.rect().contains(shown)) << shown.y() << "+" << shown.height();
+    for (QLabel* label : inspector.findChildren<QLabel*>()) {
+        if (label->text() != "File Provenance Inspector") continue;
+        EXPECT_LE(label->height(), QFontMetrics(label->font()).height() + 2);
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "ui/file_area.h"
+#include "ui/file_list_model.h"
 #include "ui/header_bar.h"
 #include "ui/hero_band.h"
 #include "ui/main_view.h"
@@ -7,17 +9,23 @@
 #include "ui/sidebar.h"
 #include "ui/spinner.h"
 #include "ui/view_state.h"
+#include "ui_fixture.h"
 #include "window_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tarnwick::test {
 namespace {
@@ -39,14 +47,13 @@ TEST_F(MainWindowTest, SampleWorkspaceAndThenAConnectedFolder) {
     // One file of 1,234 bytes: the count stays "files" and the size is in decimal units.
     writeFile(inbox / "report.pdf", std::string(1234, 'x'));
     connectInbox();
-    EXPECT_EQ(header().folderLabel()->text(),
-              QString::fromStdString(FileUrl::fromPath(inbox.path()).fileName()));
+    EXPECT_EQ(header().folderLabel()->text(), "Downloads");
     EXPECT_TRUE(sidebar().sampleCard()->isHidden());
     EXPECT_EQ(sidebar().folderButton()->text(), "Change folder…");
     EXPECT_EQ(hero().title()->text(), "Download inbox");
     EXPECT_EQ(hero().caption()->text(), "LOCAL LIBRARY");
     EXPECT_EQ(hero().subtitle()->text(), "1 files  ·  1.2 kB");
-    EXPECT_EQ(header().statusLabel()->text(), w.status());
+    EXPECT_EQ(header().statusLabel()->text(), "Up to date");
 }
 
 TEST_F(MainWindowTest, InboxCountUsesTheLocaleGrouping) {
@@ -100,14 +107,14 @@ TEST_F(MainWindowTest, RefreshDuringAScanRunsExactlyOneMoreScan) {
 }
 
 TEST_F(MainWindowTest, PausedMonitoringReplacesTheStatus) {
-    const QString status = w.status();
     w.togglePause();
     EXPECT_EQ(header().statusLabel()->text(), "Monitoring paused");
     window->refreshAction()->trigger();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(header().statusLabel()->text(), "Monitoring paused");
     w.togglePause();
-    EXPECT_EQ(header().statusLabel()->text(), w.status());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(header().statusLabel()->text(), "Up to date");
 }
 
 struct DuplicatesCase {
@@ -115,6 +122,8 @@ struct DuplicatesCase {
     QString sidebarCount;
     QString review;
     QString duplicatesSubtitle;
+
+    friend void PrintTo(const DuplicatesCase& c, std::ostream* os) { *os << c.groups << " groups"; }
 };
 
 class DuplicateCounts : public MainWindowTest, public ::testing::WithParamInterface<DuplicatesCase> {};
@@ -208,6 +217,81 @@ TEST_F(MainWindowTest, TheProblemAlertShowsTheMessageAndOkClearsIt) {
     EXPECT_TRUE(prompter.asked.empty());
 }
 
+// The keep-one guard as the user meets it: both copies selected in the list, Archive…, confirmed; the
+// alert explains, and both files stay where they are.
+TEST_F(MainWindowTest, ArchivingBothCopiesIsRefusedAfterTheConfirmationAndMovesNothing) {
+    writeFile(inbox / "a.txt", "same");
+    writeFile(inbox / "b.txt", "same");
+    connectInbox();
+    auto* files = window->findChild<FileArea*>();
+    ASSERT_NE(files, nullptr);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        const std::optional<int> row = files->model()->rowOf(FileUrl::fromPath(inbox / name));
+        ASSERT_TRUE(row) << name;
+        clickRow(*files->list(), *row, Qt::ControlModifier);
+    }
+    ASSERT_EQ(w.selection().size(), 2u);
+    files->findChild<QAbstractButton*>(QStringLiteral("archiveButton"))->click();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    prompter.press("Archive · 2 selected");
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked.front().prompt.text, "Keep one file from each matching group in the inbox.");
+    EXPECT_FALSE(w.acting());
+    prompter.press("OK");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(readFile(inbox / "a.txt"), "same");
+    EXPECT_EQ(readFile(inbox / "b.txt"), "same");
+    EXPECT_FALSE(exists(inbox / "Tarnwick Archive/a.txt") || exists(inbox / "Tarnwick Archive/b.txt"));
+    EXPECT_TRUE(w.history().empty());
+}
+
+// A folder that cannot be watched (here: no file descriptor left for the watch) is still scanned, and
+// the status says that changes show only when the user refreshes.
+TEST_F(MainWindowTest, AFolderThatCannotBeWatchedSaysManualRefresh) {
+    writeFile(inbox / "a.txt", "a");
+    connectInbox();
+    EXPECT_EQ(header().statusLabel()->text(), "Up to date");
+    w.togglePause();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The next descriptor would take the lowest free number: a limit there refuses it.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    w.togglePause();  // resuming makes the watch at once; its scan runs on a later turn
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w.paused());
+    ASSERT_EQ(w.rows().size(), 1u);
+    EXPECT_EQ(header().statusLabel()->text(), "Manual refresh");
+}
+
+// Forgetting the folder when no sample can be opened in its place leaves no folder at all: the header
+// and the settings say so, and nothing of the forgotten folder is listed.
+TEST_F(MainWindowTest, WithNoFolderLeftTheHeaderAndSettingsSaySo) {
+    writeFile(inbox / "a.txt", "a");
+    connectInbox();
+    const std::string sample = home / ".local/share/Tarnwick/Sample inbox";
+    std::filesystem::remove_all(sample);
+    writeFile(sample, "not a folder");
+    w.forgetFolder();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_FALSE(w.folder());
+    EXPECT_FALSE(w.sample());
+    EXPECT_TRUE(w.rows().empty());
+    EXPECT_EQ(header().folderLabel()->text(), "Local folder");
+    EXPECT_EQ(header().statusLabel()->text(), "Library unavailable");
+    ASSERT_EQ(prompter.asked.size(), 1u);  // the reason the sample could not be made
+    prompter.press("OK");
+    w.setSettings(true);
+    ASSERT_NE(view().settingsPanel(), nullptr);
+    EXPECT_EQ(view().settingsPanel()->folderLabel()->text(), "No folder selected");
+    w.setSettings(false);
+}
+
 TEST_F(MainWindowTest, AMessageThatReplacesTheShownOneIsShownBeforeItIsCleared) {
     w.setProblem(QStringLiteral("first"));
     w.setProblem(QStringLiteral("second"));
@@ -252,7 +336,7 @@ TEST_F(MainWindowTest, ConnectFolderAsksInDownloadsAndNotWhileFilesMove) {
     });
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].startFolder, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    EXPECT_EQ(asked[0].startFolder, QString::fromStdString(home / "Downloads"));
 
     writeFile(inbox / "a.txt", "a");
     connectInbox();

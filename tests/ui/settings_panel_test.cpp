@@ -88,7 +88,7 @@ TEST_F(SettingsPanelTest, ForgettingDisablesForgetWhileActingThenFallsBackToTheS
     prompter.press("Forget folder");
     EXPECT_EQ(forgetEnabledWhileActing, std::vector<bool>{false});
     EXPECT_FALSE(w.settings());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.sample() && !w.acting() && !w.scanning(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w.sample() && !w.acting() && !w.scanning(); }));
     EXPECT_EQ(window->view()->settingsPanel(), nullptr);
     // Files are never touched by forgetting.
     EXPECT_TRUE(exists(inbox / "kept.txt"));
@@ -116,14 +116,11 @@ protected:
         commerce = std::make_unique<Commerce>(channel, &prompter);
         window = std::make_unique<MainWindow>(w, *commerce, prompter);
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return w.folder().has_value() && !w.scanning(); }, 20000));
+        ASSERT_TRUE(waitUntil([this] { return w.folder().has_value() && !w.scanning(); }));
     }
-    void TearDown() override {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !w.scanning() && !w.acting(); }, 20000));
-    }
+    void TearDown() override { EXPECT_TRUE(waitIdle(w)); }
 
-    TempDir home;
-    ScopedHome scopedHome{home.path()};
+    PrivateHome home;
     QTcpServer silent;
     Workspace w;
     AnsweringPrompter prompter;

@@ -4,6 +4,7 @@
 #include "ui/commerce.h"
 #include "ui/prompter.h"
 
+#include "support/answering_prompter.h"
 #include "update_test_support.h"
 
 #include <QSettings>
@@ -14,21 +15,11 @@
 namespace tarnwick {
 namespace {
 
+using test::AnsweringPrompter;
 using test::Ed25519Key;
 using test::HttpsTestServer;
 using test::signedFeed;
 using Outcome = UpdateVerdict::Outcome;
-
-// Answers every prompt at once with a chosen button and remembers what was asked.
-class AnsweringPrompter : public Prompter {
-public:
-    void ask(QWidget*, const Prompt& prompt, std::function<void(int)> done) override {
-        prompts.push_back(prompt);
-        done(answer);
-    }
-    std::vector<Prompt> prompts;
-    int answer = 0;
-};
 
 QByteArray feedDocument(const QString& version,
                         const QString& url = QStringLiteral("https://example.org/get"), int serial = 1) {
@@ -44,6 +35,7 @@ QSettings userSettings() {
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
+    UpdateCheckerTest() { prompter.answerAtOnce = 0; }
     // Every test starts as a fresh installation that has seen no feed.
     void SetUp() override { userSettings().remove(QLatin1String(UpdateChecker::serialKey)); }
 
@@ -137,12 +129,12 @@ TEST_F(UpdateCheckerTest, TableOfFeeds) {
 
     for (const auto& row : table) {
         SCOPED_TRACE(row.path);
-        prompter.prompts.clear();
+        prompter.seen.clear();
         const UpdateVerdict verdict = check(QString::fromLatin1(row.path));
         EXPECT_EQ(verdict.outcome, row.outcome);
         EXPECT_TRUE(verdict.problem.contains(QLatin1String(row.problem))) << verdict.problem.toStdString();
-        ASSERT_EQ(prompter.prompts.size(), 1u);
-        const Prompt& shown = prompter.prompts.front();
+        ASSERT_EQ(prompter.seen.size(), 1u);
+        const Prompt& shown = prompter.seen.front();
         switch (row.outcome) {
             case Outcome::newer:
                 EXPECT_EQ(verdict.version, QStringLiteral("1.10.0"));
@@ -174,10 +166,10 @@ TEST_F(UpdateCheckerTest, AServerWithoutATrustedCertificateIsRefused) {
 
 TEST_F(UpdateCheckerTest, TheDownloadPageOpensOnlyWhenTheUserAsks) {
     server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
-    prompter.answer = 1;  // "Not Now"
+    prompter.answerAtOnce = 1;  // "Not Now"
     check(QStringLiteral("/newer"));
     EXPECT_TRUE(opened.empty());
-    prompter.answer = 0;  // "Open Download Page"
+    prompter.answerAtOnce = 0;  // "Open Download Page"
     check(QStringLiteral("/newer"));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/get"))});
 }
@@ -212,15 +204,15 @@ TEST_F(UpdateCheckerTest, AServerThatKeepsTricklingIsCutOffAtTheDeadline) {
     const UpdateVerdict verdict = check(QStringLiteral("/slow"));
     EXPECT_EQ(verdict.outcome, Outcome::refused);
     EXPECT_EQ(verdict.problem, QStringLiteral("The update server took too long to answer."));
-    ASSERT_EQ(prompter.prompts.size(), 1u);
+    ASSERT_EQ(prompter.seen.size(), 1u);
     EXPECT_EQ(
-        prompter.prompts.front().text,
+        prompter.seen.front().text,
         QStringLiteral("Tarnwick could not check for updates. The update server took too long to answer."));
 }
 
 TEST_F(UpdateCheckerTest, CommerceCannotCheckWhileACheckRuns) {
     server.serve("/newer", {200, signedFeed(key, feedDocument(QStringLiteral("9.0")))});
-    prompter.answer = 1;
+    prompter.answerAtOnce = 1;
     Commerce commerce(channel(QStringLiteral("/newer")), &prompter);
     ASSERT_TRUE(commerce.hasController());
     EXPECT_TRUE(commerce.canCheck());

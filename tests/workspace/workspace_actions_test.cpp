@@ -46,15 +46,33 @@ TEST_F(FilingTest, ArchivingOrTrashingEveryCopyOfAGroupIsRefusedButFilingMovesTh
     EXPECT_EQ(rowNames(), std::vector<std::string>{"c.txt"});
 }
 
-TEST_F(FilingTest, ChangedRetainedCopyStopsTheMoveOfItsDuplicate) {
-    writeFile(inbox + "/b.txt", "same content, edited");
+// The retained copy changes between the review and the confirmation.
+struct RetainedChange {
+    const char* name;
+    void (*change)(const std::string& path);
+
+    friend void PrintTo(const RetainedChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class RetainedCopyTest : public FilingTest, public ::testing::WithParamInterface<RetainedChange> {};
+
+TEST_P(RetainedCopyTest, AChangedRetainedCopyStopsTheMoveOfItsDuplicate) {
+    GetParam().change(inbox + "/b.txt");
     select({"a.txt"});
     w->applyFiling(Filing::trash);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(w->problem(),
               QStringLiteral("The retained copy of a.txt changed. Refresh and review the group."));
     EXPECT_TRUE(exists(inbox + "/a.txt"));
+    EXPECT_TRUE(w->history().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RetainedCopyTest,
+    ::testing::Values(
+        RetainedChange{"Edited", [](const std::string& path) { writeFile(path, "same content, edited"); }},
+        RetainedChange{"Deleted", [](const std::string& path) { std::filesystem::remove(path); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilingTest, RetainedCopyThatWasOnlyReadStillLetsItsDuplicateGo) {
     QFile copy(QString::fromStdString(inbox + "/b.txt"));
@@ -140,7 +158,7 @@ TEST_F(FilingTest, UndoBringsAFiledFileBackAndIsIgnoredWhileAnActionRuns) {
 
     w->restoreMove(record);  // already restored: the library refuses
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(w->problem());
+    EXPECT_EQ(w->problem(), QStringLiteral("This action cannot be restored in the current folder."));
 }
 
 TEST_F(FilingTest, ChoosingAFolderWhileAnActionRunsDoesNothing) {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "records/entry.h"
-#include "support/temp_dir.h"
+#include "support/entries.h"
+#include "support/private_home.h"
+#include "workspace/app_paths.h"
 #include "workspace/workspace.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTest>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,11 +22,7 @@ namespace tarnwick::test {
 
 class WorkspaceTest : public ::testing::Test {
 protected:
-    WorkspaceTest() : home_(root_.path()) {
-        // QSettings keeps the config folder it first saw for the whole process.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(root_ / ".config"));
-        makeDir(inbox);
+    WorkspaceTest() {
         w = std::make_unique<Workspace>();
         QObject::connect(w.get(), &Workspace::statusChanged, [this] { statuses.push_back(w->status()); });
         w->setFolderChooser([this](const FolderPanel& panel) -> std::optional<QString> {
@@ -41,11 +37,7 @@ protected:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
 
-    bool idle() const { return !w->scanning() && !w->acting(); }
-    // Waits until no scan or action runs (and, first, until one has started when asked to).
-    [[nodiscard]] bool waitIdle(int timeoutMs = 15000) {
-        return QTest::qWaitFor([this] { return idle(); }, timeoutMs);
-    }
+    [[nodiscard]] bool waitIdle() const { return test::waitIdle(*w); }
     int scansStarted() const {
         return static_cast<int>(
             std::count(statuses.begin(), statuses.end(), QStringLiteral("Reading folder")));
@@ -86,17 +78,16 @@ protected:
     // Runs SQL on the library file through a connection of the test's own.
     static void runSql(const char* sql) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(libraryFile().toUtf8().constData(), &db), SQLITE_OK);
         const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         sqlite3_close(db);
         ASSERT_EQ(result, SQLITE_OK) << sql;
     }
 
-    TempDir root_;
-    ScopedHome home_;
+    PrivateHome root_;
 
 public:
-    const std::string inbox = root_ / "Downloads";
+    const std::string inbox = root_.downloads().path();
     std::unique_ptr<Workspace> w;
     std::vector<QString> statuses;
     std::vector<FolderPanel> panels;

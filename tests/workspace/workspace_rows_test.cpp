@@ -6,15 +6,9 @@ namespace {
 
 using test::WorkspaceTest;
 
-Entry entry(const std::string& name, std::int64_t bytes, std::optional<std::string> digest = std::nullopt,
-            Kind kind = Kind::documents, std::vector<std::string> origins = {}) {
-    Entry e;
-    e.url = FileUrl::fromPath("/inbox/" + name);
-    e.stamp.bytes = bytes;
-    e.kind = kind;
-    e.digest = std::move(digest);
-    e.origins = std::move(origins);
-    return e;
+// Entries in a folder "/inbox" that need not exist.
+EntryList entries(const std::vector<test::EntrySpec>& specs) {
+    return test::makeEntries(specs, "/inbox");
 }
 
 template <class List>
@@ -26,15 +20,19 @@ std::vector<std::string> names(const List& entries) {
 
 TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSelection) {
     w->setSelection({FileUrl::fromPath("/inbox/b.txt"), FileUrl::fromPath("/inbox/gone.txt")});
-    w->applyEntries({
-        entry("z.txt", 10, "D1"),
-        entry("b.txt", 10, "D2"),
-        entry("c.txt", 10, "D1"),
-        entry("a.txt", 10, "D2"),
-        entry("single.txt", 10, "D3"),
-        entry("same size.txt", 10),
-        entry("same size 2.txt", 10),
-    });
+    // Whoever hears of the rows first already reads the groups and total made from them.
+    std::vector<std::pair<std::size_t, qint64>> heard;
+    QObject::connect(w.get(), &Workspace::rowsChanged,
+                     [&] { heard.emplace_back(w->duplicateSets().size(), w->totalBytes()); });
+    w->applyEntries(entries({
+        {.name = "z.txt", .bytes = 10, .digest = "D1"},
+        {.name = "b.txt", .bytes = 10, .digest = "D2"},
+        {.name = "c.txt", .bytes = 10, .digest = "D1"},
+        {.name = "a.txt", .bytes = 10, .digest = "D2"},
+        {.name = "single.txt", .bytes = 10, .digest = "D3"},
+        {.name = "same size.txt", .bytes = 10},
+        {.name = "same size 2.txt", .bytes = 10},
+    }));
     EXPECT_EQ(names(w->rows()), (std::vector<std::string>{"z.txt", "b.txt", "c.txt", "a.txt", "single.txt",
                                                           "same size.txt", "same size 2.txt"}));
     ASSERT_EQ(w->duplicateSets().size(), 2u);
@@ -44,6 +42,7 @@ TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSel
     EXPECT_TRUE(w->duplicateIDs().contains(FileUrl::fromPath("/inbox/z.txt")));
     EXPECT_EQ(w->totalBytes(), 70);
     EXPECT_EQ(w->selection(), UrlSet{FileUrl::fromPath("/inbox/b.txt")});
+    EXPECT_EQ(heard, (std::vector<std::pair<std::size_t, qint64>>{{2u, 70}}));
 
     w->applyEntries({});
     EXPECT_TRUE(w->duplicateSets().empty());
@@ -53,29 +52,32 @@ TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSel
 }
 
 TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
-    w->applyEntries({
-        entry("Setup.dmg", 1, std::nullopt, Kind::installers, {"https://downloads.example.com/setup"}),
-        entry("report.pdf", 1, "D", Kind::documents, {"https://files.example.org/r"}),
-        entry("report copy.pdf", 1, "D", Kind::documents),
-        entry("café menu.pdf", 1, std::nullopt, Kind::documents),
-        entry("cafe.txt", 1),
-    });
+    w->applyEntries(entries({
+        {.name = "Setup.dmg", .bytes = 1, .kind = Kind::installers, .origins = {"https://downloads.example.com/setup"}},
+        {.name = "report.pdf", .bytes = 1, .origins = {"https://files.example.org/r"}, .digest = "D"},
+        {.name = "report copy.pdf", .bytes = 1, .digest = "D"},
+        {.name = "café menu.pdf", .bytes = 1},
+        {.name = "cafe.txt", .bytes = 1},
+        {.name = "Cafe\u0301 noir.pdf", .bytes = 1},  // the accent as a combining mark
+    }));
     struct Case {
         Section section;
         QString query;
         std::vector<std::string> visible;
     };
+    const std::string decomposed = "Cafe\u0301 noir.pdf";
     const std::vector<Case> cases = {
-        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt"}},
+        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt", decomposed}},
         {Section::installers, "", {"Setup.dmg"}},
         {Section::installers, "report", {}},
         {Section::duplicates, "", {"report.pdf", "report copy.pdf"}},
         {Section::duplicates, "COPY", {"report copy.pdf"}},
         {Section::inbox, "DOWNLOADS", {"Setup.dmg"}},       // the host, in other case
         {Section::inbox, "FILES.EXAMPLE", {"report.pdf"}},  // host only: the name does not contain it
-        {Section::inbox, "CAFÉ", {"café menu.pdf"}},        // case only, never the accent
+        {Section::inbox, "CAFÉ", {"café menu.pdf", decomposed}},  // case only, never the accent
         {Section::inbox, "cafe", {"cafe.txt"}},
-        {Section::inbox, " ", {"report copy.pdf", "café menu.pdf"}},
+        {Section::inbox, QString::fromUtf8("cafe\u0301"), {"café menu.pdf", decomposed}},  // typed decomposed
+        {Section::inbox, " ", {"report copy.pdf", "café menu.pdf", decomposed}},
         {Section::activity, "report", {"report.pdf", "report copy.pdf"}},
     };
     for (const Case& c : cases) {
@@ -83,15 +85,16 @@ TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
         w->setSection(c.section);
         w->setQuery(c.query);
         EXPECT_EQ(names(w->visibleEntries()), c.visible);
+        // Each row on its own, against the table rather than against the list it also builds.
         for (const Entry& e : w->rows()) {
-            const auto shown = names(w->visibleEntries());
-            EXPECT_EQ(w->matches(e), std::find(shown.begin(), shown.end(), e.url.fileName()) != shown.end());
+            const bool listed = std::find(c.visible.begin(), c.visible.end(), e.url.fileName()) != c.visible.end();
+            EXPECT_EQ(w->matches(e), listed) << e.url.fileName();
         }
     }
 }
 
 TEST_F(WorkspaceTest, AssigningASectionAlwaysEmptiesTheSelection) {
-    w->applyEntries({entry("a.txt", 1), entry("b.txt", 1)});
+    w->applyEntries(entries({{.name = "a.txt", .bytes = 1}, {.name = "b.txt", .bytes = 1}}));
     select({"a.txt"});
     w->setSection(Section::inbox);
     EXPECT_TRUE(w->selection().empty());

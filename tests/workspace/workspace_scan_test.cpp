@@ -2,9 +2,13 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "monitor/folder_monitor.h"
+#include "workspace/app_paths.h"
 
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace tarnwick {
@@ -59,8 +63,11 @@ TEST_F(WorkspaceTest, ScanOfAFolderNoLongerShownNeverAppears) {
     statuses.clear();
     QObject::connect(w.get(), &Workspace::rowsChanged, [&] { EXPECT_LE(w->rows().size(), 1u); });
     connectFolder(inbox);
-    // Let anything the first scan still had in flight arrive.
-    QTest::qWait(300);
+    // Let the first scan end and hand back whatever it still had, however many steps it takes.
+    for (int step = 0; step < 4; ++step) {
+        w->waitForJobThreads();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(rowNames(), std::vector<std::string>{"only.txt"});
     for (const QString& status : statuses) EXPECT_NE(status, QStringLiteral("Reading 400 items"));
     EXPECT_EQ(w->folder()->path, inbox);
@@ -76,8 +83,14 @@ TEST_F(WorkspaceTest, MonitorScansAfterAChangeAndPausingHoldsChangesUntilResumed
     w->togglePause();
     EXPECT_TRUE(w->paused());
     const int scans = scansStarted();
+    // A monitor of the test's own, made after the workspace's was released, tells when the change has
+    // been seen: an unreleased monitor would have called by then too, its batch having begun no later.
+    bool seen = false;
+    const auto witness = FolderMonitor::create(inbox, [&] { seen = true; });
+    ASSERT_TRUE(witness);
     writeFile(inbox + "/held.txt", "h");
-    QTest::qWait(1500);  // well past the monitor's latency
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen; }, 10000));
+    QCoreApplication::processEvents();  // where the workspace's call would be posted to
     EXPECT_FALSE(hasRow("held.txt"));
     EXPECT_EQ(scansStarted(), scans);
 
@@ -97,7 +110,8 @@ TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
     std::filesystem::remove_all(inbox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->status() == QStringLiteral("Scan interrupted"); }, 10000));
     EXPECT_FALSE(w->scanning());
-    EXPECT_EQ(w->problem(), QStringLiteral("No such file or directory"));
+    // The platform's text first, then the name of what is missing.
+    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOENT)) + QStringLiteral("\nDownloads"));
     EXPECT_TRUE(hasRow("kept.txt"));
 }
 
@@ -128,7 +142,7 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(w->problem());
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
@@ -139,7 +153,7 @@ TEST_F(WorkspaceTest, ScanThatFindsTheCachedEntriesLeavesTheCacheRowAsItWas) {
     runSql("UPDATE cache SET value = CAST(' ' || CAST(value AS TEXT) AS BLOB)");
     const auto storedText = [this] {
         sqlite3* db = nullptr;
-        sqlite3_open(Workspace::libraryFile().toUtf8().constData(), &db);
+        sqlite3_open(libraryFile().toUtf8().constData(), &db);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT value FROM cache WHERE key=?", -1, &statement, nullptr);
         sqlite3_bind_text(statement, 1, w->folder()->path.c_str(), -1, SQLITE_TRANSIENT);
@@ -161,8 +175,42 @@ TEST_F(WorkspaceTest, ScanThatFindsTheCachedEntriesLeavesTheCacheRowAsItWas) {
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(hasRow("new.txt"));
     EXPECT_EQ(storedText().substr(0, 1), "[");
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
+// A journal row that no longer decodes is left out and named once; scans, Undo and forgetting go on.
+TEST_F(WorkspaceTest, ADamagedMoveRecordIsSkippedAndNamedOnce) {
+    writeFile(inbox + "/a.txt", "a");
+    writeFile(inbox + "/b.txt", "b");
+    startInInbox();
+    select({"a.txt"});
+    w->applyFiling(Filing::archive);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(w->history().size(), 1u);
+    runSql("INSERT INTO moves(key, value) VALUES('DAMAGED-RECORD', X'7B6E6F7420612072656361726464')");
+
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+    EXPECT_EQ(w->history().size(), 1u);
+    ASSERT_TRUE(w->problem());
+    EXPECT_TRUE(w->problem()->contains(QStringLiteral("DAMAGED-RECORD"))) << w->problem()->toStdString();
+
+    w->setProblem(std::nullopt);
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem());
+
+    w->restoreMove(w->history().front());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::exists(inbox + "/a.txt"));
+    EXPECT_EQ(w->history().front().state, moveState::restored);
+
+    w->forgetFolder();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w->problem()) << w->problem()->toStdString();
+    EXPECT_TRUE(w->sample());
 }
 
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {

@@ -2,12 +2,18 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "workspace/app_paths.h"
 #include "workspace/remembered_folder.h"
-#include "workspace/sample_builder.h"
 
 #include <QSignalSpy>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 
 namespace tarnwick {
 namespace {
@@ -19,7 +25,7 @@ const QString reconnect = QStringLiteral("Reconnect your folder to resume review
 const QString accessUnavailable = QStringLiteral("Folder access is unavailable. Choose the folder again.");
 
 std::string samplePath() {
-    return (Workspace::supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
+    return (supportFolder() + QStringLiteral("/") + QLatin1String(sampleFolderName)).toStdString();
 }
 
 TEST(SectionRaw, RoundTripsAndRefusesOtherTexts) {
@@ -52,7 +58,7 @@ TEST_F(WorkspaceTest, FirstLaunchBuildsScansAndCachesTheSampleOnce) {
     EXPECT_EQ(scansStarted(), 1);
     EXPECT_FALSE(rememberedFolder());
 
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
@@ -99,13 +105,62 @@ TEST_F(WorkspaceTest, UnopenableLibraryLeavesTheWorkspaceUnavailable) {
     writeFile(root_ / ".local", "not a folder");
     w->start();
     EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
-    ASSERT_TRUE(w->problem());
-    EXPECT_FALSE(w->problem()->isEmpty());
+    EXPECT_EQ(w->problem(), QString::fromUtf8(std::strerror(ENOTDIR)));
     EXPECT_FALSE(w->folder());
     EXPECT_TRUE(w->sample());
     const auto before = statuses.size();
     w->start();
     EXPECT_EQ(statuses.size(), before);
+}
+
+TEST_F(WorkspaceTest, ARefusedLibraryLeavesTheWorkspaceUnavailableWithTheReason) {
+    w->refuseLibrary(QStringLiteral("Not a directory"));
+    w->start();
+    EXPECT_EQ(w->status(), QStringLiteral("Library unavailable"));
+    EXPECT_EQ(w->problem(), QStringLiteral("Not a directory"));
+    EXPECT_FALSE(w->folder());
+    EXPECT_FALSE(test::exists(libraryFile().toStdString()));
+}
+
+TEST_F(WorkspaceTest, AFolderWhoseNameIsNotUtf8ConnectsByItsOwnBytes) {
+    const std::string odd = root_ / "caf\xe9 \xff";
+    test::makeDir(odd);
+    writeFile(odd + "/a.txt", "a");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    connectFolder(odd);  // the chooser answers with the decoded, lossy path
+    EXPECT_FALSE(w->problem()) << w->problem()->toStdString();
+    ASSERT_TRUE(w->folder());
+    EXPECT_EQ(w->folder()->path, odd);
+    EXPECT_EQ(rememberedFolder(), odd);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(WorkspaceTest, ForgettingWhenTheSettingsCannotBeWrittenChangesNothing) {
+    writeFile(inbox + "/a.txt", "a");
+    startInInbox();
+    select({"a.txt"});
+    w->applyFiling(Filing::archive);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(w->history().size(), 1u);
+
+    // No byte can be written while forgetting starts (root ignores permissions, not file-size limits).
+    QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")).setValue(QStringLiteral("test.other"), 1);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit none{0, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    w->forgetFolder();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousSignal);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(w->problem());
+    EXPECT_FALSE(w->sample());
+    EXPECT_EQ(w->folder()->path, inbox);
+    EXPECT_EQ(rememberedFolder(), inbox);
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
+    EXPECT_EQ(library.history(*w->folder()).size(), 1u);
 }
 
 TEST_F(WorkspaceTest, ChoosingAFolderUsesTheChooserAndRemembersTheFolder) {
@@ -148,7 +203,7 @@ TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTh
     EXPECT_TRUE(w->sample());
     EXPECT_EQ(w->folder()->path, samplePath());
     EXPECT_FALSE(rememberedFolder());
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_TRUE(library.entries(folder).empty());
 }
 

@@ -1,0 +1,73 @@
+// The rows the workspace publishes, with everything derived from them that the views read: duplicate
+// groups, the total size, and the indexes made only when first asked for (each row's position by URL,
+// the texts the search compares). One owner, so that all of it is replaced together.
+#pragma once
+
+#include "records/entry.h"
+#include "records/file_url.h"
+#include "workspace/row_table.h"
+#include "workspace/search_text.h"
+#include "workspace/section.h"
+
+#include <QFuture>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnwick {
+
+class PublishedRows {
+public:
+    PublishedRows();
+    // Waits for the search texts being made on a worker thread.
+    ~PublishedRows();
+    PublishedRows(const PublishedRows&) = delete;
+    PublishedRows& operator=(const PublishedRows&) = delete;
+
+    const EntryList& entries() const { return *entries_; }
+    // The same entries, for a worker thread to read while newer rows may replace these.
+    std::shared_ptr<const EntryList> sharedEntries() const { return entries_; }
+    const DuplicateSets& duplicateSets() const { return duplicateSets_; }
+    const UrlSet& duplicateIDs() const { return duplicateIDs_; }
+    qint64 totalBytes() const { return totalBytes_; }
+
+    // Takes the table's entries as the rows, grouping them and making their search texts (on a worker
+    // thread) when the table comes without. Whatever held the last rows is freed on worker threads.
+    void replace(RowTable table);
+
+    // The position in entries() of the row with this URL.
+    std::optional<std::size_t> rowOf(const FileUrl& url) const;
+
+    // The search rule: the file name or the source host contains the query, ignoring letter case and
+    // nothing else; an empty query matches everything. Both in searchForm.
+    static bool matches(const SearchText& text, const QString& query);
+    // Whether the entry (a row or not) belongs to the section and matches the query.
+    bool matches(const Entry& entry, Section section, const QString& query) const;
+    // The positions in entries() of the rows that do, in row order.
+    std::vector<int> visibleRows(Section section, const QString& query) const;
+
+private:
+    bool inSection(const Entry& entry, Section section) const;
+    const std::vector<SearchText>& searchText() const;
+
+    // Shared with the worker thread that makes the search texts.
+    std::shared_ptr<const EntryList> entries_;
+    DuplicateSets duplicateSets_;
+    UrlSet duplicateIDs_;
+    qint64 totalBytes_ = 0;
+
+    // The rows' file names and source hosts as the search compares them.
+    mutable std::vector<SearchText> searchText_;
+    mutable bool searchTextReady_ = false;
+    mutable QFuture<std::vector<SearchText>> pendingText_;  // being made for the current rows
+    mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;  // path -> position
+    mutable bool rowIndexReady_ = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,10 @@
+// Lets GoogleTest print Qt's strings as text in its failure messages, instead of their bytes.
+#pragma once
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
