@@ -158,12 +158,16 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
 
-    RowTable& table = scanned->value->table;
-    const std::size_t skippedCount = scanned->value->skipped;
-    // A relaunch on an unchanged folder rewrites nothing: a large folder's row costs SQLite a third of
-    // a second to replace with the very same bytes.
+    // The rows are shown as soon as the scan is done, and stored after: a large folder's list costs
+    // SQLite a good part of a second to write. A failed store still ends the scan as interrupted; the
+    // rows it shows are then the folder as it was just read. (No move is journalled here: the move
+    // journal's order of writes is untouched.)
     const bool unchanged = scanned->value->unchanged;
-    auto storedCall = jobs_->library([library, folder, entries = &table.entries, unchanged] {
+    setSkipped(static_cast<qint64>(scanned->value->skipped));
+    applyTable(std::move(scanned->value->table));
+    // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
+    // bytes.
+    auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {
         if (!unchanged) library->putEntries(folder, *entries);
         std::vector<std::string> damaged;
         auto history = library->history(folder, &damaged);
@@ -174,8 +178,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 
     setHistory(std::move(stored->value->first));
     if (!stored->value->second.empty()) setProblem(damagedRecordsText(stored->value->second));
-    setSkipped(static_cast<qint64>(skippedCount));
-    applyTable(std::move(table));
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);

@@ -213,6 +213,30 @@ TEST_F(WorkspaceTest, ADamagedMoveRecordIsSkippedAndNamedOnce) {
     EXPECT_TRUE(w->sample());
 }
 
+TEST_F(WorkspaceTest, ScannedRowsAreShownWhileTheyAreStillBeingStored) {
+    writeFile(inbox + "/a.txt", "a");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    // Another connection holds the library's write lock, so storing the scan has to wait for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(libraryFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    answer = QString::fromStdString(inbox);
+    w->chooseFolder();
+    const bool shown = QTest::qWaitFor([this] { return hasRow("a.txt"); }, 3000);
+    const bool stillStoring = w->scanning() && w->status() != QStringLiteral("Up to date");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillStoring);
+
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
+    EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
     writeFile(inbox + "/a.txt", "a");
     writeFile(inbox + "/b.txt", "b");
