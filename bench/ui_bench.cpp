@@ -7,6 +7,7 @@
 #include "ui/file_list_model.h"
 #include "ui/symbols.h"
 #include "ui/view_state.h"
+#include "workspace/app_paths.h"
 #include "workspace/workspace.h"
 
 #include <QAccessible>
@@ -82,7 +83,7 @@ void report(const char* what, double median, double max, double target) {
 
 // Journals `historyCount` filings of files in `folder`, as earlier sessions would have.
 void journal(const std::string& folder) {
-    Library library(FileUrl::fromPath(Workspace::libraryFile().toStdString()));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
     for (int i = 0; i < historyCount; ++i) {
         Entry item;
         item.url = FileUrl::fromPath(folder + "/file " + std::to_string(i) + ".pdf");
