@@ -206,7 +206,7 @@ bool showsBefore(const Entry& a, const Entry& b) {
 }
 
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
-                      std::stop_token stop) {
+                      std::stop_token stop, const EntriesRead& read) {
     const std::vector<FileUrl> listed = listFolder(folder);
 
     const PreviousIndex previousByPath(previous);
@@ -221,6 +221,19 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
             return mergeWithPrevious(std::move(*fresh), previousByPath.find(url.path));
         },
         stop);
+
+    if (read && !entries.empty()) {
+        constexpr std::int64_t largeAverage = std::int64_t{1} << 20;
+        std::int64_t total = 0;
+        for (const Entry& entry : entries) total += std::max<std::int64_t>(entry.stamp.bytes, 0);
+        if (total / static_cast<std::int64_t>(entries.size()) > largeAverage) {
+            throwIfCancelled(stop);
+            std::vector<Entry> early = entries;
+            for (Entry& entry : early) entry.digest.reset();
+            sortForShowing(early);
+            read(std::move(early));
+        }
+    }
 
     entries = verifyDuplicates(std::move(entries), progress, stop);
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -39,10 +40,17 @@ bool showsBefore(const Entry& a, const Entry& b);
 // is not UTF-8).
 std::string nameKey(std::string_view name);
 
-// Runs on the calling (background) thread; `progress` is called there too. Throws the platform's
-// std::system_error when the folder cannot be listed or is gone by the end of the scan, and
-// ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
+// The entries as read, before duplicates are verified: in the order the scan will give them, and
+// without digests, since no file is known to match another yet.
+using EntriesRead = std::function<void(std::vector<Entry> entries)>;
+
+// Runs on the calling (background) thread; `progress` and `read` are called there too. `read` is
+// called once, when every item has been read, if verifying the duplicates may take long next to
+// that: when the files average more than a mebibyte each (a folder of a few large downloads). The
+// list is copied for it, so for a folder of many small files, which verify quickly, it is not.
+// Throws the platform's std::system_error when the folder cannot be listed or is gone by the end of
+// the scan, and ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
-                      std::stop_token stop = {});
+                      std::stop_token stop = {}, const EntriesRead& read = {});
 
 }  // namespace tarnwick

@@ -45,6 +45,8 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     cancelScan();
     monitor_.reset();
     dirty_ = false;
+    verifying_ = false;
+    waitingFiling_.reset();
     setScanning(false);
     setSample(sample);
     setFolder(folder);
@@ -85,6 +87,9 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // Every failure of a current job, a cancellation included, ends here.
     const auto fail = [this, &folder](const JobFailure& failure) {
         if (failure.cancelled) return;
+        // Without groups there is no keep-one guard: a filing that waited for them is not made.
+        verifying_ = false;
+        waitingFiling_.reset();
         setProblem(withMissingFolder(failure.text, folder));
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
@@ -145,8 +150,25 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
     };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged]() mutable {
-        ScanResult result = scanFolder(folder, *previous, progress, stop);
+    // A first scan of a folder of large files shows its rows as soon as they are read; the groups
+    // follow when verification ends.
+    EntriesRead early;
+    if (rows().empty())
+        early = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, cycle, entries = std::move(entries)]() mutable {
+                    if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
+                    RowTable table;
+                    table.entries = std::move(entries);
+                    table.groups.emplace();
+                    self->verifying_ = true;
+                    self->applyTable(std::move(table));
+                },
+                Qt::QueuedConnection);
+        };
+    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, early]() mutable {
+        ScanResult result = scanFolder(folder, *previous, progress, stop, early);
         Scanned scanned;
         scanned.unchanged = !cacheDamaged && result.entries == *previous;
         previous.reset();
@@ -164,6 +186,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // journal's order of writes is untouched.)
     const bool unchanged = scanned->value->unchanged;
     setSkipped(static_cast<qint64>(scanned->value->skipped));
+    verifying_ = false;
     applyTable(std::move(scanned->value->table));
     // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
     // bytes.
@@ -182,6 +205,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
     releaseFreedMemoryLater();
+    if (const auto filing = std::exchange(waitingFiling_, std::nullopt)) applyFiling(*filing);
     if (dirty_) refresh();
 }
 

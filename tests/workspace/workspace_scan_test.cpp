@@ -2,6 +2,7 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "scanner/content_digest.h"
 #include "monitor/folder_monitor.h"
 #include "workspace/app_paths.h"
 
@@ -9,7 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -235,6 +239,45 @@ TEST_F(WorkspaceTest, ScannedRowsAreShownWhileTheyAreStillBeingStored) {
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
     Library library(FileUrl::fromPath(libraryFile().toStdString()));
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
+// Holds every content read of the scanner while set, so a test can act during verification.
+std::atomic<bool> contentReadsHeld{false};
+void waitWhileContentReadsHeld(const Entry&, DigestMode) {
+    while (contentReadsHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(WorkspaceTest, LargeDownloadsAreListedBeforeVerificationAndAFilingWaitsForTheGroups) {
+    const std::string large(3 << 20, 'x');
+    writeFile(inbox + "/disk.iso", large);
+    writeFile(inbox + "/disk (1).iso", large);
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    contentReadsHeld = true;
+    setContentReadHook(waitWhileContentReadsHeld);
+    struct Release {
+        ~Release() {
+            contentReadsHeld = false;
+            setContentReadHook(nullptr);
+        }
+    } release;
+
+    answer = QString::fromStdString(inbox);
+    w->chooseFolder();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hasRow("disk.iso") && hasRow("disk (1).iso"); }, 5000));
+    EXPECT_TRUE(w->scanning());
+    EXPECT_TRUE(w->duplicateSets().empty());
+    // Both copies to the Trash: the keep-one guard must see their group, so the request waits for it.
+    select({"disk.iso", "disk (1).iso"});
+    w->applyFiling(Filing::trash);
+    EXPECT_FALSE(w->acting());
+
+    contentReadsHeld = false;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->duplicateSets().size(), 1u);
+    EXPECT_EQ(w->problem(), QStringLiteral("Keep one file from each matching group in the inbox."));
+    EXPECT_TRUE(test::exists(inbox + "/disk.iso"));
+    EXPECT_TRUE(test::exists(inbox + "/disk (1).iso"));
 }
 
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
