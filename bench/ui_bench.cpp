@@ -2,10 +2,10 @@
 // keystroke over them, and scrolling by a page; and the activity list opening on a journal of 10,000
 // moves. Prints each figure with its target.
 #include "library/library.h"
-#include "ui/activity_area.h"
-#include "ui/file_area.h"
-#include "ui/file_list_model.h"
-#include "ui/symbols.h"
+#include "ui/activity/activity_area.h"
+#include "ui/art/symbols.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
 #include "ui/view_state.h"
 #include "workspace/app_paths.h"
 #include "workspace/workspace.h"

@@ -1,8 +1,9 @@
-# One static library per subsystem folder. Sources are every .cpp of the folder; headers are included
-# as "subsystem/name.h" from src/, so a target sees only what it links.
+# One static library per subsystem folder. Sources are every .cpp of the folder and of its rooms (the
+# sub-folders a large subsystem groups its files in); headers are included as "subsystem/name.h" or
+# "subsystem/room/name.h" from src/, so a target sees only what it links.
 function(tarnwick_subsystem name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder whose code has not arrived yet still gives its dependents the include root and links.
     add_library(${name} INTERFACE)

@@ -48,6 +48,13 @@ bool hasTopLevel(const QMimeType& type, QLatin1StringView topLevel) {
     return name.size() > topLevel.size() && name.startsWith(topLevel) && name[topLevel.size()] == u'/';
 }
 
+bool isLinuxInstaller(const QMimeType& type) {
+    // inherits() also answers for the types' aliases (application/x-deb and the like).
+    return std::any_of(linuxInstallerTypes.begin(), linuxInstallerTypes.end(), [&](std::string_view name) {
+        return type.inherits(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    });
+}
+
 // The registry's answer for an extension that is in neither fixed list.
 Kind registryKind(const std::string& ext) {
     if (ext.empty()) return Kind::other;
@@ -56,7 +63,11 @@ Kind registryKind(const std::string& ext) {
     // types claim it (".ts"), the first match decides.
     const QList<QMimeType> types =
         database.mimeTypesForFileName(QStringLiteral("x.") + QString::fromStdString(ext));
-    if (types.isEmpty() || !types.first().isValid()) return Kind::other;
+    const bool known = !types.isEmpty() && types.first().isValid();
+    // Before the text rule: Flatpak references and repositories are declared as kinds of plain text.
+    if ((known && isLinuxInstaller(types.first())) || contains(linuxInstallerExtensions, ext))
+        return Kind::installers;
+    if (!known) return Kind::other;
     // The top-level media type answers the four questions; text also covers the many types that
     // are declared as kinds of plain text (markup, source code, scripts, data formats).
     const QMimeType& type = types.first();

@@ -13,6 +13,19 @@ namespace tarnwick {
 inline constexpr std::array<std::string_view, 5> partialExtensions{"part", "crdownload", "download", "tmp",
                                                                    "icloud"};
 inline constexpr std::array<std::string_view, 2> installerExtensions{"pkg", "dmg"};
+// The Linux package formats: Debian, RPM, AppImage, Flatpak bundles, references and repositories,
+// Snap. Recognised by their type in the shared MIME database, these extensions where it has none.
+inline constexpr std::array<std::string_view, 9> linuxInstallerTypes{"application/vnd.debian.binary-package",
+                                                                     "application/x-rpm",
+                                                                     "application/x-source-rpm",
+                                                                     "application/vnd.appimage",
+                                                                     "application/x-iso9660-appimage",
+                                                                     "application/vnd.flatpak",
+                                                                     "application/vnd.flatpak.ref",
+                                                                     "application/vnd.flatpak.repo",
+                                                                     "application/vnd.snap"};
+inline constexpr std::array<std::string_view, 7> linuxInstallerExtensions{
+    "deb", "rpm", "appimage", "flatpak", "flatpakref", "flatpakrepo", "snap"};
 inline constexpr std::array<std::string_view, 7> archiveExtensions{"zip", "tar", "gz", "bz2",
                                                                    "xz",  "7z",  "rar"};
 inline constexpr std::array<std::string_view, 8> documentExtensions{"pdf",     "doc",   "docx", "xlsx",

@@ -2,6 +2,7 @@
 
 #include "scanner/cancellation.h"
 #include "scanner/concurrent_compact_map.h"
+#include "scanner/download_sources.h"
 #include "scanner/eligibility.h"
 #include "scanner/lanes.h"
 #include "scanner/read_entry.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <new>
 #include <numeric>
 #include <string_view>
@@ -206,8 +208,26 @@ bool showsBefore(const Entry& a, const Entry& b) {
 }
 
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
-                      std::stop_token stop, const EntriesRead& read) {
+                      std::stop_token stop, const ScanOptions& options) {
     const std::vector<FileUrl> listed = listFolder(folder);
+
+    // The histories are read on a thread of their own while the lanes read the items; only records
+    // of listed files are kept.
+    std::future<DownloadSources> fromHistories;
+    if (options.readHistories && !listed.empty()) {
+        fromHistories = std::async(std::launch::async, [&folder, &listed, &options, stop] {
+            const std::vector<HistoryFile> histories =
+                options.histories ? *options.histories : findDownloadHistories();
+            if (histories.empty()) return DownloadSources();
+            std::vector<std::string_view> names;
+            names.reserve(listed.size());
+            for (const FileUrl& url : listed) {
+                const std::string_view path = url.path;
+                names.push_back(path.substr(path.find_last_of('/') + 1));
+            }
+            return readDownloadSources(histories, folder, FileNames(names), stop);
+        });
+    }
 
     const PreviousIndex previousByPath(previous);
 
@@ -222,7 +242,24 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
         },
         stop);
 
-    if (read && !entries.empty()) {
+    if (fromHistories.valid()) {
+        const DownloadSources sources = fromHistories.get();
+        // Cleaning the chosen addresses is the costly part: the lanes share it.
+        if (sources.size() > 0) {
+            std::vector<Entry*> unsourced;
+            for (Entry& entry : entries)
+                if (entry.origins.empty()) unsourced.push_back(&entry);
+            concurrentCompactMap(
+                unsourced, static_cast<std::size_t>(metadataWorkers()),
+                [&sources](Entry* entry) -> std::optional<bool> {
+                    entry->origins = sources.sourcesFor(entry->url.path, entry->arrived);
+                    return std::nullopt;
+                },
+                stop);
+        }
+    }
+
+    if (options.read && !entries.empty()) {
         constexpr std::int64_t largeAverage = std::int64_t{1} << 20;
         std::int64_t total = 0;
         for (const Entry& entry : entries) total += std::max<std::int64_t>(entry.stamp.bytes, 0);
@@ -231,7 +268,7 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
             std::vector<Entry> early = entries;
             for (Entry& entry : early) entry.digest.reset();
             sortForShowing(early);
-            read(std::move(early));
+            options.read(std::move(early));
         }
     }
 

@@ -1,15 +1,16 @@
 #include "ui/application.h"
 
-#include "ui/brand.h"
+#include "ui/art/brand.h"
+#include "ui/art/symbols.h"
 #include "ui/build_settings.h"
-#include "ui/commerce.h"
-#include "ui/folder_chooser.h"
+#include "ui/command_line.h"
 #include "ui/launch_milestones.h"
 #include "ui/light_look.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
-#include "ui/symbols.h"
+#include "ui/update/commerce.h"
+#include "ui/window/folder_chooser.h"
+#include "ui/window/main_window.h"
 #include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
 #include "workspace/workspace.h"
@@ -55,6 +56,15 @@ QIcon applicationIcon() {
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    const CommandLine command = parseCommandLine(commandLineArguments(argc, argv), buildSettings().shortVersion);
+    if (command.action == CommandLine::Action::print) {
+        std::fputs(qPrintable(command.text), stdout);
+        return command.status;
+    }
+    if (command.action == CommandLine::Action::refuse) {
+        std::fputs(qPrintable(command.text), stderr);
+        return command.status;
+    }
     if (!displayAvailable()) {
         std::fputs(
             "tarnwick: no display found; on a machine without one, run it under xvfb-run "
@@ -75,7 +85,7 @@ int runApplication(int argc, char** argv) {
     // The desktop entry's name: Wayland compositors and docks match the window to the entry by it.
     QGuiApplication::setDesktopFileName(buildSettings().applicationId);
 
-    // A second launch brings the running window forward and leaves.
+    // A second launch brings the running window forward (with the folder it names) and leaves.
     const QString instancePath = SingleInstance::defaultSocketPath();
     if (instancePath.isEmpty())
         std::fputs(
@@ -83,7 +93,7 @@ int runApplication(int argc, char** argv) {
             "will not raise this window\n",
             stderr);
     SingleInstance instance(instancePath);
-    if (instance.activateRunning()) return 0;
+    if (instance.activateRunning(command.folder)) return 0;
 
     // One process per library: a second instance must never write the same journal. When the lock
     // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
@@ -109,9 +119,14 @@ int runApplication(int argc, char** argv) {
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
-    workspace.setFolderChooser(
-        [&window](const FolderPanel& panel) -> std::optional<QString> { return chooseFolder(&window, panel); });
+    QObject::connect(&instance, &SingleInstance::folderRequested, &workspace, &Workspace::connectChosen);
+    workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
+        return chooseFolder(&window, panel);
+    });
     window.show();
+    // Showing the window started the workspace; the folder named now replaces the remembered one
+    // (not while another process holds the library: this window only says so).
+    if (!command.folder.isEmpty() && !lockRefusal) workspace.connectChosen(command.folder);
     return app.exec();
 }
 

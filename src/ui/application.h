@@ -1,4 +1,5 @@
-// Process start-up for the desktop app: checks for a display, then shows the main window.
+// Process start-up for the desktop app: reads the command line, checks for a display, then shows the
+// main window (or hands a folder to the window already running).
 #pragma once
 
 namespace tarnwick {

@@ -22,8 +22,9 @@ public:
     // user, since a socket anywhere else could be taken first by another user.
     static QString defaultSocketPath();
 
-    // Asks a running instance to come to the front; true when one of this user's processes answered.
-    bool activateRunning() const;
+    // Asks a running instance to come to the front, and to connect `folder` (an absolute path) when
+    // one is given; true when one of this user's processes answered.
+    bool activateRunning(const QString& folder = {}) const;
     // Starts answering later launches. Call only while holding the library lock, so that a socket
     // left by a crashed instance can be replaced safely.
     bool listen();
@@ -31,6 +32,8 @@ public:
 signals:
     // A later launch asked this instance to come to the front.
     void activationRequested();
+    // A later launch named a folder to connect (emitted before activationRequested).
+    void folderRequested(const QString& folder);
 
 private:
     QString path_;

@@ -94,6 +94,16 @@ std::string localPathBytes(const QString& path) {
     return resolved.empty() ? bytes : resolved;
 }
 
+bool remembersReadsHistories() {
+    return userSettings().value(QLatin1String(Workspace::historiesKey), true).toBool();
+}
+
+void rememberReadsHistories(bool reads) {
+    QSettings settings = userSettings();
+    settings.setValue(QLatin1String(Workspace::historiesKey), reads);
+    settings.sync();
+}
+
 FileUrl resolvedFolder(const FileUrl& folder) {
     const auto unavailable = [] {
         return TarnwickError("Folder access is unavailable. Choose the folder again.");

@@ -1,5 +1,6 @@
 // The connected folder as the application remembers it across launches (a path in the user's
-// settings) and as it opens it (the resolved path of a folder it can read).
+// settings) and as it opens it (the resolved path of a folder it can read); the one other choice
+// kept in the user's settings.
 #pragma once
 
 #include "records/file_url.h"
@@ -18,6 +19,10 @@ void rememberFolder(const FileUrl& folder);
 // Removes the stored path. Throws std::system_error when the settings cannot be written: the path is
 // then still stored, and the next launch would connect the folder again.
 void forgetRememberedFolder();
+
+// The user's choice to read the browsers' download histories: true until turned off.
+bool remembersReadsHistories();
+void rememberReadsHistories(bool reads);
 
 // The bytes of the local path that `path` (a path as the toolkit decodes it) names. A name that is not
 // valid UTF-8 decodes with replacement characters, so each such step is matched against its folder's

@@ -111,6 +111,12 @@ void Workspace::setSkipped(qint64 skipped) {
     assign(skipped_, skipped, &Workspace::skippedChanged);
 }
 
+void Workspace::setReadsHistories(bool reads) {
+    rememberReadsHistories(reads);
+    assign(readsHistories_, reads, &Workspace::readsHistoriesChanged);
+    refresh();
+}
+
 // --- start-up ------------------------------------------------------------------------------------------
 
 void Workspace::refuseLibrary(QString reason) {
@@ -120,6 +126,7 @@ void Workspace::refuseLibrary(QString reason) {
 void Workspace::start() {
     if (started_) return;
     started_ = true;
+    assign(readsHistories_, remembersReadsHistories(), &Workspace::readsHistoriesChanged);
 
     const auto unavailable = [this](const QString& text) {
         setProblem(text);

@@ -63,10 +63,13 @@ class Workspace : public QObject {
     Q_PROPERTY(tarnwick::DuplicateSets duplicateSets READ duplicateSets NOTIFY duplicateSetsChanged)
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY totalBytesChanged)
     Q_PROPERTY(qint64 skipped READ skipped NOTIFY skippedChanged)
+    Q_PROPERTY(bool readsHistories READ readsHistories WRITE setReadsHistories NOTIFY readsHistoriesChanged)
 
 public:
     // The user-settings key under which the connected folder is remembered.
     static constexpr char accessKey[] = "tarnwick.watched-bookmark";
+    // The user-settings key of the choice to read the browsers' download histories (absent: yes).
+    static constexpr char historiesKey[] = "tarnwick.read-download-histories";
 
     // Sets the initial values only: no input or output, nothing started.
     explicit Workspace(QObject* parent = nullptr);
@@ -104,6 +107,8 @@ public:
     const DuplicateSets& duplicateSets() const { return rows_.duplicateSets(); }
     qint64 totalBytes() const { return rows_.totalBytes(); }
     qint64 skipped() const { return skipped_; }
+    // Whether scans look up files without recorded sources in the browsers' download histories.
+    bool readsHistories() const { return readsHistories_; }
 
     // The properties the views assign. Every assignment notifies, also of an unchanged value.
     void setSelection(UrlSet selection);
@@ -113,6 +118,8 @@ public:
     void setSettings(bool shown);
     void setProblem(std::optional<QString> problem);
     void setFiling(std::optional<Filing> filing);
+    // Remembers the choice in the user settings and scans again under it.
+    void setReadsHistories(bool reads);
 
     // --- operations --------------------------------------------------------------------------------
     // Opens the library and the remembered folder (or the sample); does nothing once it has run,
@@ -123,6 +130,9 @@ public:
     void refuseLibrary(QString reason);
     // Asks the folder chooser for a folder and connects it.
     void chooseFolder();
+    // Connects a folder the user named (in the chooser, or on the command line) and remembers it; a
+    // folder that cannot be opened leaves everything as it was and shows why in `problem`.
+    void connectChosen(const QString& path);
     // Holds access to the folder, remembers it when asked to, and opens it. Throws when the folder
     // cannot be opened for reading or cannot be remembered; nothing has changed then.
     void connect(const FileUrl& folder, bool remember);
@@ -176,6 +186,7 @@ signals:
     void duplicateSetsChanged();
     void totalBytesChanged();
     void skippedChanged();
+    void readsHistoriesChanged();
 
 private:
     // Every property write notifies, also of an unchanged value.
@@ -225,6 +236,7 @@ private:
     std::optional<Filing> filing_;
     std::optional<QDateTime> refreshed_;
     qint64 skipped_ = 0;
+    bool readsHistories_ = true;
 
     // Internal.
     std::shared_ptr<Library> library_;

@@ -19,8 +19,13 @@ void Workspace::chooseFolder() {
         QStringLiteral("Choose Downloads or another folder to review. Files move only when you confirm.");
     const std::optional<QString> chosen = chooser_(panel);
     if (!chosen || chosen->isEmpty()) return;
+    connectChosen(*chosen);
+}
+
+void Workspace::connectChosen(const QString& chosen) {
+    if (acting_ || chosen.isEmpty()) return;
     try {
-        connect(FileUrl::fromPath(localPathBytes(*chosen)), true);
+        connect(FileUrl::fromPath(localPathBytes(chosen)), true);
     } catch (...) {
         setProblem(failureOf(std::current_exception()).text);
     }

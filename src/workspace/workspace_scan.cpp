@@ -150,11 +150,12 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
     };
+    ScanOptions options;
+    options.readHistories = readsHistories_;
     // A first scan of a folder of large files shows its rows as soon as they are read; the groups
     // follow when verification ends.
-    EntriesRead early;
     if (rows().empty())
-        early = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
+        options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, cycle, entries = std::move(entries)]() mutable {
@@ -167,8 +168,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                 },
                 Qt::QueuedConnection);
         };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, early]() mutable {
-        ScanResult result = scanFolder(folder, *previous, progress, stop, early);
+    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, options]() mutable {
+        ScanResult result = scanFolder(folder, *previous, progress, stop, options);
         Scanned scanned;
         scanned.unchanged = !cacheDamaged && result.entries == *previous;
         previous.reset();

@@ -36,6 +36,12 @@ struct KindCase {
 const KindCase kindCases[] = {
     {"Report.PDF", Kind::documents},  // lower-cased before every comparison
     {"setup.DMG", Kind::installers},   {"installer.pkg", Kind::installers},
+    // Linux packages; Flatpak references are declared as plain text, and still installers.
+    {"tool_1.0_amd64.deb", Kind::installers}, {"tool-1.0.x86_64.RPM", Kind::installers},
+    {"Tool-x86_64.AppImage", Kind::installers}, {"tool.flatpak", Kind::installers},
+    {"org.tool.App.flatpakref", Kind::installers}, {"flathub.flatpakrepo", Kind::installers},
+    {"tool_1.snap", Kind::installers},
+    {"netcfg.udeb", Kind::installers},  // by its type in the MIME database alone
     {"backup.tar.gz", Kind::archives}, {"notes.7z", Kind::archives},
     {"bundle.tgz", Kind::other},  // registered, but neither image, movie, audio nor text
     {"movie.mp4", Kind::media},        {"song.m4a", Kind::media},

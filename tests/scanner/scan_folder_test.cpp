@@ -62,12 +62,14 @@ TEST(ScanFolder, LargeDownloadsAreGivenAsReadBeforeTheirVerification) {
     std::vector<std::vector<Entry>> given;
     std::vector<QString> textsWhenGiven;
     std::vector<QString> texts;
+    ScanOptions options;
+    options.readHistories = false;
+    options.read = [&](std::vector<Entry> entries) {
+        given.push_back(std::move(entries));
+        textsWhenGiven = texts;
+    };
     const ScanResult result = scanFolder(
-        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {},
-        [&](std::vector<Entry> entries) {
-            given.push_back(std::move(entries));
-            textsWhenGiven = texts;
-        });
+        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {}, options);
     ASSERT_EQ(given.size(), 1u);
     // Given before verification starts, in the final order, with nothing yet known to match.
     EXPECT_EQ(textsWhenGiven.size(), 1u);
@@ -83,7 +85,8 @@ TEST(ScanFolder, LargeDownloadsAreGivenAsReadBeforeTheirVerification) {
     writeFile(small / "a.txt", "a");
     writeFile(small / "b.txt", "a");
     bool called = false;
-    scanFolder(FileUrl::fromPath(small.path()), {}, {}, {}, [&called](std::vector<Entry>) { called = true; });
+    options.read = [&called](std::vector<Entry>) { called = true; };
+    scanFolder(FileUrl::fromPath(small.path()), {}, {}, {}, options);
     EXPECT_FALSE(called);
 }
 

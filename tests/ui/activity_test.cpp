@@ -1,14 +1,15 @@
 // The activity area over a real library's journal, and one whole filing through the widgets: select,
 // confirm, see the record, undo.
 #include "library/library.h"
-#include "workspace/app_paths.h"
-#include "ui/activity_area.h"
+#include "ui/activity/activity_area.h"
+#include "ui/activity/history_delegate.h"
 #include "ui/display_text.h"
-#include "ui/file_area.h"
-#include "ui/file_list_model.h"
-#include "ui/filing_confirmation.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
+#include "ui/files/filing_confirmation.h"
 #include "ui/view_state.h"
 #include "ui_fixture.h"
+#include "workspace/app_paths.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -62,8 +63,9 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
         for (const auto& [state, place] : records) {
             Entry item = test::makeEntry({state + ".txt"}, home.downloads().path());
             const FileUrl destination =
-                place.empty() ? item.url
-                              : FileUrl::fromPath(home.downloads().path() + "/" + place + "/" + state + ".txt");
+                place.empty()
+                    ? item.url
+                    : FileUrl::fromPath(home.downloads().path() + "/" + place + "/" + state + ".txt");
             MoveRecord record = MoveRecord::make(item, destination, state);
             if (state == "trashed" || state == "check Trash") record.isTrash = true;
             record.date.sinceReference = date--;
@@ -84,12 +86,12 @@ TEST(ActivityArea, RowsDescribeEachRecordAndOfferUndoOnlyForMovesThatCanBeTakenB
         details.push_back(model.index(row).data(HistoryModel::DetailsRole).toString().toStdString());
         undo.push_back(model.index(row).data(HistoryModel::UndoRole).toBool());
     }
-    EXPECT_THAT(details, ElementsAre("Filed · Documents · 8 Mar 2023 20:26",
-                                     "Trashed · Trash · 8 Mar 2023 20:26",
-                                     "Restored · Tarnwick Archive · 8 Mar 2023 20:26",
-                                     "Skipped · Downloads · 8 Mar 2023 20:26",
-                                     "Check Trash · Downloads · 8 Mar 2023 20:26",
-                                     "Needs Review · Images · 8 Mar 2023 20:26"));
+    EXPECT_THAT(
+        details,
+        ElementsAre("Filed · Documents · 8 Mar 2023 20:26", "Trashed · Trash · 8 Mar 2023 20:26",
+                    "Restored · Tarnwick Archive · 8 Mar 2023 20:26",
+                    "Skipped · Downloads · 8 Mar 2023 20:26", "Check Trash · Downloads · 8 Mar 2023 20:26",
+                    "Needs Review · Images · 8 Mar 2023 20:26"));
     EXPECT_THAT(undo, ElementsAre(true, true, false, false, false, false));
     EXPECT_EQ(model.index(0).data().toString(), "filed.txt");
 
@@ -146,7 +148,8 @@ protected:
     FileArea* files = new FileArea(w, view, &window);
     ActivityArea* activity = new ActivityArea(w, &window);
     FilingConfirmation* confirmation = new FilingConfirmation(w, prompter, &window);
-    QAbstractItemModelTester listTester{files->model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester listTester{files->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal};
     QAbstractItemModelTester historyTester{activity->model(),
                                            QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
@@ -189,7 +192,8 @@ TEST_F(FilingFlow, MoveToTrashThenUndo) {
     EXPECT_FALSE(test::exists(home.downloads() / "report.txt"));
     EXPECT_TRUE(test::exists(trash + "/files/report.txt"));
     EXPECT_TRUE(test::exists(trash + "/info/report.txt.trashinfo"));
-    EXPECT_TRUE(activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Trashed · "));
+    EXPECT_TRUE(
+        activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Trashed · "));
 
     clickFile("other.txt");
     ASSERT_EQ(w.selection(), UrlSet{url("other.txt")});
@@ -199,7 +203,8 @@ TEST_F(FilingFlow, MoveToTrashThenUndo) {
     EXPECT_EQ(test::readFile(home.downloads() / "report.txt"), "quarterly numbers");
     EXPECT_FALSE(test::exists(trash + "/files/report.txt"));
     EXPECT_FALSE(test::exists(trash + "/info/report.txt.trashinfo"));
-    EXPECT_TRUE(activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Restored · "));
+    EXPECT_TRUE(
+        activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Restored · "));
     EXPECT_EQ(w.selection(), UrlSet{url("other.txt")});
     const QModelIndexList selected = files->list()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);

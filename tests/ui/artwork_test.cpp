@@ -1,10 +1,10 @@
 // The artwork is checked from the pixels it draws: every face of the shelf where the frame puts it, the
 // brand's corner where its radius puts it, each glyph in its kind's colour.
-#include "ui/brand.h"
-#include "ui/file_glyph.h"
-#include "ui/micro.h"
+#include "ui/art/brand.h"
+#include "ui/art/file_glyph.h"
+#include "ui/art/micro.h"
+#include "ui/art/shelf_art.h"
 #include "ui/palette.h"
-#include "ui/shelf_art.h"
 
 #include <QImage>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // The file area over a workspace fed with entries: the inspector rule, search with selection pruning,
 // the action bar, the grouped duplicates list, row texts, name order and the empty states.
-#include "ui/file_area.h"
-#include "ui/file_list_model.h"
-#include "ui/provenance_inspector.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
+#include "ui/files/provenance_inspector.h"
 #include "ui/view_state.h"
 #include "ui_fixture.h"
 

@@ -1,5 +1,5 @@
 // The confirmation before every filing: its texts, what its buttons do, and that only confirming moves.
-#include "ui/filing_confirmation.h"
+#include "ui/files/filing_confirmation.h"
 #include "ui/display_text.h"
 #include "ui_fixture.h"
 

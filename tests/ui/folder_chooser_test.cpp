@@ -1,5 +1,5 @@
 // The folder chooser shows the workspace's message inside the dialog, as plain text above the files.
-#include "ui/folder_chooser.h"
+#include "ui/window/folder_chooser.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -16,7 +16,8 @@ TEST(FolderChooser, ShowsTheMessageAboveTheFilesAndThePromptOnTheButton) {
     FolderPanel panel;
     panel.startFolder = QDir::tempPath();
     panel.prompt = QStringLiteral("Use this folder");
-    panel.message = QStringLiteral("Choose Downloads or another folder to review. <b>Files</b> move only when you confirm.");
+    panel.message = QStringLiteral(
+        "Choose Downloads or another folder to review. <b>Files</b> move only when you confirm.");
     const auto dialog = makeFolderDialog(nullptr, panel);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -30,7 +31,8 @@ TEST(FolderChooser, ShowsTheMessageAboveTheFilesAndThePromptOnTheButton) {
     ASSERT_FALSE(views.isEmpty());
     for (QAbstractItemView* view : views) {
         if (!view->isVisible()) continue;
-        EXPECT_LT(message->mapTo(dialog.get(), QPoint(0, 0)).y(), view->mapTo(dialog.get(), QPoint(0, 0)).y());
+        EXPECT_LT(message->mapTo(dialog.get(), QPoint(0, 0)).y(),
+                  view->mapTo(dialog.get(), QPoint(0, 0)).y());
     }
     bool promptShown = false;
     for (QPushButton* button : dialog->findChildren<QPushButton*>())

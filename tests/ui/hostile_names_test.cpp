@@ -1,11 +1,11 @@
 // File names that a web page chose, in the real dialogs and in the window: always literal text on one
 // line, never markup that styles the dialog, hides its lines, loads a file or opens a link.
-#include "ui/activity_area.h"
-#include "ui/commerce.h"
+#include "ui/activity/activity_area.h"
 #include "ui/display_text.h"
-#include "ui/file_list_model.h"
-#include "ui/main_window.h"
-#include "ui/provenance_inspector.h"
+#include "ui/files/file_list_model.h"
+#include "ui/files/provenance_inspector.h"
+#include "ui/update/commerce.h"
+#include "ui/window/main_window.h"
 #include "ui_fixture.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 // The provenance inspector: what it shows for one file, its instructions, and long addresses.
-#include "ui/file_glyph.h"
+#include "ui/art/file_glyph.h"
+#include "ui/files/provenance_inspector.h"
 #include "ui/palette.h"
-#include "ui/provenance_inspector.h"
-#include "ui/symbol_label.h"
 #include "ui/view_state.h"
+#include "ui/widgets/symbol_label.h"
 #include "ui_fixture.h"
 
 #include <QAbstractButton>
@@ -108,8 +108,8 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
 
     w.setSelection({urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE", "Unknown",
-                                           "ADDED", "5 Nov 2016 00:53"));
+    EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE",
+                                           "Unknown", "ADDED", "5 Nov 2016 00:53"));
     EXPECT_THAT(links(), ElementsAre());
 }
 
@@ -129,9 +129,9 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
 
 TEST(SourceLink, ItsTooltipShowsTheAddressLiterally) {
     // Entities and tags are legal in an address's path; a tooltip would read them as markup.
-    for (const QString& text : {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
-                               QStringLiteral("https://x.example/<b>bold</b>"),
-                               QStringLiteral("https://x.example/plain")}) {
+    for (const QString& text :
+         {QStringLiteral("https://x.example/a&lt;b&gt;&amp;c"),
+          QStringLiteral("https://x.example/<b>bold</b>"), QStringLiteral("https://x.example/plain")}) {
         SourceLink link(text, QUrl(text));
         const QString tip = link.toolTip();
         // What QToolTip does with the text.
@@ -180,8 +180,12 @@ TEST(ElideAddressLines, KeepsShortTextAndShortensLongTextInItsMiddle) {
 // and the reveal button stays in view below them.
 TEST_F(InspectorTest, TheRevealButtonStaysInViewAndTheTitleOnOneLine) {
     w.applyEntries(makeEntries({
-        {"twin-a.pdf", 700000000, 10, Kind::documents,
-         {"https://example.com/" + std::string(200, 'a') + ".pdf", "https://referrer.example.org/page"}, "D"},
+        {"twin-a.pdf",
+         700000000,
+         10,
+         Kind::documents,
+         {"https://example.com/" + std::string(200, 'a') + ".pdf", "https://referrer.example.org/page"},
+         "D"},
         {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
     }));
     inspector.resize(Palette::inspectorWidth, 420);

@@ -1,9 +1,9 @@
 // The window driven from the keyboard alone: Tab follows the screen, the search has its keys, and the
 // keyboard's place in a list survives a filing and an undo.
-#include "ui/activity_area.h"
-#include "ui/file_area.h"
-#include "ui/file_list_model.h"
-#include "ui/file_row_delegate.h"
+#include "ui/activity/activity_area.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
+#include "ui/files/file_row_delegate.h"
 #include "ui/palette.h"
 #include "ui_fixture.h"
 #include "window_fixture.h"

@@ -2,7 +2,7 @@
 // with the icon theme the app installs, inside one QApplication; HOME and the XDG folders point at a
 // private temporary folder so that no test reads or writes the user's settings.
 #include "support/temp_dir.h"
-#include "ui/symbols.h"
+#include "ui/art/symbols.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 // The file list's name order across rescans: whatever it carries over from the last rows, it must give
 // the order a fresh sort of the new rows gives.
-#include "ui/name_order.h"
+#include "ui/files/name_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
-#include "ui/settings_panel.h"
-#include "ui/commerce.h"
-#include "ui/main_view.h"
+#include "ui/window/settings_panel.h"
+#include "ui/update/commerce.h"
+#include "ui/window/main_view.h"
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSettings>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +39,20 @@ TEST_F(SettingsPanelTest, SampleWorkspaceRows) {
     EXPECT_EQ(panel.updateNote()->text(), "This preview has no published update channel.");
     EXPECT_TRUE(panel.versionLabel()->text().startsWith("Version "));
     EXPECT_TRUE(panel.capacityLabel()->text().startsWith("Reviews top-level local files. "));
+}
+
+TEST_F(SettingsPanelTest, HistoryReadingIsOnUntilTheUserTurnsItOff) {
+    SettingsPanel& panel = openPanel();
+    QCheckBox* box = panel.historiesBox();
+    EXPECT_EQ(box->text(), "Read browser download histories");
+    EXPECT_TRUE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(w.readsHistories());
+    EXPECT_FALSE(QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"))
+                     .value(QLatin1String(Workspace::historiesKey), true)
+                     .toBool());
+    w.setReadsHistories(true);
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST_F(SettingsPanelTest, PauseLabelFollowsTheWorkspaceWhileOpen) {

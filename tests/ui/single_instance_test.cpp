@@ -50,6 +50,24 @@ TEST(SingleInstance, ALaterLaunchRaisesTheRunningOneAndLeaves) {
     EXPECT_EQ(raised.count(), 1);
 }
 
+TEST(SingleInstance, ALaterLaunchHandsOverTheFolderItNames) {
+    TempDir runtime;
+    const QString path = QString::fromStdString(runtime / "tarnwick.instance");
+    SingleInstance running(path);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy folders(&running, &SingleInstance::folderRequested);
+    QSignalSpy raised(&running, &SingleInstance::activationRequested);
+    // Any byte a path may hold arrives unchanged, line breaks too.
+    const QString folder = QStringLiteral("/home/me/Down loads/\u00e9t\u00e9\nsecond line");
+    auto launch = std::async(std::launch::async, [&] { return SingleInstance(path).activateRunning(folder); });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return launch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE(launch.get());
+    EXPECT_TRUE(raised.count() == 1 || raised.wait(5000));
+    ASSERT_EQ(folders.count(), 1);
+    EXPECT_EQ(folders.front().front().toString(), folder);
+}
+
 TEST(SingleInstance, ASocketLeftByACrashedInstanceIsReplaced) {
     TempDir runtime;
     const QString path = QString::fromStdString(runtime / "tarnwick.instance");

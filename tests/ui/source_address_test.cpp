@@ -1,5 +1,5 @@
 // Recorded sources as links, and shortened hosts and addresses that keep the domain a file came from.
-#include "ui/source_address.h"
+#include "ui/files/source_address.h"
 
 #include "records/entry.h"
 

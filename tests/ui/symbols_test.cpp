@@ -1,6 +1,6 @@
 // Every symbol the views ask for must draw, in the colour asked for, on a machine with only the
 // packages the setup installs (Adwaita) and no desktop session.
-#include "ui/symbols.h"
+#include "ui/art/symbols.h"
 
 #include <QDirIterator>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Whether a build has an update channel, decided from its two settings; and the version order the
 // checker relies on.
-#include "ui/update_channel.h"
+#include "ui/update/update_channel.h"
 #include "ui/build_settings.h"
-#include "ui/commerce.h"
+#include "ui/update/commerce.h"
 
 #include <gtest/gtest.h>
 

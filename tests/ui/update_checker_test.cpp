@@ -1,8 +1,8 @@
 // The update checker against a local HTTPS server: what it tells the user for each kind of feed, and
 // what it refuses.
-#include "ui/update_checker.h"
-#include "ui/commerce.h"
+#include "ui/update/update_checker.h"
 #include "ui/prompter.h"
+#include "ui/update/commerce.h"
 
 #include "support/answering_prompter.h"
 #include "update_test_support.h"

@@ -4,8 +4,8 @@
 #include "records/file_url.h"
 #include "support/answering_prompter.h"
 #include "support/private_home.h"
-#include "ui/commerce.h"
-#include "ui/main_window.h"
+#include "ui/update/commerce.h"
+#include "ui/window/main_window.h"
 #include "workspace/workspace.h"
 
 #include <QTest>

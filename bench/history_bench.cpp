@@ -1,0 +1,124 @@
+// history-bench [--runs N] [--downloads D] [--files F]
+//
+// What reading the browsers' download histories adds to a scan. Makes a folder of F files that carry
+// no recorded source, and two histories of D downloads each (a Chromium History and a Firefox
+// places.sqlite, written with the browsers' own tables): the newest F downloads are the folder's
+// files, the others went to the same folder and were deleted since, as in a long-used profile. Then
+// scans the folder without histories, with the Chromium one and with the Firefox one, in turns, and
+// prints the medians and the differences.
+#include "scanner/scan_folder.h"
+#include "support/browser_histories.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double scanMs(const std::string& folder, const ScanOptions& options, std::size_t& withSources) {
+    const auto start = std::chrono::steady_clock::now();
+    const ScanResult result = scanFolder(FileUrl::fromPath(folder), {}, nullptr, {}, options);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    withSources = static_cast<std::size_t>(std::count_if(result.entries.begin(), result.entries.end(),
+                                                         [](const Entry& e) { return !e.origins.empty(); }));
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 9;
+    int downloads = 100000;
+    int files = 10000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--downloads")) downloads = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--files")) files = std::atoi(argv[i + 1]);
+    }
+    files = std::min(files, downloads);
+
+    test::TempDir work;
+    const std::string folder = work / "Downloads";
+    test::makeDir(folder);
+    // Sizes all differ, so no file is a duplicate candidate and the scan is the metadata pass.
+    for (int i = 0; i < files; ++i)
+        test::writeFile(folder + "/download " + std::to_string(i) + ".bin",
+                        std::string(static_cast<std::size_t>(i + 1), 'x'));
+
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    {
+        test::ChromiumHistory chromium(work / "History");
+        test::FirefoxPlaces firefox(work / "places.sqlite", test::Journal::rollback);
+        chromium.begin();
+        firefox.begin();
+        for (int i = 0; i < downloads; ++i) {
+            // The last `files` downloads are the files still in the folder.
+            const int kept = i - (downloads - files);
+            const std::string name = kept >= 0 ? "download " + std::to_string(kept) + ".bin"
+                                               : "deleted " + std::to_string(i) + ".bin";
+            const std::string n = std::to_string(i);
+            const std::int64_t when = test::unixMicros(now - 3600.0 - (downloads - i));
+            chromium.addDownload(
+                folder + "/" + name, when,
+                {"https://example.org/get?id=" + n, "https://cdn" + std::to_string(i % 50) +
+                                                        ".example.net/files/" + n + "/payload.bin?sig=0f3a9"},
+                "https://example.org/downloads/" + n, "https://example.org/downloads/" + n);
+            firefox.addDownload(FileUrl::fromPath(folder + "/" + name).toString(), when,
+                                "https://cdn.example.net/files/" + n + "/payload.bin",
+                                "https://example.org/downloads/" + n);
+        }
+        chromium.commit();
+        firefox.commit();
+    }
+
+    ScanOptions none;
+    none.readHistories = false;
+    ScanOptions chromium;
+    chromium.histories = std::vector<HistoryFile>{{BrowserFamily::chromium, work / "History"}};
+    ScanOptions firefox;
+    firefox.histories = std::vector<HistoryFile>{{BrowserFamily::firefox, work / "places.sqlite"}};
+
+    std::vector<double> plain, withChromium, withFirefox;
+    std::size_t sourcedChromium = 0, sourcedFirefox = 0, sourcedNone = 0;
+    scanMs(folder, none, sourcedNone);  // warms the page cache and the MIME memo
+    for (int run = 0; run < runs; ++run) {
+        plain.push_back(scanMs(folder, none, sourcedNone));
+        withChromium.push_back(scanMs(folder, chromium, sourcedChromium));
+        withFirefox.push_back(scanMs(folder, firefox, sourcedFirefox));
+    }
+    const double base = median(plain);
+    const double chromiumCost = median(withChromium) - base;
+    const double firefoxCost = median(withFirefox) - base;
+    std::printf(
+        "   folder of %d files without recorded sources; histories of %d downloads each, %d of them the "
+        "folder's\n",
+        files, downloads, files);
+    std::printf("   scan without histories        median %7.1f ms  (%zu files with sources)\n", base,
+                sourcedNone);
+    std::printf(
+        "   with the Chromium History     median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
+        median(withChromium), sourcedChromium, chromiumCost);
+    std::printf(
+        "   with the Firefox places       median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
+        median(withFirefox), sourcedFirefox, firefoxCost);
+    const double worst = std::max(chromiumCost, firefoxCost);
+    std::printf("   target history cost (ms) %23.1f <= 50    %s\n", worst, worst <= 50 ? "met" : "MISSED");
+    const bool complete = sourcedChromium == static_cast<std::size_t>(files) &&
+                          sourcedFirefox == static_cast<std::size_t>(files);
+    if (!complete) std::printf("   (not every file found its sources: the figures are not comparable)\n");
+    return complete ? 0 : 1;
+}

@@ -1,0 +1,88 @@
+#include "ui/activity/history_model.h"
+
+#include "ui/display_text.h"
+#include "workspace/display_name.h"
+#include "workspace/workspace.h"
+
+namespace tarnwick {
+
+namespace {
+
+QString capitalisedWords(const std::string& state) {
+    QString text = QString::fromStdString(state);
+    bool wordStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            text[i] = text[i].toUpper();
+            wordStart = false;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QString historyDetails(const MoveRecord& record) {
+    // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
+    const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
+    const QString place = inTrash ? QStringLiteral("Trash") : displayName(record.destination.parent());
+    return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
+}
+
+HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {
+    connect(&w_, &Workspace::historyChanged, this, [this] {
+        beginResetModel();
+        rowsReady_ = false;
+        endResetModel();
+    });
+    connect(&w_, &Workspace::actingChanged, this, [this] {
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {UndoEnabledRole});
+    });
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(w_.history().size());
+}
+
+const MoveRecord* HistoryModel::record(int row) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    return &w_.history()[static_cast<std::size_t>(row)];
+}
+
+std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
+    if (!rowsReady_) {
+        rows_.clear();
+        rows_.reserve(w_.history().size());
+        for (std::size_t i = 0; i < w_.history().size(); ++i)
+            rows_.emplace(w_.history()[i].id, static_cast<int>(i));
+        rowsReady_ = true;
+    }
+    const auto found = rows_.find(id);
+    if (found == rows_.end()) return std::nullopt;
+    return found->second;
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const {
+    const MoveRecord* r = record(index.row());
+    if (!r || index.parent().isValid()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return displayName(r->item.url);
+        case Qt::AccessibleTextRole:
+            return displayName(r->item.url) + QStringLiteral(", ") + historyDetails(*r);
+        case DetailsRole:
+            return historyDetails(*r);
+        case KindRole:
+            return static_cast<int>(r->item.kind);
+        case UndoRole:
+            return r->isRestorable();
+        case UndoEnabledRole:
+            return r->isRestorable() && !w_.acting();
+        default:
+            return {};
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,464 @@
+#include "ui/files/file_area.h"
+
+#include "ui/art/symbols.h"
+#include "ui/files/file_actions.h"
+#include "ui/files/file_list_model.h"
+#include "ui/files/file_row_delegate.h"
+#include "ui/files/provenance_inspector.h"
+#include "ui/files/source_address.h"
+#include "ui/palette.h"
+#include "ui/text_style.h"
+#include "ui/view_state.h"
+#include "ui/widgets/symbol_label.h"
+#include "ui/widgets/view_parts.h"
+#include "ui/window/section_labels.h"
+#include "workspace/workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+// The button runs the action and is enabled exactly when it is.
+void bindToAction(QAbstractButton* button, QAction* action) {
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
+    button->setEnabled(action->isEnabled());
+}
+
+QToolButton* plainButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    setTextColor(button, Palette::muted());
+    return button;
+}
+
+}  // namespace
+
+FileListView::FileListView(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("fileList"));
+    setAccessibleName(QStringLiteral("Files"));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    // The list draws no background: the area's paper shows through.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        emit deletePressed();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(parent), w_(w), view_(view) {
+    setObjectName(QStringLiteral("fileArea"));
+    // The window's paper (the application palette's window colour) behind everything.
+    setAutoFillBackground(true);
+
+    // The model first: on a search change it must hold the new rows before the selection is pruned.
+    model_ = new FileListModel(w_, view_, this);
+    list_ = new FileListView(this);
+    list_->setItemDelegate(new FileRowDelegate(list_));
+    list_->setModel(model_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    column->addWidget(divider(this));
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    content_ = new QStackedWidget(this);
+    content_->addWidget(list_);
+    content_->addWidget(makeEmptyState());
+    row->addWidget(content_, 1);
+    inspectorColumn_ = new QWidget(this);
+    auto* inspectorRow = new QHBoxLayout(inspectorColumn_);
+    inspectorRow->setContentsMargins(0, 0, 0, 0);
+    inspectorRow->setSpacing(0);
+    inspectorRow->addWidget(divider(inspectorColumn_, Qt::Vertical));
+    inspector_ = new ProvenanceInspector(w_, view_, inspectorColumn_);
+    inspector_->setObjectName(QStringLiteral("inspector"));
+    inspectorRow->addWidget(inspector_);
+    row->addWidget(inspectorColumn_);
+    column->addLayout(row, 1);
+
+    column->addWidget(divider(this));
+    makeFilingActions();
+    column->addWidget(makeActionBar());
+
+    connect(model_, &FileListModel::modelAboutToBeReset, this, [this] { syncing_ = true; });
+    connect(model_, &FileListModel::rebuilt, this, [this] {
+        syncing_ = false;
+        restoreCurrent();
+        selectionFromWorkspace();
+        updateContent();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileArea::rememberCurrent);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileArea::selectionToWorkspace);
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
+        if (const Entry* e = model_->entry(index.row())) openWithDefaultApplication(e->url);
+    });
+    connect(list_, &FileListView::deletePressed, trashAction_, &QAction::trigger);
+    connect(list_, &QWidget::customContextMenuRequested, this, &FileArea::showContextMenu);
+
+    connect(&w_, &Workspace::selectionChanged, this, [this] {
+        if (!syncing_) selectionFromWorkspace();
+        updateInspector();
+        updateActionBar();
+        updateFilingActions();
+    });
+    connect(&w_, &Workspace::queryChanged, this, [this] {
+        pruneSelection();
+        updateToolbar();
+    });
+    connect(&w_, &Workspace::actingChanged, this, &FileArea::updateFilingActions);
+    connect(&w_, &Workspace::scanningChanged, this, [this] {
+        updateFilingActions();
+        updateContent();
+    });
+    connect(&view_, &ViewState::inspectorOverrideChanged, this, &FileArea::updateInspector);
+    connect(&view_, &ViewState::sortNameChanged, this, &FileArea::updateToolbar);
+
+    setUpKeyboard();
+    selectionFromWorkspace();
+    updateContent();
+    updateToolbar();
+    updateInspector();
+    updateActionBar();
+    updateFilingActions();
+}
+
+void FileArea::setUpKeyboard() {
+    // Tab follows the screen: the toolbar from left to right, the list, then the action bar.
+    QWidget* order[] = {search_, clear_, sort_, inspectorButton_, list_};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QWidget* previous = list_;
+    for (QAbstractButton* button :
+         findChild<QWidget*>(QStringLiteral("actionBar"))->findChildren<QAbstractButton*>()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), search_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, [this] { w_.setQuery(QString()); });
+    // In the search field Ctrl+A selects its text; anywhere else in the area it selects every file shown.
+    auto* all =
+        new QShortcut(QKeySequence::SelectAll, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(all, &QShortcut::activated, list_, &QListView::selectAll);
+
+    // However a confirmation closes, the keyboard goes back to the list it was asked from.
+    connect(&w_, &Workspace::filingChanged, this, [this] {
+        if (!w_.filing() && isVisible() && content_->currentWidget() == list_)
+            list_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void FileArea::rememberCurrent() {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) return;
+    currentRow_ = current.row();
+    const Entry* e = model_->entry(current.row());
+    currentUrl_ = e ? std::optional(e->url) : std::nullopt;
+}
+
+void FileArea::restoreCurrent() {
+    if (currentRow_ < 0 || model_->rowCount() == 0) return;
+    std::optional<int> row = currentUrl_ ? model_->rowOf(*currentUrl_) : std::nullopt;
+    if (!row) {
+        // The file has gone (filed, trashed, hidden by the search): the row now at its place, or the
+        // last one; a group's header hands on to its first file.
+        row = std::min(currentRow_, model_->rowCount() - 1);
+        if (!model_->entry(*row) && model_->entry(*row + 1)) ++*row;
+    }
+    list_->selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::NoUpdate);
+}
+
+QWidget* FileArea::makeToolbar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("fileToolbar"));
+    bar->setFixedHeight(Palette::fileToolbarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(Palette::fileToolbarPadding, 0, Palette::fileToolbarPadding, 0);
+    row->setSpacing(Palette::fileToolbarSpacing);
+
+    auto* glass = new QLabel(bar);
+    glass->setPixmap(
+        symbolPixmap(u"magnifyingglass", Palette::muted(), Palette::symbolSize, devicePixelRatioF()));
+    row->addWidget(glass);
+
+    search_ = new QLineEdit(bar);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setAccessibleName(QStringLiteral("Search names or sources"));
+    search_->setPlaceholderText(QStringLiteral("Search names or sources"));
+    search_->setFrame(false);
+    search_->setFont(styledFont(TextStyle::body));
+    QPalette palette = search_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText,
+                     withOpacity(Palette::muted(), Palette::searchPlaceholderOpacity));
+    search_->setPalette(palette);
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { w_.setQuery(text); });
+    row->addWidget(search_, 1);
+
+    clear_ = plainButton(bar);
+    clear_->setObjectName(QStringLiteral("clearSearch"));
+    clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), Palette::symbolSize));
+    clear_->setAccessibleName(QStringLiteral("Clear search"));
+    connect(clear_, &QToolButton::clicked, this, [this] { w_.setQuery(QString()); });
+    row->addWidget(clear_);
+
+    auto* line = divider(bar, Qt::Vertical);
+    line->setFixedHeight(Palette::fileToolbarDividerHeight);
+    row->addWidget(line);
+
+    sort_ = plainButton(bar);
+    sort_->setObjectName(QStringLiteral("sortSwitch"));
+    sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), Palette::smallSymbolSize));
+    sort_->setFont(styledFont(TextStyle::body));
+    connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
+    row->addWidget(sort_);
+
+    inspectorButton_ =
+        new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
+                        QStringLiteral("File Provenance Inspector"), bar);
+    inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
+    inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
+    inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    inspectorButton_->setFont(styledFont(TextStyle::callout, QFont::DemiBold));
+    inspectorButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTextColor(inspectorButton_, Palette::accent());
+    connect(inspectorButton_, &QPushButton::clicked, this, [this] { view_.setInspectorOverride(true); });
+    row->addWidget(inspectorButton_);
+    return bar;
+}
+
+QWidget* FileArea::makeEmptyState() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("emptyState"));
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(Palette::emptyStateSpacing);
+    column->addStretch(1);
+    emptyIcon_ = new QLabel(page);
+    emptyIcon_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyIcon_);
+    emptyTitle_ = textLabel(QString(), styledFont(TextStyle::headline), page);
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyTitle_);
+    emptyCaption_ = textLabel(QString(), styledFont(TextStyle::caption), page);
+    emptyCaption_->setObjectName(QStringLiteral("emptyCaption"));
+    emptyCaption_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyCaption_);
+    column->addStretch(1);
+    return page;
+}
+
+void FileArea::makeFilingActions() {
+    const auto make = [this](const QString& title, Filing filing) {
+        auto* action = new QAction(title, this);
+        connect(action, &QAction::triggered, this, [this, filing] { w_.setFiling(filing); });
+        return action;
+    };
+    fileAction_ = make(QStringLiteral("File by type…"), Filing::file);
+    archiveAction_ = make(QStringLiteral("Archive…"), Filing::archive);
+    trashAction_ = make(QStringLiteral("Move to Trash…"), Filing::trash);
+}
+
+QWidget* FileArea::makeActionBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("actionBar"));
+    bar->setFixedHeight(Palette::actionBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(Palette::actionBarPadding, 0, Palette::actionBarPadding, 0);
+
+    count_ = textLabel(QString(), styledFont(TextStyle::caption), bar);
+    count_->setObjectName(QStringLiteral("selectionCount"));
+    count_->setWordWrap(false);
+    setTextColor(count_, Palette::muted());
+    row->addWidget(count_);
+    row->addStretch(1);
+
+    auto* actions = new QWidget(bar);
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* trash = new QToolButton(actions);
+    trash->setObjectName(QStringLiteral("trashButton"));
+    trash->setIcon(symbolIcon(u"trash", Palette::ink(), Palette::symbolSize));
+    trash->setToolTip(QStringLiteral("Move to Trash…"));
+    trash->setAccessibleName(QStringLiteral("Move to Trash"));
+    bindToAction(trash, trashAction_);
+    buttons->addWidget(trash);
+    auto* archive = new QPushButton(archiveAction_->text(), actions);
+    archive->setObjectName(QStringLiteral("archiveButton"));
+    bindToAction(archive, archiveAction_);
+    buttons->addWidget(archive);
+    auto* file = new QPushButton(fileAction_->text(), actions);
+    file->setObjectName(QStringLiteral("fileButton"));
+    file->setDefault(false);
+    makeProminent(file);
+    bindToAction(file, fileAction_);
+    buttons->addWidget(file);
+    row->addWidget(actions);
+    return bar;
+}
+
+QString FileArea::emptyTitle(bool searching, bool firstRead) {
+    if (searching) return QStringLiteral("No matching files");
+    return firstRead ? QStringLiteral("Reading folder") : QStringLiteral("No files here");
+}
+
+QString FileArea::emptyCaption(bool searching, bool firstRead) {
+    if (searching) return QStringLiteral("Try another name or source.");
+    return firstRead ? QStringLiteral("Files appear here as soon as the folder has been read.")
+                     : QStringLiteral("Files appear here after your folder is scanned.");
+}
+
+QString FileArea::countText(std::size_t selected) {
+    return selected == 0 ? QStringLiteral("Select files to organize")
+                         : QStringLiteral("%1 selected").arg(selected);
+}
+
+void FileArea::selectionFromWorkspace() {
+    std::vector<int> rows;
+    rows.reserve(w_.selection().size());
+    for (const FileUrl& url : w_.selection()) {
+        if (const auto row = model_->rowOf(url)) rows.push_back(*row);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        selection.select(model_->index(rows[i]), model_->index(rows[j]));
+        i = j + 1;
+    }
+    syncing_ = true;
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty() && !list_->selectionModel()->isSelected(list_->currentIndex())) {
+        list_->selectionModel()->setCurrentIndex(model_->index(rows.front()), QItemSelectionModel::NoUpdate);
+    }
+    syncing_ = false;
+}
+
+void FileArea::selectionToWorkspace() {
+    if (syncing_) return;
+    UrlSet urls;
+    for (const QItemSelectionRange& range : list_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const Entry* e = model_->entry(row)) urls.insert(e->url);
+        }
+    }
+    syncing_ = true;
+    w_.setSelection(std::move(urls));
+    syncing_ = false;
+}
+
+void FileArea::pruneSelection() {
+    UrlSet kept;
+    for (const FileUrl& url : w_.selection()) {
+        if (model_->isVisible(url)) kept.insert(url);
+    }
+    if (kept.size() != w_.selection().size()) w_.setSelection(std::move(kept));
+}
+
+void FileArea::updateContent() {
+    const bool searching = !w_.query().isEmpty();
+    if (model_->hasVisibleEntries()) {
+        content_->setCurrentWidget(list_);
+    } else {
+        emptyIcon_->setPixmap(symbolPixmap(sectionSymbol(w_.section()), Palette::accent(),
+                                           Palette::emptyStateSymbolSize, devicePixelRatioF()));
+        // Until the first scan of a folder ends, an empty list says nothing about the folder.
+        const bool firstRead = w_.scanning() && !w_.refreshed();
+        emptyTitle_->setText(emptyTitle(searching, firstRead));
+        emptyCaption_->setText(emptyCaption(searching, firstRead));
+        content_->setCurrentIndex(1);
+    }
+}
+
+void FileArea::updateToolbar() {
+    if (search_->text() != w_.query()) search_->setText(w_.query());
+    clear_->setVisible(!w_.query().isEmpty());
+    sort_->setText(view_.sortName() ? QStringLiteral("Name") : QStringLiteral("Newest"));
+}
+
+void FileArea::updateInspector() {
+    inspectorColumn_->setVisible(ProvenanceInspector::shown(w_, view_));
+}
+
+void FileArea::updateActionBar() {
+    count_->setText(countText(w_.selection().size()));
+}
+
+void FileArea::updateFilingActions() {
+    const bool enabled = !w_.selection().empty() && !w_.acting() && !w_.scanning();
+    for (QAction* action : {fileAction_, archiveAction_, trashAction_}) action->setEnabled(enabled);
+}
+
+void FileArea::showContextMenu(const QPoint& pos) {
+    const QModelIndex index = list_->indexAt(pos);
+    const Entry* clicked = model_->entry(index.row());
+    if (!clicked) return;
+    // A click outside the selection acts on the clicked file alone, as file managers do.
+    if (!list_->selectionModel()->isSelected(index)) {
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    const FileUrl url = clicked->url;
+    // The first address the inspector shows as a link, exactly as shown there.
+    const std::vector<SourceAddress> sources = sourceAddresses(*clicked);
+    const std::optional<QString> source =
+        sources.empty() ? std::nullopt : std::optional(sources.front().text);
+
+    QMenu menu(this);
+    menu.addActions({fileAction_, archiveAction_, trashAction_});
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Open"), this, [url] { openWithDefaultApplication(url); });
+    menu.addAction(QStringLiteral("Show in File Manager"), this, [url] { revealInFileManager(url); });
+    QAction* copy = menu.addAction(QStringLiteral("Copy Source Address"), this, [source] {
+        if (source) QApplication::clipboard()->setText(*source);
+    });
+    copy->setEnabled(source.has_value());
+    menu.exec(list_->viewport()->mapToGlobal(pos));
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,76 @@
+#include "ui/files/filing_confirmation.h"
+
+#include "ui/display_text.h"
+#include "workspace/display_name.h"
+
+#include <QStringList>
+
+namespace tarnwick {
+
+namespace {
+
+QString raw(Filing filing) {
+    const std::string_view text = rawValue(filing);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString filingMessage(const EntryList& chosen, Filing filing, const std::optional<FileUrl>& folder) {
+    QStringList names;
+    qint64 bytes = 0;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (i < 3) names << displayName(chosen[i].url);
+        bytes += chosen[i].stamp.bytes;
+    }
+    QString message = names.join(QStringLiteral(", "));
+    if (chosen.size() > 3) message += QStringLiteral(" and more");
+    message += u'\n';
+    message += fileSizeText(bytes);
+    message += QStringLiteral("  →  ");
+    if (filing == Filing::trash) {
+        message += QStringLiteral("Trash");
+    } else {
+        message += folder ? displayName(*folder) : QStringLiteral("Inbox");
+        message += filing == Filing::archive ? QStringLiteral("/Tarnwick Archive")
+                                             : QStringLiteral("/Filed/<file type>");
+    }
+    message += u'\n';
+    message += filing == Filing::trash ? QStringLiteral("Recovery requires the file to remain in Trash.")
+                                       : QStringLiteral("Restore these files from Activity.");
+    return message;
+}
+
+Prompt filingPrompt(const Workspace& w, Filing filing) {
+    const EntryList chosen = w.selectedEntries();
+    Prompt prompt;
+    prompt.title = raw(filing);
+    prompt.text = filingMessage(chosen, filing, w.folder());
+    prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
+                      QStringLiteral("Cancel")};
+    prompt.defaultButton = 0;
+    prompt.escapeButton = 1;
+    return prompt;
+}
+
+FilingConfirmation::FilingConfirmation(Workspace& w, Prompter& prompter, QWidget* window)
+    : QObject(window), w_(w), prompter_(prompter), window_(window) {
+    connect(&w_, &Workspace::filingChanged, this, &FilingConfirmation::present);
+    present();
+}
+
+void FilingConfirmation::present() {
+    // One confirmation at a time: it shows the filing it was opened for until it closes.
+    if (shown_ || !w_.filing()) return;
+    shown_ = true;
+    const Filing filing = *w_.filing();
+    prompter_.ask(window_ ? window_->window() : nullptr, filingPrompt(w_, filing),
+                  [this, self = QPointer(this), filing](int button) {
+                      if (!self) return;
+                      shown_ = false;
+                      if (button == 0) w_.applyFiling(filing);
+                      w_.setFiling(std::nullopt);
+                  });
+}
+
+}  // namespace tarnwick

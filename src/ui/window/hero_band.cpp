@@ -1,0 +1,129 @@
+#include "ui/window/hero_band.h"
+
+#include "ui/art/micro.h"
+#include "ui/art/shelf_art.h"
+#include "ui/display_text.h"
+#include "ui/palette.h"
+#include "ui/text_style.h"
+#include "ui/widgets/plain_button.h"
+#include "ui/widgets/symbol_label.h"
+#include "ui/window/section_labels.h"
+#include "workspace/workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace tarnwick {
+
+QString heroTitleText(const Workspace& w) {
+    return w.section() == Section::inbox ? QStringLiteral("Download inbox") : sectionTitle(w.section());
+}
+
+QString heroSubtitleText(const Workspace& w) {
+    switch (w.section()) {
+        case Section::inbox:
+            // "files" stays plural whatever the count.
+            return QLocale().toString(qint64(w.rows().size())) + QStringLiteral(" files  ·  ") +
+                   fileSizeText(w.totalBytes());
+        case Section::duplicates:
+            return QString::number(w.duplicateSets().size()) + QStringLiteral(" matching groups  ·  ") +
+                   QString::number(w.duplicateIDs().size()) + QStringLiteral(" files");
+        case Section::installers:
+            return QStringLiteral("Disk images and installer packages in this folder");
+        case Section::activity: {
+            const auto actions = w.history().size();
+            return QString::number(actions) + QStringLiteral(" recorded ") +
+                   (actions == 1 ? QStringLiteral("action") : QStringLiteral("actions"));
+        }
+    }
+    return {};
+}
+
+QString reviewButtonText(const Workspace& w) {
+    const auto groups = w.duplicateSets().size();
+    if (w.section() != Section::inbox || groups == 0) return {};
+    return QStringLiteral("Review ") + QString::number(groups) + QStringLiteral(" duplicate ") +
+           (groups == 1 ? QStringLiteral("group") : QStringLiteral("groups"));
+}
+
+HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
+    setObjectName(QStringLiteral("heroBand"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(Palette::heroPaddingH, Palette::heroPaddingV, Palette::heroPaddingH,
+                               Palette::heroPaddingV);
+    layout->setSpacing(Palette::stackSpacing);
+
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(Palette::heroStackSpacing);
+    caption_ = new Micro(QString(), this);
+    caption_->setColor(Palette::accent());
+    stack->addWidget(caption_);
+
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("heroTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(heroTitleFont());
+    setTextColor(title_, Palette::ink());
+    stack->addWidget(title_);
+
+    subtitle_ = new QLabel(this);
+    subtitle_->setObjectName(QStringLiteral("heroSubtitle"));
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setFont(styledFont(TextStyle::callout));
+    setTextColor(subtitle_, Palette::muted());
+    stack->addWidget(subtitle_);
+
+    review_ = new PlainButton(QStringLiteral("square.on.square"), QString(), this);
+    review_->setObjectName(QStringLiteral("reviewDuplicates"));
+    review_->setFont(styledFont(TextStyle::caption, QFont::DemiBold));
+    review_->setColor(Palette::accent());
+    review_->setSymbolSize(Palette::captionSymbolSize);
+    review_->setSpacing(5);
+    connect(review_, &PlainButton::clicked, this, [this] { w_.setSection(Section::duplicates); });
+    stack->addWidget(review_, 0, Qt::AlignLeft);
+
+    layout->addLayout(stack);
+    layout->addStretch();
+    // The illustration is painted by the band into this room, not by a widget of its own: decoration
+    // has no place among what assistive technologies list.
+    const QSize art = Palette::shelfArtHeroFrame.toSize();
+    art_ = new QSpacerItem(art.width(), art.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(art_);
+
+    for (auto signal :
+         {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::totalBytesChanged,
+          &Workspace::duplicateSetsChanged, &Workspace::duplicateIDsChanged, &Workspace::historyChanged})
+        connect(&w_, signal, this, &HeroBand::showState);
+    showState();
+}
+
+void HeroBand::showState() {
+    caption_->setValue(w_.section() == Section::activity ? QStringLiteral("Filing journal")
+                                                         : QStringLiteral("Local library"));
+    title_->setText(heroTitleText(w_));
+    subtitle_->setText(heroSubtitleText(w_));
+    const QString review = reviewButtonText(w_);
+    review_->setText(review);
+    review_->setVisible(!review.isEmpty());
+}
+
+void HeroBand::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::heroBand());
+    const QRect art = artRect();
+    painter.translate(art.topLeft());
+    paintShelfArt(painter, QSizeF(art.size()));
+}
+
+QRect HeroBand::artRect() const {
+    // The room spans the band's height; the picture sits at its fixed size, centred vertically.
+    const QRect room = art_->geometry();
+    const QSize art = Palette::shelfArtHeroFrame.toSize();
+    return {room.x(), room.y() + (room.height() - art.height()) / 2, art.width(), art.height()};
+}
+
+}  // namespace tarnwick

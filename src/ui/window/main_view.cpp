@@ -1,0 +1,103 @@
+#include "ui/window/main_view.h"
+
+#include "ui/palette.h"
+#include "ui/prompter.h"
+#include "ui/view_state.h"
+#include "ui/widgets/view_parts.h"
+#include "ui/window/header_bar.h"
+#include "ui/window/hero_band.h"
+#include "ui/window/section_content.h"
+#include "ui/window/settings_panel.h"
+#include "ui/window/sidebar.h"
+#include "workspace/workspace.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tarnwick {
+
+MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), w_(w), commerce_(commerce), prompter_(prompter), view_(new ViewState(this)) {
+    setObjectName(QStringLiteral("mainView"));
+    setMinimumSize(Palette::windowMinimumSize);
+
+    auto* frame = new QHBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    sidebar_ = new Sidebar(w_, this);
+    frame->addWidget(sidebar_);
+
+    auto* main = new QVBoxLayout;
+    main->setSpacing(0);
+    header_ = new HeaderBar(w_, this);
+    main->addWidget(header_);
+    main->addWidget(divider(this));
+    hero_ = new HeroBand(w_, this);
+    main->addWidget(hero_);
+    main->addWidget(divider(this));
+    content_ = makeSectionContent(w_, *view_, prompter_, this);
+    main->addWidget(content_, 1);
+    frame->addLayout(main, 1);
+
+    connect(&w_, &Workspace::settingsChanged, this, &MainView::followSettings);
+    connect(&w_, &Workspace::problemChanged, this, &MainView::followProblem);
+}
+
+SettingsPanel* MainView::settingsPanel() const {
+    return sheet_;
+}
+
+void MainView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The workspace runs its start-up once; later calls do nothing.
+    w_.start();
+    // Whatever was asked for before the window appeared is presented now.
+    followSettings();
+    followProblem();
+}
+
+void MainView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Palette::paper());
+}
+
+void MainView::followSettings() {
+    if (!isVisible()) return;
+    if (w_.settings() && !sheet_) {
+        sheet_ = new SettingsPanel(w_, commerce_, prompter_, window());
+        sheet_->setAttribute(Qt::WA_DeleteOnClose);
+        // However the sheet closes (Done, Escape, after forgetting), the flag goes back to false.
+        connect(sheet_, &QDialog::finished, this, [this] {
+            if (w_.settings()) w_.setSettings(false);
+        });
+        sheet_->open();
+    } else if (!w_.settings() && sheet_) {
+        sheet_->reject();
+    }
+}
+
+void MainView::followProblem() {
+    if (!isVisible() || alerting_ || !w_.problem()) return;
+    alerting_ = *w_.problem();
+    Prompt prompt;
+    prompt.title = QStringLiteral("Tarnwick");
+    prompt.text = *alerting_;
+    prompt.buttons = {QStringLiteral("OK")};
+    prompt.defaultButton = 0;
+    prompt.escapeButton = 0;
+    prompt.icon = QMessageBox::Warning;
+    QPointer<MainView> self(this);
+    prompter_.ask(window(), prompt, [self](int) {
+        if (!self) return;
+        const std::optional<QString> shown = std::exchange(self->alerting_, std::nullopt);
+        // A message that replaced the one on screen while the alert was open is shown next rather than
+        // cleared unseen.
+        if (self->w_.problem() && self->w_.problem() != shown) {
+            self->followProblem();
+            return;
+        }
+        self->w_.setProblem(std::nullopt);
+    });
+}
+
+}  // namespace tarnwick

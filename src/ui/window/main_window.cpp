@@ -1,0 +1,74 @@
+#include "ui/window/main_window.h"
+
+#include "ui/build_settings.h"
+#include "ui/palette.h"
+#include "ui/prompter.h"
+#include "ui/update/commerce.h"
+#include "ui/window/main_view.h"
+#include "workspace/workspace.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenuBar>
+
+namespace tarnwick {
+
+MainWindow::MainWindow(Workspace& workspace, Commerce& commerce, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), w_(workspace), commerce_(commerce), prompter_(prompter) {
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    setObjectName(QStringLiteral("library"));
+    view_ = new MainView(w_, commerce_, prompter_, this);
+    setCentralWidget(view_);
+    resize(Palette::windowDefaultSize);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect_ = file->addAction(QStringLiteral("Connect Folder…"), QKeySequence(Qt::CTRL | Qt::Key_O), &w_,
+                               &Workspace::chooseFolder);
+    refresh_ = file->addAction(QStringLiteral("Refresh Inbox"), QKeySequence(Qt::CTRL | Qt::Key_R), &w_,
+                               &Workspace::refresh);
+    file->addSeparator();
+    settings_ = file->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                                [this] { w_.setSettings(true); });
+    settings_->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::quit)
+        ->setMenuRole(QAction::QuitRole);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    about_ = help->addAction(QStringLiteral("About Tarnwick"), this, &MainWindow::showAbout);
+    about_->setMenuRole(QAction::AboutRole);
+    check_ = help->addAction(QStringLiteral("Check for Updates…"), this, &MainWindow::checkForUpdates);
+    check_->setMenuRole(QAction::ApplicationSpecificRole);
+    // Disabled exactly while a checker exists and cannot start a check; without one the command leads to
+    // the settings, which explain the update state.
+    const auto followCanCheck = [this] {
+        check_->setEnabled(!commerce_.hasController() || commerce_.canCheck());
+    };
+    connect(&commerce_, &Commerce::canCheckChanged, this, followCanCheck);
+    followCanCheck();
+}
+
+void MainWindow::checkForUpdates() {
+    if (commerce_.hasController())
+        commerce_.checkForUpdates();
+    else
+        w_.setSettings(true);
+}
+
+void MainWindow::showAbout() {
+    Prompt prompt;
+    prompt.title = QStringLiteral("About Tarnwick");
+    prompt.text = QStringLiteral("Tarnwick\n") + versionText(buildSettings().shortVersion);
+    prompt.buttons = {QStringLiteral("OK")};
+    prompt.escapeButton = 0;
+    prompter_.ask(this, prompt, [](int) {});
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace tarnwick
