@@ -32,6 +32,8 @@ public:
     PublishedRows& operator=(const PublishedRows&) = delete;
 
     const EntryList& entries() const { return *entries_; }
+    // The same entries, for a worker thread to read while newer rows may replace these.
+    std::shared_ptr<const EntryList> sharedEntries() const { return entries_; }
     const DuplicateSets& duplicateSets() const { return duplicateSets_; }
     const UrlSet& duplicateIDs() const { return duplicateIDs_; }
     qint64 totalBytes() const { return totalBytes_; }

@@ -267,6 +267,10 @@ private:
     std::unique_ptr<FolderMonitor> monitor_;
     std::optional<std::stop_source> scanTask_;
     bool dirty_ = false;
+    // A first scan of a folder of large files shows its rows before verification ends; until then
+    // the duplicate groups are unknown, and a filing asked for meanwhile waits for them.
+    bool verifying_ = false;
+    std::optional<Filing> waitingFiling_;
     QUuid cycle_;
     bool started_ = false;
     std::optional<QString> libraryRefusal_;
