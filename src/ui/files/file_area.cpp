@@ -83,6 +83,27 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+void FileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    // QListView lays every row out again on any change of data, in case a size changed, and the item
+    // view measures the change row by row; the rows here all have one fixed height and the list edits
+    // nothing, so a change of many rows (the Kept marks of 40,000) only needs the rows on screen painted.
+    constexpr int manyRows = 64;
+    if (bottomRight.row() - topLeft.row() < manyRows) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void FileListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     // A selection of thousands of ranges (Select Extra Copies over many groups) would have its region
     // built rectangle by rectangle; repainting the rows on screen costs less.
