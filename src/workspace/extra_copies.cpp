@@ -108,14 +108,17 @@ ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(co
     for (const auto& group : groups) files += group.size();
     made.selection.reserve(files);
     made.keepers.reserve(groups.size());
+    made.keeperPositions.assign(groups.size(), -1);
     std::vector<const Entry*> members;
-    for (const auto& group : groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto& group = groups[g];
         members.clear();
         for (const Entry& e : group) {
             if (shown(e)) members.push_back(&e);
         }
         if (members.empty()) continue;
         const std::size_t keeper = keeperIndex(members);
+        made.keeperPositions[g] = static_cast<int>(members[keeper] - group.data());
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (i == keeper)
                 made.keepers.insert(members[i]->url);

@@ -173,8 +173,10 @@ public:
     std::optional<std::size_t> rowOf(const FileUrl& url) const { return rows_.rowOf(url); }
 
     // Selects, in every duplicate group the list shows, every shown member but one keeper, and marks
-    // the keepers. Does nothing outside the duplicates section.
-    void selectExtraCopies();
+    // the keepers. Does nothing outside the duplicates section. Gives the keepers by position (per
+    // group of duplicateSets(), the kept member, -1 where none was shown), so that a list can select
+    // its rows without looking up every path; empty when nothing was selected this way.
+    std::vector<int> selectExtraCopies();
     // What the age filter leaves of the current section, the search aside.
     PublishedRows::Totals ageTotals() const { return rows_.totals(section_, arrivedBefore_); }
     // The clock the age filter counts back from; the system's by default.

@@ -21,8 +21,8 @@ EntryRefs Workspace::visibleEntries() const {
     return visible;
 }
 
-void Workspace::selectExtraCopies() {
-    if (section_ != Section::duplicates) return;
+std::vector<int> Workspace::selectExtraCopies() {
+    if (section_ != Section::duplicates) return {};
     // Every member of a group is in the duplicates section: the search and the age filter decide.
     ExtraCopies made = extraCopies(duplicateSets(), [this](const Entry& e) {
         return rows_.matches(e, Section::inbox, query_, arrivedBefore_);
@@ -31,6 +31,7 @@ void Workspace::selectExtraCopies() {
     keepers_.clear();
     setSelection(std::move(made.selection));
     assign(keepers_, std::move(made.keepers), &Workspace::keepersChanged);
+    return std::move(made.keeperPositions);
 }
 
 }  // namespace tarnwick

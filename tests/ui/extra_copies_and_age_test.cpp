@@ -116,6 +116,33 @@ TEST_F(ReviewTest, SelectExtraCopiesWorksInTheDuplicatesSectionByButtonAndShortc
     EXPECT_FALSE(button->isEnabled());
 }
 
+TEST_F(ReviewTest, UnderASearchTheListSelectsTheRowsOfTheFilesTheWorkspaceSelected) {
+    // Each group's keeper is found among the files the search leaves: the list must select the rows
+    // of exactly the others, however many of their group are hidden.
+    w.applyEntries(makeEntries({
+        {.name = "Invoice.pdf", .arrived = 30, .digest = "I"},
+        {.name = "Invoice (1).pdf", .arrived = 20, .digest = "I"},
+        {.name = "Invoice (2).pdf", .arrived = 10, .digest = "I"},
+        {.name = "Report.pdf", .arrived = 50, .digest = "R"},
+        {.name = "Report (1).pdf", .arrived = 40, .digest = "R"},
+        {.name = "photo-1.jpg", .arrived = 20, .digest = "P"},
+        {.name = "photo-2.jpg", .arrived = 20, .digest = "P"},
+    }));
+    w.setSection(Section::duplicates);
+    w.setQuery(QStringLiteral("("));
+    pressSelectExtraCopies();
+    EXPECT_EQ(listSelected(), (std::vector<std::string>{"Invoice (1).pdf"}));
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Invoice (2).pdf", "Report (1).pdf"}));
+    EXPECT_EQ(w.selection(), (UrlSet{urlOf("Invoice (1).pdf")}));
+
+    // Once more without the search: the list follows the new selection, not the last one.
+    w.setQuery(QString());
+    pressSelectExtraCopies();
+    EXPECT_EQ(listSelected(), (std::vector<std::string>{"Invoice (1).pdf", "Invoice (2).pdf",
+                                                        "Report (1).pdf", "photo-2.jpg"}));
+    EXPECT_EQ(w.selection().size(), 4u);
+}
+
 TEST_F(ReviewTest, TheAgeChoiceFiltersByArrivalPrunesTheSelectionAndFollowsTheWorkspace) {
     w.applyEntries(makeEntries({
         {"new.txt", 399 * day},

@@ -108,9 +108,17 @@ TEST_F(ExtraCopiesTest, SelectsAllButOneInEveryShownGroupAndMarksTheKeepers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         w->setQuery(c.query);
-        w->selectExtraCopies();
+        const std::vector<int> positions = w->selectExtraCopies();
         EXPECT_EQ(names(w->selection()), c.selected);
         EXPECT_EQ(names(w->keepers()), c.kept);
+        // The same keepers by position, for a list to find their rows without looking up paths.
+        UrlSet byPosition;
+        ASSERT_EQ(positions.size(), w->duplicateSets().size());
+        for (std::size_t g = 0; g < positions.size(); ++g) {
+            if (positions[g] >= 0)
+                byPosition.insert(w->duplicateSets()[g][static_cast<std::size_t>(positions[g])].url);
+        }
+        EXPECT_EQ(byPosition, w->keepers());
     }
 }
 

@@ -392,7 +392,17 @@ void FileArea::makeFilingActions() {
     selectExtraCopies_->setShortcutContext(Qt::WindowShortcut);
     addAction(selectExtraCopies_);
     connect(selectExtraCopies_, &QAction::triggered, this, [this] {
-        w_.selectExtraCopies();
+        // The list selects the new selection's rows by the keepers' positions: looking up 20,000 paths
+        // would take longer than the command may.
+        syncing_ = true;
+        const std::vector<int> keepers = w_.selectExtraCopies();
+        syncing_ = false;
+        const std::vector<int> rows = model_->rowsBesideKeepers(keepers);
+        if (!keepers.empty() && rows.size() == w_.selection().size()) {
+            selectRows(rows);
+        } else {
+            selectionFromWorkspace();
+        }
         // The next step is acting on the selection: Delete, the context menu, the action bar.
         if (!w_.selection().empty()) list_->setFocus(Qt::OtherFocusReason);
     });
@@ -462,6 +472,10 @@ void FileArea::selectionFromWorkspace() {
         if (const auto row = model_->rowOf(url)) rows.push_back(*row);
     }
     std::sort(rows.begin(), rows.end());
+    selectRows(rows);
+}
+
+void FileArea::selectRows(const std::vector<int>& rows) {
     QItemSelection selection;
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i;

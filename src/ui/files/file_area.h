@@ -74,6 +74,8 @@ private:
     void showContextMenu(const QPoint& pos);
 
     void selectionFromWorkspace();
+    // Makes exactly these rows (ascending) the list's selection.
+    void selectRows(const std::vector<int>& rows);
     void selectionToWorkspace();
     void pruneSelection();
     void updateContent();

@@ -191,6 +191,19 @@ std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
     return found->second;
 }
 
+std::vector<int> FileListModel::rowsBesideKeepers(const std::vector<int>& keeperPositions) const {
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        if (item.group < 0 || item.index < 0 ||
+            static_cast<std::size_t>(item.group) >= keeperPositions.size())
+            continue;
+        const int keeper = keeperPositions[static_cast<std::size_t>(item.group)];
+        if (keeper >= 0 && item.index != keeper) rows.push_back(static_cast<int>(i));
+    }
+    return rows;
+}
+
 bool FileListModel::isVisible(const FileUrl& url) const {
     const auto row = w_.rowOf(url);
     return row && *row < visibleRow_.size() && visibleRow_[*row];

@@ -43,6 +43,10 @@ public:
     const Entry* entry(int row) const;
     // The row that shows the entry with this URL.
     std::optional<int> rowOf(const FileUrl& url) const;
+    // In the grouped list, the rows of every member except the one at its group's place in
+    // `keeperPositions` (as Workspace::selectExtraCopies gives them; a group at -1 gives none), in row
+    // order. Found by position, without looking up a single path.
+    std::vector<int> rowsBesideKeepers(const std::vector<int>& keeperPositions) const;
     // Whether the section has visible entries at all: the list is shown, not the empty state. In the
     // grouped list this is decided before the groups are filtered.
     bool hasVisibleEntries() const { return hasVisible_; }
