@@ -1,7 +1,7 @@
 #include "workspace/extra_copies.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 
 namespace tarnwick {
 
@@ -22,9 +22,10 @@ std::size_t trailingDigits(std::string_view& text) {
 bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
     if (text.size() < tail.size()) return false;
     const std::string_view end = text.substr(text.size() - tail.size());
-    return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    // The suffixes are ASCII: no other byte can match one of their letters in any case.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(end.begin(), end.end(), tail.begin(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 // " copy", " Copy", " copy 2"
@@ -67,8 +68,18 @@ bool endsInDashNumber(std::string_view stem) {
     return rest.size() > 1 && rest.ends_with('-');
 }
 
+// The last component of an absolute path.
+std::string_view fileName(const std::string& path) {
+    const void* slash = memrchr(path.data(), '/', path.size());
+    return slash ? std::string_view(path).substr(static_cast<const char*>(slash) - path.data() + 1) : path;
+}
+
 // Whether `stem` (a name without its extension) ends in a copy suffix with something before it.
 bool stemHasSuffix(std::string_view stem) {
+    // Every suffix ends in a digit, ")" or "copy": most names are ruled out by their last character.
+    if (stem.empty()) return false;
+    const char last = stem.back();
+    if (!isDigit(last) && last != ')' && last != 'y' && last != 'Y') return false;
     return endsInCopyWord(stem) || endsInParentheses(stem) || endsInDashNumber(stem);
 }
 
@@ -86,8 +97,7 @@ bool hasCopySuffix(std::string_view name) {
 std::size_t keeperIndex(const std::vector<const Entry*>& members) {
     std::size_t plain = members.size();
     for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::string& path = members[i]->url.path;
-        if (hasCopySuffix(std::string_view(path).substr(path.rfind('/') + 1))) continue;
+        if (hasCopySuffix(fileName(members[i]->url.path))) continue;
         if (plain != members.size()) {
             plain = members.size();  // a second plain name: the names do not decide
             break;

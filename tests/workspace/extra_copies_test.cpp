@@ -17,6 +17,7 @@ TEST(CopySuffix, BrowsersAndFileManagersFormsCountAndLookalikesDoNot) {
         {"report(1).pdf", true},  // Firefox
         {"report copy.pdf", true},
         {"report Copy.pdf", true},
+        {"REPORT COPY.PDF", true},
         {"report copy 2.pdf", true},
         {"report-1.pdf", true},
         {"report-12.pdf", true},
