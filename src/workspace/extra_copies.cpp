@@ -124,7 +124,7 @@ ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(co
         const auto& group = groups[g];
         members.clear();
         for (const Entry& e : group) {
-            if (shown(e)) members.push_back(&e);
+            if (!shown || shown(e)) members.push_back(&e);
         }
         if (members.empty()) continue;
         const std::size_t keeper = keeperIndex(members);

@@ -30,8 +30,8 @@ struct ExtraCopies {
     std::vector<int> keeperPositions;
 };
 
-// Over the groups as the list shows them: in each, the members `shown` lets through compete for
-// keeper; a group with none shown takes no part.
+// Over the groups as the list shows them: in each, the members `shown` lets through (all of them when
+// `shown` is empty) compete for keeper; a group with none shown takes no part.
 ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(const Entry&)>& shown);
 
 }  // namespace tarnwick

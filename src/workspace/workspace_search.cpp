@@ -24,9 +24,11 @@ EntryRefs Workspace::visibleEntries() const {
 std::vector<int> Workspace::selectExtraCopies() {
     if (section_ != Section::duplicates) return {};
     // Every member of a group is in the duplicates section: the search and the age filter decide.
-    ExtraCopies made = extraCopies(duplicateSets(), [this](const Entry& e) {
-        return rows_.matches(e, Section::inbox, query_, arrivedBefore_);
-    });
+    // With neither, every member is shown.
+    std::function<bool(const Entry&)> shown;
+    if (!query_.isEmpty() || arrivedBefore_)
+        shown = [this](const Entry& e) { return rows_.matches(e, Section::inbox, query_, arrivedBefore_); };
+    ExtraCopies made = extraCopies(duplicateSets(), shown);
     // The new selection replaces the last one's marks together with it.
     keepers_.clear();
     setSelection(std::move(made.selection));
