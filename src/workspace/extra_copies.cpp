@@ -117,7 +117,6 @@ ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(co
     std::size_t files = 0;
     for (const auto& group : groups) files += group.size();
     made.selection.reserve(files);
-    made.keepers.reserve(groups.size());
     made.keeperPositions.assign(groups.size(), -1);
     std::vector<const Entry*> members;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -130,10 +129,7 @@ ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(co
         const std::size_t keeper = keeperIndex(members);
         made.keeperPositions[g] = static_cast<int>(members[keeper] - group.data());
         for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i == keeper)
-                made.keepers.insert(members[i]->url);
-            else
-                made.selection.insert(members[i]->url);
+            if (i != keeper) made.selection.insert(members[i]->url);
         }
     }
     return made;

@@ -24,9 +24,8 @@ std::size_t keeperIndex(const std::vector<const Entry*>& members);
 
 struct ExtraCopies {
     UrlSet selection;  // every shown member of every group but its keeper
-    UrlSet keepers;    // one per group with a shown member
-    // The keepers by position: per group, its keeper's place among all its members; -1 for a group
-    // with no member shown.
+    // The keepers, one per group with a shown member, by position: per group, its keeper's place among
+    // all its members; -1 for a group with no member shown.
     std::vector<int> keeperPositions;
 };
 

@@ -52,9 +52,33 @@ int Workspace::contentLanes() {
 
 void Workspace::setSelection(UrlSet selection) {
     // The keepers' marks describe the selection Select Extra Copies made, and only that one.
-    const bool keepersGo = !keepers_.empty() && selection != selection_;
+    const bool keepersGo = (!keepers_.empty() || !keeperPositions_.empty()) && selection != selection_;
     assign(selection_, std::move(selection), &Workspace::selectionChanged);
-    if (keepersGo) assign(keepers_, UrlSet{}, &Workspace::keepersChanged);
+    if (keepersGo) {
+        keeperPositions_.clear();
+        assign(keepers_, UrlSet{}, &Workspace::keepersChanged);
+    }
+}
+
+const UrlSet& Workspace::keepers() const {
+    if (!keeperPositions_.empty()) {
+        const DuplicateSets& sets = duplicateSets();
+        keepers_.reserve(keeperPositions_.size());
+        for (std::size_t g = 0; g < keeperPositions_.size() && g < sets.size(); ++g) {
+            if (keeperPositions_[g] >= 0)
+                keepers_.insert(sets[g][static_cast<std::size_t>(keeperPositions_[g])].url);
+        }
+        keeperPositions_.clear();
+    }
+    return keepers_;
+}
+
+bool Workspace::keeps(std::size_t group, std::size_t member) const {
+    if (!keeperPositions_.empty())
+        return group < keeperPositions_.size() && keeperPositions_[group] == static_cast<int>(member);
+    const DuplicateSets& sets = duplicateSets();
+    return !keepers_.empty() && group < sets.size() && member < sets[group].size() &&
+           keepers_.contains(sets[group][member].url);
 }
 
 void Workspace::setSection(Section section) {

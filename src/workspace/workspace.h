@@ -99,7 +99,10 @@ public:
     AgeFilter ageFilter() const { return ageFilter_; }
     // The members that Select Extra Copies kept, one per group it went through; empty once the
     // selection is no longer the one it made.
-    const UrlSet& keepers() const { return keepers_; }
+    const UrlSet& keepers() const;
+    // Whether Select Extra Copies kept the member at this place in duplicateSets(): what a list asks of
+    // every row it paints, answered by position while the groups are the ones the command went through.
+    bool keeps(std::size_t group, std::size_t member) const;
     const std::optional<FileUrl>& folder() const { return folder_; }
     bool sample() const { return sample_; }
     bool scanning() const { return scanning_; }
@@ -250,7 +253,11 @@ private:
     Section section_ = Section::inbox;
     QString query_;
     AgeFilter ageFilter_ = AgeFilter::any;
-    UrlSet keepers_;
+    // The keepers come by position (per group of duplicateSets(), the kept member or -1) and are made
+    // into keepers_ when first asked for by URL, or before the groups are replaced; at most one of the
+    // two is not empty.
+    mutable UrlSet keepers_;
+    mutable std::vector<int> keeperPositions_;
     std::optional<FileUrl> folder_;
     bool sample_ = true;
     bool scanning_ = false;

@@ -218,6 +218,7 @@ void Workspace::applyEntries(EntryList entries) {
 
 void Workspace::applyTable(RowTable table) {
     updateAgeCutoff();
+    keepers();  // made by URL while the positions still point into these groups
     rows_.replace(std::move(table));
     emit rowsChanged();
     emit duplicateSetsChanged();

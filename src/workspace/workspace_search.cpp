@@ -3,6 +3,8 @@
 
 #include "workspace/extra_copies.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 bool Workspace::matches(const Entry& entry) const {
@@ -31,8 +33,12 @@ std::vector<int> Workspace::selectExtraCopies() {
     ExtraCopies made = extraCopies(duplicateSets(), shown);
     // The new selection replaces the last one's marks together with it.
     keepers_.clear();
+    keeperPositions_.clear();
     setSelection(std::move(made.selection));
-    assign(keepers_, std::move(made.keepers), &Workspace::keepersChanged);
+    const bool kept = std::any_of(made.keeperPositions.begin(), made.keeperPositions.end(),
+                                  [](int position) { return position >= 0; });
+    if (kept) keeperPositions_ = made.keeperPositions;
+    emit keepersChanged();
     return std::move(made.keeperPositions);
 }
 

@@ -143,6 +143,27 @@ TEST_F(ReviewTest, UnderASearchTheListSelectsTheRowsOfTheFilesTheWorkspaceSelect
     EXPECT_EQ(w.selection().size(), 4u);
 }
 
+TEST_F(ReviewTest, TheKeptMarksStayOnTheirFilesWhenARescanAddsAGroupBeforeThem) {
+    const std::vector<EntrySpec> files = {
+        {.name = "Report.pdf", .arrived = 50, .digest = "R"},
+        {.name = "Report (1).pdf", .arrived = 40, .digest = "R"},
+    };
+    w.applyEntries(makeEntries(files));
+    w.setSection(Section::duplicates);
+    pressSelectExtraCopies();
+    ASSERT_EQ(kept(), (std::vector<std::string>{"Report.pdf"}));
+
+    // The selection survives the rescan, and with it the marks, though the groups now come in
+    // another order.
+    std::vector<EntrySpec> rescanned = files;
+    rescanned.push_back({.name = "Atlas.pdf", .arrived = 10, .digest = "A"});
+    rescanned.push_back({.name = "Atlas (1).pdf", .arrived = 20, .digest = "A"});
+    w.applyEntries(makeEntries(rescanned));
+    EXPECT_EQ(listSelected(), (std::vector<std::string>{"Report (1).pdf"}));
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Report.pdf"}));
+    EXPECT_EQ(w.keepers(), (UrlSet{urlOf("Report.pdf")}));
+}
+
 TEST_F(ReviewTest, TheAgeChoiceFiltersByArrivalPrunesTheSelectionAndFollowsTheWorkspace) {
     w.applyEntries(makeEntries({
         {"new.txt", 399 * day},

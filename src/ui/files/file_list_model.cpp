@@ -149,7 +149,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             QString text = QStringLiteral("%1, %2, %3")
                                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
             if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
-            if (w_.keepers().contains(e->url)) text += QStringLiteral(", Kept");
+            if (kept(item, *e)) text += QStringLiteral(", Kept");
             return text;
         }
         case HeaderRole:
@@ -163,7 +163,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case DuplicateRole:
             return w_.duplicateIDs().contains(e->url);
         case KeptRole:
-            return w_.keepers().contains(e->url);
+            return kept(item, *e);
         default:
             return {};
     }
@@ -189,6 +189,13 @@ std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
     const auto found = itemIndex_.find(url.path);
     if (found == itemIndex_.end()) return std::nullopt;
     return found->second;
+}
+
+bool FileListModel::kept(const Item& item, const Entry& entry) const {
+    // In the groups by position: the rows on screen are painted without looking up their paths.
+    if (item.group >= 0)
+        return w_.keeps(static_cast<std::size_t>(item.group), static_cast<std::size_t>(item.index));
+    return w_.keepers().contains(entry.url);
 }
 
 std::vector<int> FileListModel::rowsBesideKeepers(const std::vector<int>& keeperPositions) const {

@@ -67,6 +67,8 @@ private:
     };
 
     void rebuild();
+    // Whether Select Extra Copies kept the entry this item shows.
+    bool kept(const Item& item, const Entry& entry) const;
     void buildFlat(const std::vector<int>& visible);
     void buildGrouped();
     const std::vector<int>& nameOrder() const;
