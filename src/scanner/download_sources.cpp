@@ -141,31 +141,51 @@ bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
             sqlite3_result_int(context, wanted ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
+    // One row per address of a wanted download's chain, the chain in order: one lookup in the
+    // chains' key per download, where a subquery per download would cost twice as much.
     const Statement statement = prepare(db, R"sql(
-        SELECT d.target_path, d.current_path, d.start_time,
-               (SELECT group_concat(url, char(10)) FROM
-                  (SELECT c.url FROM downloads_url_chains c WHERE c.id = d.id ORDER BY c.chain_index)),
-               d.referrer, d.tab_url
-        FROM downloads d
-        WHERE tarnwick_wanted(d.target_path, d.current_path))sql");
+        SELECT d.id, d.target_path, d.current_path, d.start_time, d.referrer, d.tab_url, c.url
+        FROM downloads d LEFT JOIN downloads_url_chains c ON c.id = d.id
+        WHERE tarnwick_wanted(d.target_path, d.current_path)
+        ORDER BY d.id, c.chain_index)sql");
     if (!statement) return false;
+    sqlite3_stmt* const row = statement.get();
     std::vector<std::string> addresses;
-    int step;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        const std::string_view target = columnText(statement.get(), 0);
-        const std::string_view path = lookup.accepts(target) ? target : columnText(statement.get(), 1);
+    // The download whose chain is being read, added once its last row has been seen.
+    std::int64_t current = 0;
+    bool pending = false;
+    std::string path, first, last, referrer, tabUrl;
+    std::int64_t started = 0;
+    const auto flush = [&] {
+        if (!pending) return;
         addresses.clear();
         // The chain's last address is the download's own, its first the one the user followed.
-        const std::vector<std::string> chain = chainOf(columnText(statement.get(), 3));
-        if (!chain.empty()) {
-            addAddress(addresses, chain.back());
-            addAddress(addresses, chain.front());
+        addAddress(addresses, last);
+        addAddress(addresses, first);
+        addAddress(addresses, referrer);
+        addAddress(addresses, tabUrl);
+        sources.add(std::move(path), started - chromiumEpochOffsetMicros, addresses);
+        pending = false;
+    };
+    int step;
+    while ((step = sqlite3_step(row)) == SQLITE_ROW) {
+        const std::int64_t id = sqlite3_column_int64(row, 0);
+        if (!pending || id != current) {
+            flush();
+            const std::string_view target = columnText(row, 1);
+            path = lookup.accepts(target) ? target : columnText(row, 2);
+            started = sqlite3_column_int64(row, 3);
+            referrer = columnText(row, 4);
+            tabUrl = columnText(row, 5);
+            first.clear();
+            last.clear();
+            current = id;
+            pending = true;
+            if (sqlite3_column_type(row, 6) != SQLITE_NULL) first = columnText(row, 6);
         }
-        for (int column = 4; column <= 5; ++column)
-            addAddress(addresses, columnText(statement.get(), column));
-        sources.add(std::string(path), sqlite3_column_int64(statement.get(), 2) - chromiumEpochOffsetMicros,
-                    addresses);
+        if (sqlite3_column_type(row, 6) != SQLITE_NULL) last = columnText(row, 6);
     }
+    flush();
     return step == SQLITE_DONE;
 }
 
