@@ -3,10 +3,12 @@
 (A B C A B C ...), each run on a warm page cache, and reports per command the median wall time of
 the whole process (start to exit) and its largest peak resident set.
 
-usage: side_by_side.py --rounds N --warm DIR --out DIR NAME=COMMAND [NAME=COMMAND ...]
+usage: side_by_side.py --rounds N --warm DIR --out DIR [--busy N] NAME=COMMAND [NAME=COMMAND ...]
 
 COMMAND is split like a shell would split it (no expansion). Prints one line per command:
-    NAME median_seconds peak_mb all_seconds_comma_separated
+    NAME median_seconds peak_mb median_cpu_seconds all_seconds_comma_separated
+(CPU time is user plus system time of the process and its threads.) With --busy N, every round runs
+with N other processes that each keep one processor busy hashing zeros, as on a busy machine.
 A command that fails ends the whole measurement with its output on stderr.
 
 On a shared machine a round waits (at most 20 s) until the processors are mostly idle, so that a
@@ -67,7 +69,18 @@ def run(name, argv, out_dir):
             sys.stderr.write(f"side_by_side: {name} failed (exit {code}):\n")
             sys.stderr.write(f.read()[-2000:].decode(errors="replace"))
         sys.exit(1)
-    return wall, usage.ru_maxrss / 1024
+    return wall, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
+
+
+def start_busy(count):
+    return [subprocess.Popen(["sha256sum", "/dev/zero"], stdout=subprocess.DEVNULL) for _ in range(count)]
+
+
+def stop_busy(workers):
+    for worker in workers:
+        worker.kill()
+    for worker in workers:
+        worker.wait()
 
 
 def main():
@@ -75,6 +88,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--warm", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--busy", type=int, default=0)
     parser.add_argument("commands", nargs="+")
     args = parser.parse_args()
     commands = []
@@ -83,15 +97,21 @@ def main():
         commands.append((name, shlex.split(command)))
     walls = {name: [] for name, _ in commands}
     peaks = {name: 0.0 for name, _ in commands}
+    cpus = {name: [] for name, _ in commands}
     for _ in range(args.rounds):
         wait_for_quiet()
-        for name, argv in commands:
-            warm(args.warm)
-            wall, peak = run(name, argv, args.out)
-            walls[name].append(wall)
-            peaks[name] = max(peaks[name], peak)
+        busy = start_busy(args.busy)
+        try:
+            for name, argv in commands:
+                warm(args.warm)
+                wall, peak, cpu = run(name, argv, args.out)
+                walls[name].append(wall)
+                peaks[name] = max(peaks[name], peak)
+                cpus[name].append(cpu)
+        finally:
+            stop_busy(busy)
     for name, _ in commands:
-        print(f"{name} {statistics.median(walls[name]):.3f} {peaks[name]:.0f} "
+        print(f"{name} {statistics.median(walls[name]):.3f} {peaks[name]:.0f} {statistics.median(cpus[name]):.3f} "
               + ",".join(f"{w:.3f}" for w in walls[name]))
 
 

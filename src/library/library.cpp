@@ -192,6 +192,11 @@ std::string Library::cachePartKey(std::string_view key, std::size_t part) {
 
 void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
     put(entries, cacheKey(folder), Table::cache);
+    // A large folder's list passes through the write-ahead log whole, and SQLite keeps the log file at
+    // its largest size for reuse: tens of megabytes beside a library of the same size. The commit has
+    // already copied the log into the library (the automatic checkpoint), so emptying it costs little.
+    // It is tidying only: the list is already durable, and a failure here changes nothing.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 // SQLite refuses a value past its length limit (a billion bytes by default), and a folder's list can
@@ -261,9 +266,10 @@ void Library::putValue(std::string_view value, std::string_view key, Table table
     if (!statement) throw TarnwickError("Could not prepare a library write.");
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL. A
-    // value past SQLite's limit fails here, and unnoticed it would be stored as NULL.
+    // value past SQLite's limit fails here, and unnoticed it would be stored as NULL. The bytes
+    // outlive the statement, so SQLite need not copy them (a large folder's list is tens of MB).
     if (const int result = sqlite3_bind_blob64(statement.get(), 2, value.empty() ? "" : value.data(),
-                                               value.size(), SQLITE_TRANSIENT);
+                                               value.size(), SQLITE_STATIC);
         result != SQLITE_OK)
         failSave(db_, result);
     if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);

@@ -4,15 +4,24 @@
 #include "records/json_fields.h"
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <simdjson.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace tarnwick {
 
@@ -351,16 +360,37 @@ private:
     std::string number_;
 };
 
+// How often `byte` occurs in `text`, sixteen bytes a step where the processor allows it: this runs
+// over every byte of a large cached list before it is read.
+std::size_t countOf(std::string_view text, char byte) {
+    std::size_t count = 0, at = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(byte);
+    while (text.size() - at >= 16) {
+        // Each byte lane counts down by one per match; 255 steps at most before the lanes are summed.
+        __m128i lanes = _mm_setzero_si128();
+        const std::size_t steps = std::min<std::size_t>((text.size() - at) / 16, 255);
+        for (std::size_t i = 0; i < steps; ++i, at += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chunk, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; at < text.size(); ++at) count += text[at] == byte;
+    return count;
+}
+
 // Room for the entries, reserved at once and made resident in one call: growing the list by doubling
-// would copy it again and again, and touching its fresh pages one by one costs a fault each. The
-// count is the number of entries the encoder would have written for this text (each begins with
-// its url); for any other text it is only a guess, which does no harm.
+// would copy it again and again, and touching its fresh pages one by one costs a fault each. Every
+// entry the encoder writes opens two objects (the entry and its stamp), and a brace inside a string
+// is rare, so half the opening braces is close to the count; for any other text it is only a guess,
+// which does no harm.
 void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
-    constexpr std::string_view opening = "{\"url\":";
-    std::size_t count = 0;
-    for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at + 1))
-        ++count;
-    entries.reserve(std::min(count, text.size() / shortestEntryText + 1));
+    const std::size_t braces = countOf(text, '{');
+    entries.reserve(std::min(braces / 2 + 1, text.size() / shortestEntryText + 1));
     if (entries.capacity() == 0) return;
     // Whole pages inside the reserved room only; a kernel without MADV_POPULATE_WRITE just declines.
     const auto begin = reinterpret_cast<std::uintptr_t>(entries.data());
@@ -371,9 +401,228 @@ void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
+
+// The quick reader: the list exactly in the form the encoder writes it (every entry an object of the
+// six known keys, each at most once, with values of their own types, no escapes that could stand
+// for half a character), read in one pass with simdjson, strings taken straight from the text.
+// Anything else makes it give up, and the complete reader above decides about the text, so both
+// together accept and refuse exactly what the complete reader alone does.
+namespace plain {
+
+namespace od = simdjson::ondemand;
+
+// Text without escapes is taken as it stands in the document (simdjson has checked its UTF-8 and that
+// it holds no raw control characters); escapes go through simdjson's unescaping, except \u escapes of
+// surrogates, whose handling differs between the two readers.
+bool text(od::value value, std::string_view& out) {
+    std::string_view raw = value.raw_json_token();
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        raw.remove_suffix(1);
+    if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return false;
+    const std::string_view inner = raw.substr(1, raw.size() - 2);
+    if (inner.find('\\') == std::string_view::npos) {
+        // The value must still be consumed: simdjson skips a value left unread without checking what
+        // follows it.
+        od::raw_json_string consumed;
+        if (value.get_raw_json_string().get(consumed)) return false;
+        out = inner;
+        return true;
+    }
+    for (std::size_t at = inner.find("\\u"); at != std::string_view::npos; at = inner.find("\\u", at + 1))
+        if (at + 2 < inner.size() && (inner[at + 2] == 'd' || inner[at + 2] == 'D')) return false;
+    return !value.get_string().get(out);
+}
+
+// Integers only ("1.0" and "1e3" are numbers, not integers, to both readers), in the field's width.
+template <typename Int>
+bool integer(od::value value, Int& out) {
+    if constexpr (std::is_signed_v<Int>) {
+        std::int64_t i;
+        if (value.get_int64().get(i)) return false;
+        if (i < std::numeric_limits<Int>::min() || i > std::numeric_limits<Int>::max()) return false;
+        out = static_cast<Int>(i);
+    } else {
+        std::uint64_t u;
+        if (value.get_uint64().get(u)) return false;
+        if (u > std::numeric_limits<Int>::max()) return false;
+        out = static_cast<Int>(u);
+    }
+    return true;
+}
+
+// Correctly rounded, as the complete reader reads numbers; an integer's text gives the same double
+// as its integer value would. A zero may be written "-0" or "-0.0", which the two readers need not
+// sign alike: every zero goes to the complete reader.
+bool number(od::value value, double& out) {
+    if (value.get_double().get(out)) return false;
+    return out != 0 && std::isfinite(out);
+}
+
+bool stamp(od::value value, Stamp& out) {
+    od::object object;
+    if (value.get_object().get(object)) return false;
+    unsigned seen = 0;
+    for (auto field : object) {
+        od::raw_json_string key;
+        if (field.key().get(key)) return false;
+        int index = -1;
+        for (std::size_t i = 0; i < stampFields.size(); ++i)
+            if (key.unsafe_is_equal(stampFields[i])) {
+                index = static_cast<int>(i);
+                break;
+            }
+        if (index < 0 || (seen & (1u << index))) return false;
+        seen |= 1u << index;
+        od::value v = field.value();
+        bool ok = false;
+        switch (index) {
+            case 0: ok = integer(v, out.device); break;
+            case 1: ok = integer(v, out.inode); break;
+            case 2: ok = integer(v, out.bytes); break;
+            case 3: ok = integer(v, out.seconds); break;
+            case 4: ok = integer(v, out.nanos); break;
+            case 5: ok = integer(v, out.changeSeconds); break;
+            case 6: ok = integer(v, out.changeNanos); break;
+            default: ok = integer(v, out.links); break;
+        }
+        if (!ok) return false;
+    }
+    return seen == 0xff;
+}
+
+bool origins(od::value value, std::vector<std::string>& out) {
+    od::array array;
+    if (value.get_array().get(array)) return false;
+    for (auto element : array) {
+        od::value v;
+        std::string_view t;
+        if (element.get(v) || !text(v, t)) return false;
+        out.emplace_back(t);
+    }
+    return true;
+}
+
+enum Key : unsigned { url = 1, stampKey = 2, arrived = 4, kind = 8, originsKey = 16, digest = 32 };
+
+Key keyOf(const od::raw_json_string& key) {
+    if (key.unsafe_is_equal("url")) return url;
+    if (key.unsafe_is_equal("stamp")) return stampKey;
+    if (key.unsafe_is_equal("arrived")) return arrived;
+    if (key.unsafe_is_equal("kind")) return kind;
+    if (key.unsafe_is_equal("origins")) return originsKey;
+    if (key.unsafe_is_equal("digest")) return digest;
+    return Key{0};
+}
+
+bool entry(od::value value, Entry& out) {
+    od::object object;
+    if (value.get_object().get(object)) return false;
+    unsigned seen = 0;
+    for (auto field : object) {
+        od::raw_json_string rawKey;
+        if (field.key().get(rawKey)) return false;
+        const Key key = keyOf(rawKey);
+        if (key == 0 || (seen & key)) return false;
+        seen |= key;
+        od::value v = field.value();
+        std::string_view t;
+        switch (key) {
+            case url: {
+                if (!text(v, t)) return false;
+                std::optional<FileUrl> parsed = FileUrl::parse(t);
+                if (!parsed) return false;
+                out.url = std::move(*parsed);
+                break;
+            }
+            case stampKey:
+                if (!stamp(v, out.stamp)) return false;
+                break;
+            case arrived:
+                if (!number(v, out.arrived.sinceReference)) return false;
+                break;
+            case kind: {
+                if (!text(v, t)) return false;
+                std::optional<Kind> k = kindFromRaw(t);
+                if (!k) return false;
+                out.kind = *k;
+                break;
+            }
+            case originsKey:
+                if (!origins(v, out.origins)) return false;
+                break;
+            case digest: {
+                bool null = false;
+                if (v.is_null().get(null)) return false;
+                if (null) break;
+                if (!text(v, t)) return false;
+                out.digest.emplace(t);
+                break;
+            }
+        }
+    }
+    return (seen | digest) == (url | stampKey | arrived | kind | originsKey | digest);
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Entries of one slice of the list's text (whole entries separated by commas) appended to `out`.
+bool readSlice(od::parser& parser, std::string_view slice, std::vector<char>& buffer, std::vector<Entry>& out) {
+    buffer.resize(slice.size() + 2 + simdjson::SIMDJSON_PADDING);
+    buffer[0] = '[';
+    std::memcpy(buffer.data() + 1, slice.data(), slice.size());
+    buffer[slice.size() + 1] = ']';
+    od::document document;
+    if (parser.iterate(buffer.data(), slice.size() + 2, buffer.size()).get(document)) return false;
+    od::array list;
+    if (document.get_array().get(list)) return false;
+    const std::size_t before = out.size();
+    for (auto element : list) {
+        od::value value;
+        if (element.get(value) || !entry(value, out.emplace_back())) return false;
+    }
+    // An empty slice would stand for two commas in a row, or one after the last entry.
+    if (out.size() == before) return false;
+    // Nothing may follow the slice's entries: its last token must have been read.
+    return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+// The list is read in slices of about a megabyte, cut before entries that begin as the encoder
+// begins them: simdjson wants the whole document in padded memory and an index of four bytes per
+// byte, and for a whole list of 30 MB that fresh memory alone costs more than reading it. A cut can
+// only fall between two entries of the list: `,{"url":"` cannot occur inside a JSON string, and a
+// cut inside a nested value leaves two slices that do not parse, which sends the whole text to the
+// complete reader.
+std::optional<std::vector<Entry>> read(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+    std::string_view body = text.substr(1, text.size() - 2);
+    std::vector<Entry> entries;
+    if (std::all_of(body.begin(), body.end(), isSpace)) return entries;
+
+    constexpr std::size_t sliceBytes = 1 << 20;
+    constexpr std::string_view cut = ",{\"url\":\"";
+    reserveRoom(entries, text);
+    od::parser parser;
+    std::vector<char> buffer;
+    buffer.reserve(2 * sliceBytes);
+    while (true) {
+        std::size_t end = body.size() > sliceBytes ? body.find(cut, sliceBytes) : std::string_view::npos;
+        if (end == std::string_view::npos) end = body.size();
+        if (!readSlice(parser, body.substr(0, end), buffer, entries)) return std::nullopt;
+        if (end == body.size()) return entries;
+        body.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace plain
+
 }  // namespace
 
 std::vector<Entry> readEntryList(std::string_view text) {
+    if (std::optional<std::vector<Entry>> entries = plain::read(text)) return std::move(*entries);
     json::basic_parser<Handler> parser(json::parse_options{});
     reserveRoom(parser.handler().entries, text);
     json::error_code ec;

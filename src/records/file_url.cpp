@@ -2,6 +2,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include <array>
 #include <vector>
 
 namespace tarnwick {
@@ -24,6 +25,52 @@ std::string withoutTrailingSlashes(std::string_view path) {
     return std::string(path);
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Letters, digits and the RFC 3986 path characters that stand for themselves.
+constexpr std::array<bool, 256> plainPathBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 'a'; c <= 'z'; ++c) plain[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) plain[c] = true;
+    for (int c = '0'; c <= '9'; ++c) plain[c] = true;
+    for (char c : std::string_view("-._~!$&'()*+,;=:@/")) plain[static_cast<unsigned char>(c)] = true;
+    return plain;
+}();
+
+// The form every file URL this application writes takes: "file://" with an empty host, then an
+// absolute path of path characters and well-formed escapes. Anything else (another spelling of the
+// scheme, a host, a query, a stray byte) is left to the full URL parser; so is a name that would
+// hold a NUL byte or a slash. Reading each cached entry's URL this way, not through the parser, is
+// most of the time it takes to read a large folder's cache.
+std::optional<std::string> plainFileUrlPath(std::string_view text) {
+    constexpr std::string_view prefix = "file:///";
+    if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
+    std::string path;
+    path.resize(text.size() - prefix.size() + 1);
+    char* out = path.data();
+    *out++ = '/';
+    for (std::size_t i = prefix.size(); i < text.size(); ++i) {
+        const char c = text[i];
+        if (plainPathBytes[static_cast<unsigned char>(c)]) {
+            *out++ = c;
+            continue;
+        }
+        if (c != '%' || i + 2 >= text.size()) return std::nullopt;
+        const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+        const char decoded = static_cast<char>(high * 16 + low);
+        if (high < 0 || low < 0 || decoded == '\0' || decoded == '/') return std::nullopt;
+        *out++ = decoded;
+        i += 2;
+    }
+    path.resize(static_cast<std::size_t>(out - path.data()));
+    return path;
+}
+
 }  // namespace
 
 FileUrl FileUrl::fromPath(std::string_view path) {
@@ -31,6 +78,11 @@ FileUrl FileUrl::fromPath(std::string_view path) {
 }
 
 std::optional<FileUrl> FileUrl::parse(std::string_view text) {
+    if (std::optional<std::string> path = plainFileUrlPath(text)) {
+        // The same trailing-slash rule as fromPath, without a second copy of the path.
+        while (path->size() > 1 && path->back() == '/') path->pop_back();
+        return FileUrl{std::move(*path)};
+    }
     auto parsed = boost::urls::parse_uri(text);
     if (!parsed) return std::nullopt;
     const boost::urls::url_view& url = *parsed;

@@ -259,6 +259,19 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
         }
     }
 
+    if (options.read && !entries.empty()) {
+        constexpr std::int64_t largeAverage = std::int64_t{1} << 20;
+        std::int64_t total = 0;
+        for (const Entry& entry : entries) total += std::max<std::int64_t>(entry.stamp.bytes, 0);
+        if (total / static_cast<std::int64_t>(entries.size()) > largeAverage) {
+            throwIfCancelled(stop);
+            std::vector<Entry> early = entries;
+            for (Entry& entry : early) entry.digest.reset();
+            sortForShowing(early);
+            options.read(std::move(early));
+        }
+    }
+
     entries = verifyDuplicates(std::move(entries), progress, stop);
 
     throwIfCancelled(stop);

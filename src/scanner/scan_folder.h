@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -23,11 +24,20 @@ struct ScanResult {
     std::size_t skipped = 0;     // listed items that did not become entries
 };
 
+// The entries as read, before duplicates are verified: in the order the scan will give them, and
+// without digests, since no file is known to match another yet.
+using EntriesRead = std::function<void(std::vector<Entry> entries)>;
+
 struct ScanOptions {
     // Whether files without a recorded source are looked up in the browsers' download histories.
     bool readHistories = true;
     // The histories to read; nothing means those of this user's browsers.
     std::optional<std::vector<HistoryFile>> histories;
+    // Called once, when every item has been read and given its sources, if verifying the duplicates
+    // may take long next to that: when the files average more than a mebibyte each (a folder of a
+    // few large downloads). The list is copied for it, so for a folder of many small files, which
+    // verify quickly, it is not.
+    EntriesRead read;
 };
 
 // "Reading 1,204 items", the count in the user's locale with grouping.
@@ -48,9 +58,9 @@ bool showsBefore(const Entry& a, const Entry& b);
 // is not UTF-8).
 std::string nameKey(std::string_view name);
 
-// Runs on the calling (background) thread; `progress` is called there too. Throws the platform's
-// std::system_error when the folder cannot be listed or is gone by the end of the scan, and
-// ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
+// Runs on the calling (background) thread; `progress` and `options.read` are called there too.
+// Throws the platform's std::system_error when the folder cannot be listed or is gone by the end of
+// the scan, and ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
 // The download histories, when read, are read once, beside the reading of the items; a file whose
 // attributes (or, unchanged, the previous scan) give no source takes the history's.
 ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,

@@ -4,6 +4,7 @@
 #include "ui/art/symbols.h"
 #include "ui/build_settings.h"
 #include "ui/command_line.h"
+#include "ui/launch_milestones.h"
 #include "ui/light_look.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
@@ -22,6 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tarnwick {
 
@@ -67,6 +72,12 @@ int runApplication(int argc, char** argv) {
             stderr);
         return 1;
     }
+#ifdef __GLIBC__
+    // The allocator gives every new thread an arena of its own, up to eight per processor; a scan's
+    // lanes then leave tens of megabytes of freed memory spread over arenas that cannot give it back.
+    // A few shared arenas keep the process near its live size at rest, at no measurable cost in speed.
+    ::mallopt(M_ARENA_MAX, 4);
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(appName));
     QApplication::setApplicationName(QLatin1String(appName));
@@ -102,6 +113,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
 
     Workspace workspace;
+    reportLaunchMilestones(workspace);
     if (lockRefusal) workspace.refuseLibrary(*lockRefusal);
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);

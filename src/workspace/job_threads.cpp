@@ -6,6 +6,10 @@
 
 #include <QException>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tarnwick {
 
 JobFailure failureOf(std::exception_ptr error) {
@@ -23,6 +27,23 @@ JobFailure failureOf(std::exception_ptr error) {
     } catch (...) {
         return {QStringLiteral("Unknown error"), false};
     }
+}
+
+QThreadPool& discardThread() {
+    static QThreadPool* const pool = [] {
+        // Never destroyed: discards may still be queued when the process ends, and their values
+        // need no orderly end.
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        return threads;
+    }();
+    return *pool;
+}
+
+void releaseFreedMemoryLater() {
+#ifdef __GLIBC__
+    discardThread().start([] { ::malloc_trim(0); });
+#endif
 }
 
 JobThreads::JobThreads() {

@@ -59,12 +59,21 @@ struct NextTurn {
     void await_resume() const noexcept {}
 };
 
+// The one thread that takes apart values the GUI thread no longer needs, in the order they were
+// given up, so that giving the memory back can follow them (releaseFreedMemoryLater).
+QThreadPool& discardThread();
+
 // Lets a large value (100,000 entries) die on a worker thread instead of holding up the GUI thread.
 template <class T>
 void discardLater(T value) {
     auto holder = std::make_shared<T>(std::move(value));
-    QThreadPool::globalInstance()->start([holder]() mutable { holder.reset(); });
+    discardThread().start([holder]() mutable { holder.reset(); });
 }
+
+// Once everything discarded so far is gone, returns the heap's free pages to the system. A scan
+// builds and drops hundreds of thousands of small blocks on many threads; without this the process
+// keeps that memory at rest long after it has been freed.
+void releaseFreedMemoryLater();
 
 // What a call on JobThreads gives: a future of its Outcome.
 template <class T>

@@ -92,7 +92,6 @@ DuplicateGroups groupDuplicates(const EntryList& entries) {
 RowTable prepareRows(EntryList entries) {
     RowTable table;
     table.groups = groupDuplicates(entries);
-    table.text = searchTexts(entries);
     table.entries = std::move(entries);
     return table;
 }

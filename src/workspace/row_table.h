@@ -30,7 +30,9 @@ struct RowTable {
     std::vector<SearchText> text;           // one per entry, or empty when not made yet
 };
 
-// The whole table, for a worker thread to make.
+// What showing the rows needs, for a worker thread to make: the entries and their groups. The search
+// texts (a URL parse per entry for its source host) are left to be made in the background once the
+// rows are on screen, so they never hold up the first rows of a scan or a relaunch.
 RowTable prepareRows(EntryList entries);
 
 }  // namespace tarnwick

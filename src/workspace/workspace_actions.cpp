@@ -41,6 +41,11 @@ EntryList Workspace::selectedEntries() const {
 
 void Workspace::applyFiling(Filing filing) {
     if (!folder_ || !library_ || acting_) return;
+    // The keep-one guard needs the duplicate groups: the request is served when verification ends.
+    if (verifying_) {
+        waitingFiling_ = filing;
+        return;
+    }
     EntryList chosen = selectedEntries();
     if (chosen.empty()) return;
 

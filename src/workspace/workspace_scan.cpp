@@ -45,6 +45,8 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     cancelScan();
     monitor_.reset();
     dirty_ = false;
+    verifying_ = false;
+    waitingFiling_.reset();
     setScanning(false);
     setSample(sample);
     setFolder(folder);
@@ -85,32 +87,53 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // Every failure of a current job, a cancellation included, ends here.
     const auto fail = [this, &folder](const JobFailure& failure) {
         if (failure.cancelled) return;
+        // Without groups there is no keep-one guard: a filing that waited for them is not made.
+        verifying_ = false;
+        waitingFiling_.reset();
         setProblem(withMissingFolder(failure.text, folder));
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
         if (dirty_) refresh();
     };
 
-    // The cached entries feed the scan; a copy for showing is made only when the list is empty, and
-    // off the GUI thread, as are the search texts.
+    // The cached entries feed the scan. When the list is empty they are shown too, prepared off the
+    // GUI thread, and then the scan reads the shown rows: one copy of a large folder's entries, not two.
     const bool wantShown = rows().empty();
+    struct Cached {
+        std::shared_ptr<const EntryList> previous;
+        std::optional<RowTable> shown;
+        bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
+    };
     auto cachedCall = jobs_->library([library, folder, wantShown] {
-        auto previous = std::make_shared<EntryList>();
+        Cached cached;
+        EntryList cachedEntries;
         try {
-            *previous = library->entries(folder);
+            cachedEntries = library->entries(folder);
         } catch (const DecodeError&) {
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
+            cached.damaged = true;
         }
-        std::optional<RowTable> shown;
-        if (wantShown) shown = prepareRows(*previous);
-        return std::make_pair(std::move(previous), std::move(shown));
+        if (wantShown)
+            cached.shown = prepareRows(std::move(cachedEntries));
+        else
+            cached.previous = std::make_shared<const EntryList>(std::move(cachedEntries));
+        return cached;
     });
     const auto cached = co_await job.success(cachedCall, fail);
     if (!cached) co_return;
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
     // The scan holds the previous entries from here on, and drops them on its own thread.
-    std::shared_ptr<EntryList> previous = std::move(cached->value->first);
-    if (rows().empty() && cached->value->second) applyTable(std::move(*cached->value->second));
+    std::shared_ptr<const EntryList> previous = std::move(cached->value->previous);
+    const bool cacheDamaged = cached->value->damaged;
+    if (cached->value->shown) {
+        // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
+        if (rows().empty()) {
+            applyTable(std::move(*cached->value->shown));
+            previous = rows_.sharedEntries();
+        } else {
+            previous = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
+        }
+    }
 
     // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
     // while this scan is still the workspace's current one.
@@ -122,21 +145,54 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             },
             Qt::QueuedConnection);
     };
+    struct Scanned {
+        RowTable table;
+        std::size_t skipped = 0;
+        bool unchanged = false;  // the same entries as the cache row: nothing to store
+    };
     ScanOptions options;
     options.readHistories = readsHistories_;
-    auto scannedCall = jobs_->background([folder, previous, progress, stop, options]() mutable {
+    // A first scan of a folder of large files shows its rows as soon as they are read; the groups
+    // follow when verification ends.
+    if (rows().empty())
+        options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, cycle, entries = std::move(entries)]() mutable {
+                    if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
+                    RowTable table;
+                    table.entries = std::move(entries);
+                    table.groups.emplace();
+                    self->verifying_ = true;
+                    self->applyTable(std::move(table));
+                },
+                Qt::QueuedConnection);
+        };
+    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, options]() mutable {
         ScanResult result = scanFolder(folder, *previous, progress, stop, options);
+        Scanned scanned;
+        scanned.unchanged = !cacheDamaged && result.entries == *previous;
         previous.reset();
-        return std::make_pair(prepareRows(std::move(result.entries)), result.skipped);
+        scanned.skipped = result.skipped;
+        scanned.table = prepareRows(std::move(result.entries));
+        return scanned;
     });
     previous.reset();
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
 
-    RowTable& table = scanned->value->first;
-    const std::size_t skippedCount = scanned->value->second;
-    auto storedCall = jobs_->library([library, folder, entries = &table.entries] {
-        library->putEntries(folder, *entries);
+    // The rows are shown as soon as the scan is done, and stored after: a large folder's list costs
+    // SQLite a good part of a second to write. A failed store still ends the scan as interrupted; the
+    // rows it shows are then the folder as it was just read. (No move is journalled here: the move
+    // journal's order of writes is untouched.)
+    const bool unchanged = scanned->value->unchanged;
+    setSkipped(static_cast<qint64>(scanned->value->skipped));
+    verifying_ = false;
+    applyTable(std::move(scanned->value->table));
+    // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
+    // bytes.
+    auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {
+        if (!unchanged) library->putEntries(folder, *entries);
         std::vector<std::string> damaged;
         auto history = library->history(folder, &damaged);
         return std::make_pair(std::move(history), std::move(damaged));
@@ -146,11 +202,11 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 
     setHistory(std::move(stored->value->first));
     if (!stored->value->second.empty()) setProblem(damagedRecordsText(stored->value->second));
-    setSkipped(static_cast<qint64>(skippedCount));
-    applyTable(std::move(table));
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
+    releaseFreedMemoryLater();
+    if (const auto filing = std::exchange(waitingFiling_, std::nullopt)) applyFiling(*filing);
     if (dirty_) refresh();
 }
 
@@ -161,6 +217,7 @@ void Workspace::applyEntries(EntryList entries) {
 }
 
 void Workspace::applyTable(RowTable table) {
+    updateAgeCutoff();
     rows_.replace(std::move(table));
     emit rowsChanged();
     emit duplicateSetsChanged();

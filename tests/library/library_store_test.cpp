@@ -58,6 +58,25 @@ TEST_F(StoreTest, PutEntriesWritesTheRowThatEntriesReadsAndClearRemoves) {
     EXPECT_EQ(library->entries(folder), entries);
 }
 
+TEST_F(StoreTest, TheWriteAheadLogDoesNotOutgrowTheLibrary) {
+    // A list of several megabytes, written three times: the log must not keep one or more copies.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 20000; ++i) {
+        Entry e = sampleEntries(inbox).front();
+        e.url = FileUrl::fromPath(inbox + "/file " + std::to_string(i) + ".pdf");
+        entries.push_back(std::move(e));
+    }
+    for (int round = 0; round < 3; ++round) {
+        entries.front().stamp.nanos = round;
+        library->putEntries(folder, entries);
+        const auto libraryBytes = std::filesystem::file_size(dbPath);
+        std::error_code missing;
+        const auto logBytes = std::filesystem::file_size(dbPath + "-wal", missing);
+        EXPECT_LE(missing ? 0 : logBytes, libraryBytes / 2) << "round " << round;
+    }
+    EXPECT_EQ(library->entries(folder), entries);
+}
+
 TEST_F(StoreTest, ASecondLibraryOnTheSameFileFindsTheRowsInWalMode) {
     auto entries = sampleEntries(inbox);
     library->put(entries, folder.path, Table::cache);

@@ -32,9 +32,21 @@ TEST(FileUrl, ParseAcceptsOnlyLocalFileUrls) {
     EXPECT_EQ(FileUrl::parse("file:///tmp/x%20y")->path, "/tmp/x y");
     EXPECT_EQ(FileUrl::parse("FILE://localhost/tmp/x")->path, "/tmp/x");
     EXPECT_EQ(FileUrl::parse("file:///tmp/folder/")->path, "/tmp/folder");
+    // Escapes, doubled slashes, queries and fragments, as the URL parser reads them.
+    const std::pair<const char*, const char*> read[] = {
+        {"file:///a%3Fb", "/a?b"},     {"file:///tmp/a%25", "/tmp/a%"}, {"file:///a?q#f", "/a"},
+        {"file:////x", "//x"},         {"file:///", "/"},               {"file:///a/.//b/", "/a/.//b"},
+        {"file:///a%5Bb%5D", "/a[b]"}, {"file:///~x!$&'()*+,;=:@", "/~x!$&'()*+,;=:@"},
+    };
+    for (const auto& [text, path] : read) {
+        auto parsed = FileUrl::parse(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(parsed->path, path) << text;
+    }
     for (const char* bad :
          {"", "not a url", "/tmp/x", "https://example.com/x", "file://server/share/x", "file:relative/path",
-          "file://user@/tmp/x", "file:///tmp/%zz", "file:///tmp/a%00b", "file:///%00",
+          "file://user@/tmp/x", "file:///tmp/%zz", "file:///tmp/a%00b", "file:///%00", "file:///a b",
+          "file:///caf\xc3\xa9", "file:///tmp/%4", "file:///tmp/%", "file:///a[b]", "file:///a|b", "file:///a\\b",
           // An encoded slash would make one name into a path through another folder.
           "file:///tmp/..%2F..%2Fetc%2Fpasswd", "file:///tmp/a%2fb", "file:///%2F"}) {
         EXPECT_FALSE(FileUrl::parse(bad).has_value()) << bad;

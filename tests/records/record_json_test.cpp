@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <unordered_set>
@@ -173,6 +174,119 @@ TEST(EntryJson, DamagedRecordsFailWithAReason) {
     EXPECT_THROW(decodeEntries("{}"), DecodeError);
     EXPECT_THROW(decodeEntries("[{}]"), DecodeError);
     EXPECT_TRUE(decodeEntries("[]").empty());
+}
+
+// A folder's worth of entries with everything a real cache holds and more: names with every kind of
+// byte, origins with escapes and non-ASCII text, present and absent digests, stamps at the limits,
+// arrival times with nanoseconds and on both sides of the reference date.
+std::vector<Entry> variedEntries(std::size_t count) {
+    std::uint64_t state = 0x2545f4914f6cdd1dull;
+    auto next = [&state] {
+        state ^= state >> 12, state ^= state << 25, state ^= state >> 27;
+        return state * 0x2545f4914f6cdd1dull;
+    };
+    const std::string nameBytes[] = {"a", "Z", "0", " ", "%", "#", "?", "\n", "\xff", "caf\xc3\xa9", "\"", "\\",
+                                     "/", ".", "{", ",{\"url\":\""};
+    const std::string originTexts[] = {"https://files.example/a?x=1", "https://\xc3\xbc" "ber.example/\xe2\x82\xac",
+                                       "https://q.example/\"quoted\"\\", "line\nbreak\x01",
+                                       "https://e.example/\xf0\x9f\x98\x80"};
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry e;
+        std::string name = "file-" + std::to_string(i) + "-";
+        for (std::uint64_t n = next() % 6; n > 0; --n) name += nameBytes[next() % std::size(nameBytes)];
+        e.url = FileUrl::fromPath("/home/me/Down loads/" + name);
+        e.stamp = Stamp{static_cast<std::int32_t>(next()), next(), static_cast<std::int64_t>(next() >> (next() % 64)),
+                        static_cast<std::int64_t>(next()) >> 30, static_cast<std::int64_t>(next() % 1000000000),
+                        -static_cast<std::int64_t>(next() >> 40), 0, static_cast<std::uint16_t>(next())};
+        if (i % 97 == 0) e.stamp.inode = 18446744073709551615ull, e.stamp.bytes = 9223372036854775807ll;
+        e.arrived = Instant::fromUnix(static_cast<std::int64_t>(next() % 4000000000ull) - 1000000000,
+                                      static_cast<std::int64_t>(next() % 1000000000ull));
+        e.kind = allKinds[next() % allKinds.size()];
+        for (std::uint64_t n = next() % 4; n > 0; --n) e.origins.push_back(originTexts[next() % std::size(originTexts)]);
+        if (next() % 3 == 0) e.digest = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+TEST(EntryListJson, ListsDecodeAsTheirEntriesDecodeOneByOne) {
+    // Several thousand entries make a list of some megabytes, which the list reader takes in pieces.
+    const std::vector<Entry> entries = variedEntries(12000);
+    const std::string text = encodeEntries(entries);
+    ASSERT_GT(text.size(), 3u << 20);
+    const std::vector<Entry> decoded = decodeEntries(text);
+    ASSERT_EQ(decoded.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ(decoded[i], entries[i]) << encodeEntry(entries[i]);
+        // The reader of single records is the reference for what a stored entry means.
+        ASSERT_EQ(decoded[i], decodeEntry(encodeEntry(entries[i]))) << i;
+    }
+    EXPECT_EQ(encodeEntries(decoded), text);
+
+    // The same list in other valid spellings: spaces between entries, an unknown key near the end,
+    // escapes where none were needed.
+    std::string spaced = text;
+    for (std::size_t at = spaced.find(",{"); at != std::string::npos; at = spaced.find(",{", at + 4))
+        spaced.replace(at, 2, " ,\n {");
+    std::string extraKey = text;
+    extraKey.insert(extraKey.size() - 2, R"(,"later":[{"url":"x"},{"url":"y"}])");
+    std::string escaped = text;
+    for (std::size_t at = escaped.find("\"kind\":\"Images\""); at != std::string::npos;
+         at = escaped.find("\"kind\":\"Images\"", at + 1))
+        escaped.replace(at + 8, 6, "\\u0049mages");
+    for (const std::string* other : {&spaced, &extraKey, &escaped}) EXPECT_EQ(decodeEntries(*other), entries);
+}
+
+TEST(EntryListJson, DamageAnywhereInALongListFailsTheWholeList) {
+    const std::string text = encodeEntries(variedEntries(8000));
+    const std::string last = encodeEntry(sampleEntry());
+    const std::string lowerKind = last.substr(0, last.find("Documents")) + "documents" +
+                                  last.substr(last.find("Documents") + 9);
+    struct Case {
+        std::string text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {text.substr(0, text.size() - 1) + "," + lowerKind + "]", "kind"},
+        {text.substr(0, text.size() - 1) + ",]", "JSON"},
+        {text.substr(0, text.size() - 1) + ",," + last + "]", "JSON"},
+        {text + " x", "JSON"},
+        {text.substr(0, text.size() - 1), "JSON"},
+        // Text after a string where only a comma or a bracket may follow.
+        {text.substr(0, text.size() - 1) + "," + last.substr(0, last.find("\"origins\":")) +
+             R"("origins":["https://a.example/":"x"]})" + "]",
+         "JSON"},
+        // A cut-like text inside an entry's list of origins, with the rest of that entry damaged.
+        {text.substr(0, text.size() - 1) + "," + last.substr(0, last.find("\"origins\":")) +
+             R"("origins":[1,{"url":"file:///b"}]})" + "]",
+         "origins"},
+    };
+    for (const Case& c : cases) {
+        try {
+            decodeEntries(c.text);
+            ADD_FAILURE() << c.text.substr(c.text.size() - 120) << " decoded";
+        } catch (const DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
+                << c.text.substr(c.text.size() - 120) << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(decodeEntries(" \n[ \t]\r\n").size(), 0u);
+    EXPECT_EQ(decodeEntries(" [" + last + "]\n"), std::vector<Entry>{sampleEntry()});
+}
+
+TEST(EntryListJson, ZerosAndIntegersAsArrivalReadAsTheSingleReaderReadsThem) {
+    const std::string entry = encodeEntry(sampleEntry());
+    const std::size_t at = entry.find("\"arrived\":") + 10;
+    const std::size_t end = entry.find(',', at);
+    for (const char* number : {"0", "-0", "0.0", "-0.0", "0e5", "-0E-3", "12", "-12", "18446744073709551615",
+                               "123456789012345678901234567890", "1.5"}) {
+        const std::string text = entry.substr(0, at) + number + entry.substr(end);
+        const double single = decodeEntry(text).arrived.sinceReference;
+        const double listed = decodeEntries("[" + text + "]").front().arrived.sinceReference;
+        EXPECT_EQ(std::signbit(listed), std::signbit(single)) << number;
+        EXPECT_EQ(listed, single) << number;
+    }
 }
 
 TEST(Entry, SourceHostIsTheFirstOriginsHost) {

@@ -53,6 +53,43 @@ TEST(ScanFolder, AnEmptyFolderReportsZeroes) {
                                                    QStringLiteral("Verifying 0 possible matches")}));
 }
 
+TEST(ScanFolder, LargeDownloadsAreGivenAsReadBeforeTheirVerification) {
+    TempDir dir;
+    const std::string large(3 << 20, 'x');
+    writeFile(dir / "disk.iso", large);
+    writeFile(dir / "disk (1).iso", large);
+    writeFile(dir / "note.txt", "n");
+    std::vector<std::vector<Entry>> given;
+    std::vector<QString> textsWhenGiven;
+    std::vector<QString> texts;
+    ScanOptions options;
+    options.readHistories = false;
+    options.read = [&](std::vector<Entry> entries) {
+        given.push_back(std::move(entries));
+        textsWhenGiven = texts;
+    };
+    const ScanResult result = scanFolder(
+        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {}, options);
+    ASSERT_EQ(given.size(), 1u);
+    // Given before verification starts, in the final order, with nothing yet known to match.
+    EXPECT_EQ(textsWhenGiven.size(), 1u);
+    ASSERT_EQ(given[0].size(), result.entries.size());
+    for (std::size_t i = 0; i < result.entries.size(); ++i) {
+        EXPECT_EQ(given[0][i].url, result.entries[i].url);
+        EXPECT_FALSE(given[0][i].digest);
+    }
+    EXPECT_TRUE(named(result, "disk.iso")->digest);
+
+    // Many small files verify quickly: no early list, and no copy made for one.
+    TempDir small;
+    writeFile(small / "a.txt", "a");
+    writeFile(small / "b.txt", "a");
+    bool called = false;
+    options.read = [&called](std::vector<Entry>) { called = true; };
+    scanFolder(FileUrl::fromPath(small.path()), {}, {}, {}, options);
+    EXPECT_FALSE(called);
+}
+
 TEST(ScanFolder, ReadsEligibleItemsSkipsTheRestAndFindsDuplicates) {
     TempDir dir;
     writeFile(dir / "report.pdf", "same content");

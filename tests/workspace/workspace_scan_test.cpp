@@ -2,6 +2,7 @@
 #include "workspace_fixture.h"
 
 #include "library/library.h"
+#include "scanner/content_digest.h"
 #include "monitor/folder_monitor.h"
 #include "workspace/app_paths.h"
 
@@ -9,7 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -146,6 +150,39 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
+TEST_F(WorkspaceTest, ScanThatFindsTheCachedEntriesLeavesTheCacheRowAsItWas) {
+    fill(inbox, 3);
+    startInInbox();
+    // The same entries in another spelling: a rewrite would give the encoder's own form back.
+    runSql("UPDATE cache SET value = CAST(' ' || CAST(value AS TEXT) AS BLOB)");
+    const auto storedText = [this] {
+        sqlite3* db = nullptr;
+        sqlite3_open(libraryFile().toUtf8().constData(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM cache WHERE key=?", -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, w->folder()->path.c_str(), -1, SQLITE_TRANSIENT);
+        std::string text;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            text.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return text;
+    };
+
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(storedText().substr(0, 2), " [");
+
+    writeFile(inbox + "/new.txt", "new");
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(hasRow("new.txt"));
+    EXPECT_EQ(storedText().substr(0, 1), "[");
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
+    EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
 // A journal row that no longer decodes is left out and named once; scans, Undo and forgetting go on.
 TEST_F(WorkspaceTest, ADamagedMoveRecordIsSkippedAndNamedOnce) {
     writeFile(inbox + "/a.txt", "a");
@@ -178,6 +215,69 @@ TEST_F(WorkspaceTest, ADamagedMoveRecordIsSkippedAndNamedOnce) {
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(w->problem()) << w->problem()->toStdString();
     EXPECT_TRUE(w->sample());
+}
+
+TEST_F(WorkspaceTest, ScannedRowsAreShownWhileTheyAreStillBeingStored) {
+    writeFile(inbox + "/a.txt", "a");
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    // Another connection holds the library's write lock, so storing the scan has to wait for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(libraryFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    answer = QString::fromStdString(inbox);
+    w->chooseFolder();
+    const bool shown = QTest::qWaitFor([this] { return hasRow("a.txt"); }, 3000);
+    const bool stillStoring = w->scanning() && w->status() != QStringLiteral("Up to date");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillStoring);
+
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+    Library library(FileUrl::fromPath(libraryFile().toStdString()));
+    EXPECT_EQ(library.entries(*w->folder()), w->rows());
+}
+
+// Holds every content read of the scanner while set, so a test can act during verification.
+std::atomic<bool> contentReadsHeld{false};
+void waitWhileContentReadsHeld(const Entry&, DigestMode) {
+    while (contentReadsHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(WorkspaceTest, LargeDownloadsAreListedBeforeVerificationAndAFilingWaitsForTheGroups) {
+    const std::string large(3 << 20, 'x');
+    writeFile(inbox + "/disk.iso", large);
+    writeFile(inbox + "/disk (1).iso", large);
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    contentReadsHeld = true;
+    setContentReadHook(waitWhileContentReadsHeld);
+    struct Release {
+        ~Release() {
+            contentReadsHeld = false;
+            setContentReadHook(nullptr);
+        }
+    } release;
+
+    answer = QString::fromStdString(inbox);
+    w->chooseFolder();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hasRow("disk.iso") && hasRow("disk (1).iso"); }, 5000));
+    EXPECT_TRUE(w->scanning());
+    EXPECT_TRUE(w->duplicateSets().empty());
+    // Both copies to the Trash: the keep-one guard must see their group, so the request waits for it.
+    select({"disk.iso", "disk (1).iso"});
+    w->applyFiling(Filing::trash);
+    EXPECT_FALSE(w->acting());
+
+    contentReadsHeld = false;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->duplicateSets().size(), 1u);
+    EXPECT_EQ(w->problem(), QStringLiteral("Keep one file from each matching group in the inbox."));
+    EXPECT_TRUE(test::exists(inbox + "/disk.iso"));
+    EXPECT_TRUE(test::exists(inbox + "/disk (1).iso"));
 }
 
 TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan) {
