@@ -149,6 +149,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         RowTable table;
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
+        std::shared_ptr<const EntryList> same;  // when unchanged: the previous list, which they equal
     };
     ScanOptions options;
     options.readHistories = readsHistories_;
@@ -168,15 +169,23 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                 },
                 Qt::QueuedConnection);
         };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, options]() mutable {
-        ScanResult result = scanFolder(folder, *previous, progress, stop, options);
-        Scanned scanned;
-        scanned.unchanged = !cacheDamaged && result.entries == *previous;
-        previous.reset();
-        scanned.skipped = result.skipped;
-        scanned.table = prepareRows(std::move(result.entries));
-        return scanned;
-    });
+    // Whether the scan compares with the very list on screen (a relaunch shows the cache and scans).
+    const bool previousShown = previous == rows_.sharedEntries();
+    auto scannedCall =
+        jobs_->background([folder, previous, progress, stop, cacheDamaged, previousShown, options]() mutable {
+            ScanResult result = scanFolder(folder, *previous, progress, stop, options);
+            Scanned scanned;
+            scanned.unchanged = !cacheDamaged && result.entries == *previous;
+            scanned.skipped = result.skipped;
+            // Entries equal to the shown ones need no table of their own: the shown list stands for them,
+            // and this thread drops the copy.
+            if (scanned.unchanged && previousShown)
+                scanned.same = std::move(previous);
+            else
+                scanned.table = prepareRows(std::move(result.entries));
+            previous.reset();
+            return scanned;
+        });
     previous.reset();
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
@@ -188,7 +197,13 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const bool unchanged = scanned->value->unchanged;
     setSkipped(static_cast<qint64>(scanned->value->skipped));
     verifying_ = false;
-    applyTable(std::move(scanned->value->table));
+    // A rescan that finds exactly the shown rows publishes nothing: their groups, search texts and the
+    // list on screen stay as they are.
+    const std::shared_ptr<const EntryList> same = std::move(scanned->value->same);
+    if (!same)
+        applyTable(std::move(scanned->value->table));
+    else if (same != rows_.sharedEntries())
+        applyTable(prepareRows(EntryList(*same)));  // the rows were replaced meanwhile
     // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
     // bytes.
     auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {
