@@ -30,6 +30,9 @@ namespace {
 
 constexpr int rowCount = 100000;
 constexpr int historyCount = 10000;
+constexpr int groupCount = 10000;
+// One frame of the list at 60 Hz.
+constexpr double frameBudget = 16;
 
 EntryList makeRows() {
     static const char* words[] = {"Report", "invoice", "IMG", "setup", "notes", "Backup", "draft", "scan"};
@@ -51,6 +54,23 @@ EntryList makeRows() {
             e.origins = {"https://cdn" + std::to_string(i % 50) + ".example.com/files/" + std::to_string(i)};
         if (i % 10 == 0) e.digest = "digest-" + std::to_string(i / 20);  // pairs of identical content
         rows.push_back(std::move(e));
+    }
+    return rows;
+}
+
+// The same number of rows, of which 30,000 form 10,000 groups of identical content: an original, its
+// " (1)" and its " copy".
+EntryList makeGroupedRows() {
+    EntryList rows = makeRows();
+    for (Entry& e : rows) e.digest.reset();
+    for (int g = 0; g < groupCount; ++g) {
+        static const char* forms[] = {"", " (1)", " copy"};
+        for (int m = 0; m < 3; ++m) {
+            Entry& e = rows[static_cast<std::size_t>(g * 10 + m)];
+            e.url =
+                FileUrl::fromPath("/home/user/Downloads/Statement " + std::to_string(g) + forms[m] + ".pdf");
+            e.digest = "group-" + std::to_string(g);
+        }
     }
     return rows;
 }
@@ -236,6 +256,33 @@ int main(int argc, char** argv) {
     report("search keystroke in name order", sortedKeys.median(), sortedKeys.max(), 30);
     report("rows shown after applyEntries, in name order", sortedShown.median(), sortedShown.max(), 50);
     report("  ... with one new file among them", arrivedShown.median(), arrivedShown.max(), 50);
+
+    // Select Extra Copies over 10,000 groups of three (an original, " (1)" and " copy") among 100,000
+    // rows, in a window of its own: the keepers chosen, 20,000 files selected, the list's selection and
+    // marks painted.
+    {
+        Workspace grouped;
+        ViewState groupedView;
+        FileArea groupedArea(grouped, groupedView);
+        groupedArea.resize(area.size());
+        groupedArea.show();
+        grouped.applyEntries(makeGroupedRows());
+        grouped.setSection(Section::duplicates);
+        settle(groupedArea);
+        Figures extra;
+        for (int i = 0; i < 7; ++i) {
+            grouped.setSelection({});
+            settle(groupedArea);
+            QElapsedTimer timer;
+            timer.start();
+            groupedArea.selectExtraCopiesAction()->trigger();
+            settle(groupedArea);
+            extra.add(elapsedMs(timer));
+        }
+        std::printf("  %zu duplicate groups, %zu extra copies selected\n", grouped.duplicateSets().size(),
+                    grouped.selection().size());
+        report("Select Extra Copies (keepers, selection, repaint)", extra.median(), extra.max(), frameBudget);
+    }
 
     // The activity list over a long journal: opened, and read through by an assistive technology.
     const std::string folder = (home.path() + "/Downloads").toStdString();

@@ -64,6 +64,13 @@ struct Palette {
     static constexpr int fileToolbarPadding = 25;
     static constexpr int fileToolbarSpacing = 8;
     static constexpr int fileToolbarDividerHeight = 17;
+    // The age filter: a plain choice with a symbol, its text and a chevron.
+    static constexpr int plainChoicePadding = 4;
+    static constexpr int plainChoiceSpacing = 5;
+    static constexpr int plainChoiceChevronSize = 10;
+    // Below this width the search field would be too narrow to type in: the duplicates toolbar then
+    // shows Select Extra Copies by its symbol alone.
+    static constexpr int searchFieldRoom = 150;
     static constexpr int actionBarHeight = 51;
     static constexpr int actionBarPadding = 22;
     // The prominent (filled, tinted) "File by type…" button.
@@ -87,6 +94,12 @@ struct Palette {
     static constexpr qreal listInactiveSelectionOpacity = 0.16;  // accent, while the list has no focus
     static constexpr qreal listFocusRingOpacity = 0.5;           // accent, round the keyboard's row
     static constexpr int groupHeaderBelow = 6;  // below a duplicate group's header text
+    // The "Kept" mark on the row that Select Extra Copies leaves unselected: caption text in a pill
+    // of the accent at low opacity.
+    static constexpr int keptMarkPaddingH = 6;
+    static constexpr int keptMarkPaddingV = 2;
+    static constexpr qreal keptMarkFillOpacity = 0.14;
+    static constexpr qreal keptMarkSelectedFillOpacity = 0.25;  // white, on a selected row's accent
     static constexpr QSize undoButtonSize{64, 26};
 
     static constexpr int inspectorWidth = 230;
@@ -110,6 +123,8 @@ struct Palette {
     // The keyboard focus ring of the window's plain buttons.
     static QColor focusRing() { return QColor::fromRgbF(0.09f, 0.39f, 0.32f, 0.7f); }
     static QColor focusRingOnDark() { return QColor::fromRgbF(1, 1, 1, 0.7f); }
+    static constexpr qreal focusRingWidth = 1.5;
+    static constexpr qreal focusRingRadius = 5;
 
     static constexpr QSize windowDefaultSize{1050, 660};
     static constexpr QSize windowMinimumSize{875, 555};

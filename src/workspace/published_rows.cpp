@@ -62,7 +62,8 @@ const std::vector<SearchText>& PublishedRows::searchText() const {
 }
 
 bool PublishedRows::matches(const SearchText& text, const QString& query) {
-    return query.isEmpty() || containsIgnoringCase(text.name, query) || containsIgnoringCase(text.host, query);
+    return query.isEmpty() || containsIgnoringCase(text.name, query) ||
+           containsIgnoringCase(text.host, query);
 }
 
 bool PublishedRows::inSection(const Entry& entry, Section section) const {
@@ -71,8 +72,17 @@ bool PublishedRows::inSection(const Entry& entry, Section section) const {
     return true;
 }
 
-bool PublishedRows::matches(const Entry& entry, Section section, const QString& typed) const {
-    if (!inSection(entry, section)) return false;
+namespace {
+
+bool oldEnough(const Entry& entry, const std::optional<Instant>& arrivedBefore) {
+    return !arrivedBefore || entry.arrived < *arrivedBefore;
+}
+
+}  // namespace
+
+bool PublishedRows::matches(const Entry& entry, Section section, const QString& typed,
+                            std::optional<Instant> arrivedBefore) const {
+    if (!inSection(entry, section) || !oldEnough(entry, arrivedBefore)) return false;
     if (typed.isEmpty()) return true;
     const QString query = searchForm(typed);
     if (const auto row = rowOf(entry.url); row && entries()[*row] == entry)
@@ -80,14 +90,15 @@ bool PublishedRows::matches(const Entry& entry, Section section, const QString& 
     return matches(searchTexts({entry}).front(), query);
 }
 
-std::vector<int> PublishedRows::visibleRows(Section section, const QString& typed) const {
+std::vector<int> PublishedRows::visibleRows(Section section, const QString& typed,
+                                            std::optional<Instant> arrivedBefore) const {
     const QString query = searchForm(typed);
     const EntryList& rows = entries();
     std::vector<int> visible;
     visible.reserve(rows.size());
     const std::vector<SearchText>* text = nullptr;  // made only when a row of the section needs them
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!inSection(rows[i], section)) continue;
+        if (!inSection(rows[i], section) || !oldEnough(rows[i], arrivedBefore)) continue;
         if (!query.isEmpty()) {
             if (!text) text = &searchText();
             if (!matches((*text)[i], query)) continue;
@@ -95,6 +106,29 @@ std::vector<int> PublishedRows::visibleRows(Section section, const QString& type
         visible.push_back(static_cast<int>(i));
     }
     return visible;
+}
+
+PublishedRows::Totals PublishedRows::totals(Section section, std::optional<Instant> arrivedBefore) const {
+    Totals totals;
+    if (section == Section::duplicates) {
+        // Counted over the groups: a file is in the section exactly when it is in one of them.
+        for (const auto& group : duplicateSets_) {
+            const std::size_t before = totals.files;
+            for (const Entry& e : group) {
+                if (!oldEnough(e, arrivedBefore)) continue;
+                ++totals.files;
+                totals.bytes += e.stamp.bytes;
+            }
+            if (totals.files > before) ++totals.groups;
+        }
+        return totals;
+    }
+    for (const Entry& e : entries()) {
+        if (!inSection(e, section) || !oldEnough(e, arrivedBefore)) continue;
+        ++totals.files;
+        totals.bytes += e.stamp.bytes;
+    }
+    return totals;
 }
 
 }  // namespace tarnwick

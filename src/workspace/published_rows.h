@@ -5,6 +5,7 @@
 
 #include "records/entry.h"
 #include "records/file_url.h"
+#include "records/instant.h"
 #include "workspace/row_table.h"
 #include "workspace/search_text.h"
 #include "workspace/section.h"
@@ -47,10 +48,21 @@ public:
     // The search rule: the file name or the source host contains the query, ignoring letter case and
     // nothing else; an empty query matches everything. Both in searchForm.
     static bool matches(const SearchText& text, const QString& query);
-    // Whether the entry (a row or not) belongs to the section and matches the query.
-    bool matches(const Entry& entry, Section section, const QString& query) const;
+    // Whether the entry (a row or not) belongs to the section, matches the query and, given a moment,
+    // arrived before it (the age filter).
+    bool matches(const Entry& entry, Section section, const QString& query,
+                 std::optional<Instant> arrivedBefore = std::nullopt) const;
     // The positions in entries() of the rows that do, in row order.
-    std::vector<int> visibleRows(Section section, const QString& query) const;
+    std::vector<int> visibleRows(Section section, const QString& query,
+                                 std::optional<Instant> arrivedBefore = std::nullopt) const;
+
+    // What the age filter leaves of a section, the search aside: the hero's figures.
+    struct Totals {
+        std::size_t files = 0;
+        qint64 bytes = 0;
+        std::size_t groups = 0;  // duplicate groups with a file left
+    };
+    Totals totals(Section section, std::optional<Instant> arrivedBefore) const;
 
 private:
     bool inSection(const Entry& entry, Section section) const;

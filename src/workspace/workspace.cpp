@@ -51,16 +51,37 @@ int Workspace::contentLanes() {
 // --- property writes ---------------------------------------------------------------------------------
 
 void Workspace::setSelection(UrlSet selection) {
+    // The keepers' marks describe the selection Select Extra Copies made, and only that one.
+    const bool keepersGo = !keepers_.empty() && selection != selection_;
     assign(selection_, std::move(selection), &Workspace::selectionChanged);
+    if (keepersGo) assign(keepers_, UrlSet{}, &Workspace::keepersChanged);
 }
 
 void Workspace::setSection(Section section) {
+    updateAgeCutoff();
     assign(section_, section, &Workspace::sectionChanged);
     setSelection({});
 }
 
 void Workspace::setQuery(QString query) {
+    updateAgeCutoff();
     assign(query_, std::move(query), &Workspace::queryChanged);
+}
+
+void Workspace::setAgeFilter(AgeFilter filter) {
+    ageFilter_ = filter;
+    updateAgeCutoff();
+    rememberAgeFilter(filter);
+    emit ageFilterChanged();
+}
+
+void Workspace::setClock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+    updateAgeCutoff();
+}
+
+void Workspace::updateAgeCutoff() {
+    arrivedBefore_ = arrivedBefore(ageFilter_, clock_());
 }
 
 void Workspace::setSettings(bool shown) {
@@ -127,6 +148,12 @@ void Workspace::start() {
     if (started_) return;
     started_ = true;
     assign(readsHistories_, remembersReadsHistories(), &Workspace::readsHistoriesChanged);
+    // A view preference: the files shown are chosen the same way as when the application last ran.
+    if (const AgeFilter remembered = rememberedAgeFilter(); remembered != ageFilter_) {
+        ageFilter_ = remembered;
+        updateAgeCutoff();
+        emit ageFilterChanged();
+    }
 
     const auto unavailable = [this](const QString& text) {
         setProblem(text);

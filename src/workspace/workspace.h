@@ -6,6 +6,7 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "workspace/age_filter.h"
 #include "workspace/published_rows.h"
 #include "workspace/row_table.h"
 #include "workspace/section.h"
@@ -49,6 +50,8 @@ class Workspace : public QObject {
     Q_PROPERTY(tarnwick::UrlSet selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(tarnwick::Section section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(tarnwick::AgeFilter ageFilter READ ageFilter WRITE setAgeFilter NOTIFY ageFilterChanged)
+    Q_PROPERTY(tarnwick::UrlSet keepers READ keepers NOTIFY keepersChanged)
     Q_PROPERTY(std::optional<tarnwick::FileUrl> folder READ folder NOTIFY folderChanged)
     Q_PROPERTY(bool sample READ sample NOTIFY sampleChanged)
     Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
@@ -93,6 +96,10 @@ public:
     const UrlSet& selection() const { return selection_; }
     Section section() const { return section_; }
     const QString& query() const { return query_; }
+    AgeFilter ageFilter() const { return ageFilter_; }
+    // The members that Select Extra Copies kept, one per group it went through; empty once the
+    // selection is no longer the one it made.
+    const UrlSet& keepers() const { return keepers_; }
     const std::optional<FileUrl>& folder() const { return folder_; }
     bool sample() const { return sample_; }
     bool scanning() const { return scanning_; }
@@ -115,6 +122,8 @@ public:
     // Also empties the selection, whatever the section was before.
     void setSection(Section section);
     void setQuery(QString query);
+    // Also remembered for the next launch.
+    void setAgeFilter(AgeFilter filter);
     void setSettings(bool shown);
     void setProblem(std::optional<QString> problem);
     void setFiling(std::optional<Filing> filing);
@@ -163,6 +172,14 @@ public:
     // The position in rows() of the row with this URL.
     std::optional<std::size_t> rowOf(const FileUrl& url) const { return rows_.rowOf(url); }
 
+    // Selects, in every duplicate group the list shows, every shown member but one keeper, and marks
+    // the keepers. Does nothing outside the duplicates section.
+    void selectExtraCopies();
+    // What the age filter leaves of the current section, the search aside.
+    PublishedRows::Totals ageTotals() const { return rows_.totals(section_, arrivedBefore_); }
+    // The clock the age filter counts back from; the system's by default.
+    void setClock(std::function<QDateTime()> clock);
+
     // Who shows the folder chooser; without one, chooseFolder does nothing.
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -172,6 +189,8 @@ signals:
     void selectionChanged();
     void sectionChanged();
     void queryChanged();
+    void ageFilterChanged();
+    void keepersChanged();
     void folderChanged();
     void sampleChanged();
     void scanningChanged();
@@ -210,6 +229,9 @@ private:
     // Publishes the table as rows(), with its duplicate groups and total, and prunes the selection.
     void applyTable(RowTable table);
     void cancelScan();
+    // Counts the age filter's moment back from the clock's now; the filter keeps it until the next
+    // change of rows, section, search or filter, so that everything shown in between agrees.
+    void updateAgeCutoff();
 
     // The jobs: coroutines started on the GUI thread that resume there between their slow steps.
     QCoro::Task<> scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
@@ -225,6 +247,8 @@ private:
     UrlSet selection_;
     Section section_ = Section::inbox;
     QString query_;
+    AgeFilter ageFilter_ = AgeFilter::any;
+    UrlSet keepers_;
     std::optional<FileUrl> folder_;
     bool sample_ = true;
     bool scanning_ = false;
@@ -250,6 +274,8 @@ private:
     QUuid cycle_;
     bool started_ = false;
     std::optional<QString> libraryRefusal_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+    std::optional<Instant> arrivedBefore_;
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;

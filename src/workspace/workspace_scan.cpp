@@ -232,6 +232,7 @@ void Workspace::applyEntries(EntryList entries) {
 }
 
 void Workspace::applyTable(RowTable table) {
+    updateAgeCutoff();
     rows_.replace(std::move(table));
     emit rowsChanged();
     emit duplicateSetsChanged();

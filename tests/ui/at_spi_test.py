@@ -252,6 +252,40 @@ def run(program, dump_tree):
         print("\n".join(lines))
 
 
+def selected(node):
+    return states(node).contains(pyatspi.STATE_SELECTED)
+
+
+def check_review_commands(session):
+    """Select Extra Copies in the duplicates section, and the age filter beside the sort switch."""
+    window = session.window
+    check(not find_all(window, "push button", "Select Extra Copies"), "Select Extra Copies shown outside the duplicates")
+    session.show_section("Duplicates")
+    extra = wait_for("the Select Extra Copies button", lambda: find_one(window, "push button", "Select Extra Copies"))
+    check(states(extra).contains(pyatspi.STATE_FOCUSABLE), "Select Extra Copies cannot take the keyboard")
+    check("copy except one" in extra.description, f"Select Extra Copies says {extra.description!r}")
+    press(extra)
+
+    def marked():
+        rows = {r.name.split(", ")[0]: r for r in session.file_rows() if not r.name.startswith("Match ")}
+        return (set(rows) == {"Project brief.txt", "Project brief (1).txt"}
+                and selected(rows["Project brief (1).txt"]) and not selected(rows["Project brief.txt"])
+                and rows["Project brief.txt"].name.endswith(", Kept")
+                and not rows["Project brief (1).txt"].name.endswith(", Kept")) and rows
+    wait_for("the copy selected and the original kept", marked)
+    wait_for("the action bar's count", lambda: find_all(window, "label", "1 selected"))
+
+    # A combo box is named by its current choice; the label it is labelled by says what it is for.
+    age = find_one(window, "combo box", "Any age")
+    check(age is not None, "no combo box showing Any age")
+    check(states(age).contains(pyatspi.STATE_FOCUSABLE), "the age filter cannot take the keyboard")
+    labels = [target.name for relation in age.getRelationSet()
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+    check(labels == ["Show files by age"], f"the age filter is labelled by {labels}")
+    session.show_section("Inbox")
+
+
 def check_window(program, home, dump_tree):
     session = Session(program, home)
     trees = {}
@@ -286,6 +320,8 @@ def check_window(program, home, dump_tree):
             session.show_section(title)
             if title == "Duplicates" and dump_tree:
                 trees["duplicates"] = dump(window)
+
+        check_review_commands(session)
 
         # The inspector button opens the inspector; a file's recorded source is a link.
         press(inspector)

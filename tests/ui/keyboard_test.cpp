@@ -9,6 +9,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -45,6 +46,7 @@ TEST_F(KeyboardTest, TabFollowsTheScreenFromTheSearchToTheActionBar) {
     const std::vector<QWidget*> expected{
         search,
         area->findChild<QToolButton*>(QStringLiteral("sortSwitch")),
+        area->findChild<QComboBox*>(QStringLiteral("ageFilter")),
         area->findChild<QPushButton*>(QStringLiteral("openProvenanceInspector")),
         area->list(),
         area->findChild<QToolButton*>(QStringLiteral("trashButton")),

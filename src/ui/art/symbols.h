@@ -47,6 +47,9 @@ inline constexpr std::array symbolNames{
     SymbolName{"arrow.up.arrow.down", "view-sort-ascending-symbolic"},
     SymbolName{"doc.text.magnifyingglass", "document-properties-symbolic"},
     SymbolName{"trash", "user-trash-symbolic"},
+    SymbolName{"checklist", "selection-mode-symbolic"},
+    SymbolName{"calendar", "x-office-calendar-symbolic"},
+    SymbolName{"chevron.down", "pan-down-symbolic"},
 };
 
 // The freedesktop name for a symbol name; empty for a name the table does not hold.

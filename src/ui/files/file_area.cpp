@@ -9,11 +9,13 @@
 #include "ui/palette.h"
 #include "ui/text_style.h"
 #include "ui/view_state.h"
+#include "ui/widgets/plain_choice.h"
 #include "ui/widgets/symbol_label.h"
 #include "ui/widgets/view_parts.h"
 #include "ui/window/section_labels.h"
 #include "workspace/workspace.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -81,6 +83,21 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+void FileListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // A selection of thousands of ranges (Select Extra Copies over many groups) would have its region
+    // built rectangle by rectangle; repainting the rows on screen costs less.
+    constexpr qsizetype manyRanges = 64;
+    if (selected.size() + deselected.size() <= manyRanges) {
+        QListView::selectionChanged(selected, deselected);
+        return;
+    }
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(parent), w_(w), view_(view) {
     setObjectName(QStringLiteral("fileArea"));
     // The window's paper (the application palette's window colour) behind everything.
@@ -92,6 +109,8 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     list_->setItemDelegate(new FileRowDelegate(list_));
     list_->setModel(model_);
 
+    // The toolbar's and the action bar's buttons run these.
+    makeFilingActions();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -116,7 +135,6 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     column->addLayout(row, 1);
 
     column->addWidget(divider(this));
-    makeFilingActions();
     column->addWidget(makeActionBar());
 
     connect(model_, &FileListModel::modelAboutToBeReset, this, [this] { syncing_ = true; });
@@ -125,6 +143,7 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         restoreCurrent();
         selectionFromWorkspace();
         updateContent();
+        updateSelectExtraCopies();
     });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileArea::rememberCurrent);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -145,6 +164,11 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         pruneSelection();
         updateToolbar();
     });
+    connect(&w_, &Workspace::ageFilterChanged, this, [this] {
+        pruneSelection();
+        updateToolbar();
+    });
+    connect(&w_, &Workspace::sectionChanged, this, &FileArea::updateToolbar);
     connect(&w_, &Workspace::actingChanged, this, &FileArea::updateFilingActions);
     connect(&w_, &Workspace::scanningChanged, this, [this] {
         updateFilingActions();
@@ -160,11 +184,12 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
     updateInspector();
     updateActionBar();
     updateFilingActions();
+    updateSelectExtraCopies();
 }
 
 void FileArea::setUpKeyboard() {
     // Tab follows the screen: the toolbar from left to right, the list, then the action bar.
-    QWidget* order[] = {search_, clear_, sort_, inspectorButton_, list_};
+    QWidget* order[] = {search_, clear_, sort_, age_, selectExtraButton_, inspectorButton_, list_};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     QWidget* previous = list_;
     for (QAbstractButton* button :
@@ -214,6 +239,7 @@ void FileArea::restoreCurrent() {
 
 QWidget* FileArea::makeToolbar() {
     auto* bar = new QWidget(this);
+    toolbar_ = bar;
     bar->setObjectName(QStringLiteral("fileToolbar"));
     bar->setFixedHeight(Palette::fileToolbarHeight);
     auto* row = new QHBoxLayout(bar);
@@ -257,6 +283,42 @@ QWidget* FileArea::makeToolbar() {
     sort_->setFont(styledFont(TextStyle::body));
     connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
     row->addWidget(sort_);
+
+    auto* calendar = new QLabel(bar);
+    calendar->setObjectName(QStringLiteral("ageFilterLabel"));
+    calendar->setPixmap(
+        symbolPixmap(u"calendar", Palette::muted(), Palette::smallSymbolSize, devicePixelRatioF()));
+    calendar->setAccessibleName(QStringLiteral("Show files by age"));
+    // The symbol sits beside its choice as the sort switch's sits beside its title.
+    auto* ageRow = new QHBoxLayout;
+    ageRow->setSpacing(0);
+    ageRow->addWidget(calendar);
+    age_ = new PlainChoice(Palette::muted(), bar);
+    age_->setObjectName(QStringLiteral("ageFilter"));
+    age_->setAccessibleName(calendar->accessibleName());
+    age_->setLabel(calendar);
+    age_->setToolTip(QStringLiteral("Show only the files that arrived before a time"));
+    age_->setFont(styledFont(TextStyle::body));
+    for (AgeFilter filter : allAgeFilters) age_->addItem(ageFilterTitle(filter), QVariant::fromValue(filter));
+    connect(age_, &QComboBox::activated, this,
+            [this](int index) { w_.setAgeFilter(age_->itemData(index).value<AgeFilter>()); });
+    ageRow->addWidget(age_);
+    row->addLayout(ageRow);
+
+    selectExtraButton_ = plainButton(bar);
+    selectExtraButton_->setObjectName(QStringLiteral("selectExtraCopies"));
+    selectExtraButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    selectExtraButton_->setIcon(symbolIcon(u"checklist", Palette::muted(), Palette::smallSymbolSize));
+    selectExtraButton_->setText(selectExtraCopies_->text());
+    selectExtraButton_->setAccessibleName(selectExtraCopies_->text());
+    selectExtraButton_->setFont(styledFont(TextStyle::body));
+    selectExtraButton_->setToolTip(
+        QStringLiteral("Select every copy except one in each group (%1)")
+            .arg(selectExtraCopies_->shortcut().toString(QKeySequence::NativeText)));
+    selectExtraButton_->setAccessibleDescription(
+        QStringLiteral("Selects every copy except one in each group shown, keeping one file of each"));
+    bindToAction(selectExtraButton_, selectExtraCopies_);
+    row->addWidget(selectExtraButton_);
 
     inspectorButton_ =
         new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
@@ -302,6 +364,17 @@ void FileArea::makeFilingActions() {
     fileAction_ = make(QStringLiteral("File by type…"), Filing::file);
     archiveAction_ = make(QStringLiteral("Archive…"), Filing::archive);
     trashAction_ = make(QStringLiteral("Move to Trash…"), Filing::trash);
+
+    selectExtraCopies_ = new QAction(QStringLiteral("Select Extra Copies"), this);
+    selectExtraCopies_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    // Wherever the keyboard is in the window, as long as the duplicates are shown.
+    selectExtraCopies_->setShortcutContext(Qt::WindowShortcut);
+    addAction(selectExtraCopies_);
+    connect(selectExtraCopies_, &QAction::triggered, this, [this] {
+        w_.selectExtraCopies();
+        // The next step is acting on the selection: Delete, the context menu, the action bar.
+        if (!w_.selection().empty()) list_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget* FileArea::makeActionBar() {
@@ -342,15 +415,18 @@ QWidget* FileArea::makeActionBar() {
     return bar;
 }
 
-QString FileArea::emptyTitle(bool searching, bool firstRead) {
+QString FileArea::emptyTitle(bool searching, bool firstRead, AgeFilter age) {
     if (searching) return QStringLiteral("No matching files");
-    return firstRead ? QStringLiteral("Reading folder") : QStringLiteral("No files here");
+    // Until the first scan ends, nothing is known to be too new either.
+    if (firstRead) return QStringLiteral("Reading folder");
+    return age != AgeFilter::any ? QStringLiteral("No matching files") : QStringLiteral("No files here");
 }
 
-QString FileArea::emptyCaption(bool searching, bool firstRead) {
+QString FileArea::emptyCaption(bool searching, bool firstRead, AgeFilter age) {
     if (searching) return QStringLiteral("Try another name or source.");
-    return firstRead ? QStringLiteral("Files appear here as soon as the folder has been read.")
-                     : QStringLiteral("Files appear here after your folder is scanned.");
+    if (firstRead) return QStringLiteral("Files appear here as soon as the folder has been read.");
+    if (age != AgeFilter::any) return QStringLiteral("No file here is%1.").arg(ageFilterTail(age));
+    return QStringLiteral("Files appear here after your folder is scanned.");
 }
 
 QString FileArea::countText(std::size_t selected) {
@@ -410,8 +486,8 @@ void FileArea::updateContent() {
                                            Palette::emptyStateSymbolSize, devicePixelRatioF()));
         // Until the first scan of a folder ends, an empty list says nothing about the folder.
         const bool firstRead = w_.scanning() && !w_.refreshed();
-        emptyTitle_->setText(emptyTitle(searching, firstRead));
-        emptyCaption_->setText(emptyCaption(searching, firstRead));
+        emptyTitle_->setText(emptyTitle(searching, firstRead, w_.ageFilter()));
+        emptyCaption_->setText(emptyCaption(searching, firstRead, w_.ageFilter()));
         content_->setCurrentIndex(1);
     }
 }
@@ -420,6 +496,28 @@ void FileArea::updateToolbar() {
     if (search_->text() != w_.query()) search_->setText(w_.query());
     clear_->setVisible(!w_.query().isEmpty());
     sort_->setText(view_.sortName() ? QStringLiteral("Name") : QStringLiteral("Newest"));
+    const int age = age_->findData(QVariant::fromValue(w_.ageFilter()));
+    if (age != age_->currentIndex()) age_->setCurrentIndex(age);
+    selectExtraButton_->setVisible(w_.section() == Section::duplicates);
+    fitToolbar();
+}
+
+void FileArea::fitToolbar() {
+    if (selectExtraButton_->isHidden()) return;
+    // Select Extra Copies gives up its title before the search field gets too narrow to type in.
+    selectExtraButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const int needed =
+        toolbar_->layout()->sizeHint().width() - search_->sizeHint().width() + Palette::searchFieldRoom;
+    if (toolbar_->width() < needed) selectExtraButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void FileArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToolbar();
+}
+
+void FileArea::updateSelectExtraCopies() {
+    selectExtraCopies_->setEnabled(w_.section() == Section::duplicates && model_->hasVisibleEntries());
 }
 
 void FileArea::updateInspector() {

@@ -1,10 +1,11 @@
 // The file area under the hero band for the inbox, duplicates and installers sections: the toolbar
-// with search, sort and the inspector button; the list (or an empty state) with the provenance
-// inspector beside it; and the action bar that starts a filing. The actions only set the workspace's
-// `filing`; the confirmation then decides.
+// with search, sort, the age filter, Select Extra Copies (duplicates only) and the inspector button; the list
+// (or an empty state) with the provenance inspector beside it; and the action bar that starts a filing. The
+// actions only set the workspace's `filing`; the confirmation then decides.
 #pragma once
 
 #include "records/file_url.h"
+#include "workspace/age_filter.h"
 
 #include <QListView>
 #include <QWidget>
@@ -24,6 +25,7 @@ class Workspace;
 class ViewState;
 class FileListModel;
 class ProvenanceInspector;
+class PlainChoice;
 
 // The list itself: several rows selected with the usual clicks and keys, Delete to ask for the Trash.
 class FileListView : public QListView {
@@ -36,6 +38,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 };
 
 class FileArea : public QWidget {
@@ -49,12 +52,17 @@ public:
     QAction* fileAction() const { return fileAction_; }
     QAction* archiveAction() const { return archiveAction_; }
     QAction* trashAction() const { return trashAction_; }
+    // Select Extra Copies: the duplicates toolbar's button and Ctrl+Shift+A.
+    QAction* selectExtraCopiesAction() const { return selectExtraCopies_; }
 
-    // The empty state's texts: for a search that matches nothing, for a folder whose first scan is
-    // still reading it, or for an empty folder.
-    static QString emptyTitle(bool searching, bool firstRead);
-    static QString emptyCaption(bool searching, bool firstRead);
+    // The empty state's texts: for a search that matches nothing, for an age filter that leaves
+    // nothing, for a folder whose first scan is still reading it, or for an empty folder.
+    static QString emptyTitle(bool searching, bool firstRead, AgeFilter age = AgeFilter::any);
+    static QString emptyCaption(bool searching, bool firstRead, AgeFilter age = AgeFilter::any);
     static QString countText(std::size_t selected);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeToolbar();
@@ -71,6 +79,8 @@ private:
     void updateInspector();
     void updateActionBar();
     void updateFilingActions();
+    void updateSelectExtraCopies();
+    void fitToolbar();
     void setUpKeyboard();
     void rememberCurrent();
     void restoreCurrent();
@@ -88,6 +98,9 @@ private:
     QLineEdit* search_ = nullptr;
     QToolButton* clear_ = nullptr;
     QToolButton* sort_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    PlainChoice* age_ = nullptr;
+    QToolButton* selectExtraButton_ = nullptr;
     QPushButton* inspectorButton_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QLabel* emptyIcon_ = nullptr;
@@ -99,6 +112,7 @@ private:
     QAction* fileAction_ = nullptr;
     QAction* archiveAction_ = nullptr;
     QAction* trashAction_ = nullptr;
+    QAction* selectExtraCopies_ = nullptr;
 };
 
 }  // namespace tarnwick

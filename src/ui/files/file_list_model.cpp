@@ -25,6 +25,11 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
         }
     });
     connect(&w_, &Workspace::queryChanged, this, &FileListModel::rebuild);
+    connect(&w_, &Workspace::ageFilterChanged, this, &FileListModel::rebuild);
+    connect(&w_, &Workspace::keepersChanged, this, [this] {
+        if (!items_.empty())
+            emit dataChanged(index(0), index(rowCount() - 1), {KeptRole, Qt::AccessibleTextRole});
+    });
     connect(&w_, &Workspace::sectionChanged, this, &FileListModel::rebuild);
     connect(&view_, &ViewState::sortNameChanged, this, [this] {
         if (w_.section() != Section::duplicates) rebuild();
@@ -144,6 +149,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             QString text = QStringLiteral("%1, %2, %3")
                                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
             if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
+            if (w_.keepers().contains(e->url)) text += QStringLiteral(", Kept");
             return text;
         }
         case HeaderRole:
@@ -156,6 +162,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             return static_cast<int>(e->kind);
         case DuplicateRole:
             return w_.duplicateIDs().contains(e->url);
+        case KeptRole:
+            return w_.keepers().contains(e->url);
         default:
             return {};
     }

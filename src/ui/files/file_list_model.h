@@ -29,6 +29,7 @@ public:
         SizeRole,                       // the formatted size
         KindRole,                       // int(Kind)
         DuplicateRole,                  // bool: another file has the same content
+        KeptRole,                       // bool: Select Extra Copies kept this file
     };
 
     FileListModel(Workspace& w, ViewState& view, QObject* parent = nullptr);
@@ -45,7 +46,7 @@ public:
     // Whether the section has visible entries at all: the list is shown, not the empty state. In the
     // grouped list this is decided before the groups are filtered.
     bool hasVisibleEntries() const { return hasVisible_; }
-    // Whether the workspace's visible entries include this URL.
+    // Whether the section's visible entries include this URL.
     bool isVisible(const FileUrl& url) const;
 
     static QString headerText(int number, std::size_t members);

@@ -18,7 +18,7 @@
 namespace tarnwick {
 
 FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight,
-                                int sourceHeight) {
+                                int sourceHeight, int keptTextWidth) {
     FileRowLayout l;
     l.background = row.adjusted(Palette::listInset, 0, -Palette::listInset, 0);
     const QRect content = l.background.adjusted(Palette::listRowInnerPadding, Palette::listRowPadding,
@@ -33,6 +33,12 @@ FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplic
         const int side = FileRowDelegate::duplicateMarkSize;
         l.duplicateMark = QRect(right - side, content.center().y() - side / 2 + 1, side, side);
         right = l.duplicateMark.left() - Palette::listRowSpacing;
+    }
+    if (keptTextWidth > 0) {
+        const int width = keptTextWidth + 2 * Palette::keptMarkPaddingH;
+        const int height = sourceHeight + 2 * Palette::keptMarkPaddingV;
+        l.keptMark = QRect(right - width, content.center().y() - height / 2 + 1, width, height);
+        right = l.keptMark.left() - Palette::listRowSpacing;
     }
     const int textLeft = l.glyph.right() + 1 + Palette::listRowSpacing;
     const int textWidth = std::max(0, right - textLeft);
@@ -57,9 +63,10 @@ FileRowLayout FileRowDelegate::layout(const QStyleOptionViewItem& option, const 
     const QFontMetrics caption(captionFont_);
     const QFontMetrics name(nameFont_);
     const QString size = index.data(FileListModel::SizeRole).toString();
+    const int kept = index.data(FileListModel::KeptRole).toBool() ? caption.horizontalAdvance(keptText()) : 0;
     return FileRowLayout::of(option.rect, caption.horizontalAdvance(size),
                              index.data(FileListModel::DuplicateRole).toBool(), name.height(),
-                             caption.height());
+                             caption.height(), kept);
 }
 
 void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -118,6 +125,17 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QPixmap mark = symbolPixmap(u"square.on.square", secondary, duplicateMarkSize,
                                           painter->device()->devicePixelRatioF());
         if (!mark.isNull()) painter->drawPixmap(l.duplicateMark, mark);
+    }
+    if (!l.keptMark.isEmpty()) {
+        QPainterPath pill;
+        const qreal radius = l.keptMark.height() / 2.0;
+        pill.addRoundedRect(QRectF(l.keptMark), radius, radius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(pill, inverted ? withOpacity(Qt::white, Palette::keptMarkSelectedFillOpacity)
+                                         : withOpacity(Palette::accent(), Palette::keptMarkFillOpacity));
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(inverted ? QColor(Qt::white) : Palette::accent());
+        painter->drawText(l.keptMark, Qt::AlignCenter, keptText());
     }
     if (option.state & QStyle::State_HasFocus && !selected) {
         painter->setPen(withOpacity(Palette::accent(), Palette::listFocusRingOpacity));

@@ -1,6 +1,6 @@
-// Paints one row of the file list (glyph, name over source, the matching-content mark, the size) or a
-// duplicate group's header, at one fixed height, so that a list of any length lays out without
-// measuring its rows.
+// Paints one row of the file list (glyph, name over source, the "Kept" and matching-content marks, the
+// size) or a duplicate group's header, at one fixed height, so that a list of any length lays out
+// without measuring its rows.
 #pragma once
 
 #include "ui/palette.h"
@@ -17,11 +17,13 @@ struct FileRowLayout {
     QRect glyph;
     QRect name;
     QRect source;
+    QRect keptMark;       // empty unless Select Extra Copies kept the file
     QRect duplicateMark;  // empty when the file has no content twin
     QRect size;
 
+    // keptTextWidth: the width of the "Kept" text, or 0 for a row without the mark.
     static FileRowLayout of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight,
-                            int sourceHeight);
+                            int sourceHeight, int keptTextWidth = 0);
 };
 
 class FileRowDelegate : public QStyledItemDelegate {
@@ -30,6 +32,7 @@ public:
     explicit FileRowDelegate(QObject* parent = nullptr);
 
     static constexpr int duplicateMarkSize = Palette::smallSymbolSize;
+    static QString keptText() { return QStringLiteral("Kept"); }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -41,11 +41,21 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
     return message;
 }
 
+QString freedSpaceLine(const EntryList& chosen) {
+    qint64 bytes = 0;
+    for (const Entry& e : chosen) {
+        if (e.stamp.links <= 1) bytes += e.stamp.bytes;
+    }
+    return QStringLiteral("Frees %1 once the Trash is emptied; one copy of each file stays in the inbox.")
+        .arg(fileSizeText(bytes));
+}
+
 Prompt filingPrompt(const Workspace& w, Filing filing) {
     const EntryList chosen = w.selectedEntries();
     Prompt prompt;
     prompt.title = raw(filing);
     prompt.text = filingMessage(chosen, filing, w.folder());
+    if (filing == Filing::trash && !w.keepers().empty()) prompt.text += u'\n' + freedSpaceLine(chosen);
     prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
                       QStringLiteral("Cancel")};
     prompt.defaultButton = 0;

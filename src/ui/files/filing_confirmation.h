@@ -13,7 +13,11 @@ namespace tarnwick {
 
 // The three lines: the first names, the total size with the destination, the way back.
 QString filingMessage(const EntryList& chosen, Filing filing, const std::optional<FileUrl>& folder);
-// The whole confirmation for the current selection: the confirm button first, "Cancel" second.
+// The line that trashing extra copies adds: the space the Trash gives back once emptied. A file with
+// other hard links frees nothing.
+QString freedSpaceLine(const EntryList& chosen);
+// The whole confirmation for the current selection: the confirm button first, "Cancel" second. Trashing
+// the selection that Select Extra Copies made adds the freed space.
 Prompt filingPrompt(const Workspace& w, Filing filing);
 
 // Shows the confirmation whenever the workspace's `filing` is set; confirming applies it, and every

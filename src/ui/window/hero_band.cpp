@@ -24,6 +24,16 @@ QString heroTitleText(const Workspace& w) {
 }
 
 QString heroSubtitleText(const Workspace& w) {
+    if (w.ageFilter() != AgeFilter::any && w.section() != Section::activity) {
+        // What the age filter leaves of the section (the search aside), said with the filter.
+        const PublishedRows::Totals left = w.ageTotals();
+        const QString tail = ageFilterTail(w.ageFilter());
+        if (w.section() == Section::duplicates)
+            return QString::number(left.groups) + QStringLiteral(" matching groups  ·  ") +
+                   QString::number(left.files) + QStringLiteral(" files") + tail;
+        return QLocale().toString(qint64(left.files)) + QStringLiteral(" files  ·  ") +
+               fileSizeText(left.bytes) + tail;
+    }
     switch (w.section()) {
         case Section::inbox:
             // "files" stays plural whatever the count.
@@ -96,7 +106,9 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
 
     for (auto signal :
          {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::totalBytesChanged,
-          &Workspace::duplicateSetsChanged, &Workspace::duplicateIDsChanged, &Workspace::historyChanged})
+          &Workspace::duplicateSetsChanged, &Workspace::duplicateIDsChanged, &Workspace::historyChanged,
+          // The age filter's moment is counted again with every new search.
+          &Workspace::ageFilterChanged, &Workspace::queryChanged})
         connect(&w_, signal, this, &HeroBand::showState);
     showState();
 }

@@ -1,0 +1,101 @@
+#include "workspace/age_filter.h"
+
+#include "workspace/app_paths.h"
+
+#include <QSettings>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char settingsKey[] = "tarnwick.age-filter";
+
+QSettings userSettings() {
+    return QSettings(QLatin1String(appName), QLatin1String(appName));
+}
+
+}  // namespace
+
+QString ageFilterTitle(AgeFilter filter) {
+    switch (filter) {
+        case AgeFilter::any:
+            return QStringLiteral("Any age");
+        case AgeFilter::week:
+            return QStringLiteral("Older than a week");
+        case AgeFilter::month:
+            return QStringLiteral("Older than a month");
+        case AgeFilter::threeMonths:
+            return QStringLiteral("Older than 3 months");
+        case AgeFilter::year:
+            return QStringLiteral("Older than a year");
+    }
+    return {};
+}
+
+QString ageFilterTail(AgeFilter filter) {
+    if (filter == AgeFilter::any) return {};
+    QString title = ageFilterTitle(filter);
+    title[0] = title[0].toLower();
+    return QLatin1Char(' ') + title;
+}
+
+std::string_view storedForm(AgeFilter filter) {
+    switch (filter) {
+        case AgeFilter::any:
+            return "any";
+        case AgeFilter::week:
+            return "week";
+        case AgeFilter::month:
+            return "month";
+        case AgeFilter::threeMonths:
+            return "3-months";
+        case AgeFilter::year:
+            return "year";
+    }
+    return "any";
+}
+
+std::optional<AgeFilter> ageFilterFromStored(std::string_view stored) {
+    for (AgeFilter filter : allAgeFilters) {
+        if (storedForm(filter) == stored) return filter;
+    }
+    return std::nullopt;
+}
+
+std::optional<Instant> arrivedBefore(AgeFilter filter, const QDateTime& now) {
+    QDateTime cutoff;
+    switch (filter) {
+        case AgeFilter::any:
+            return std::nullopt;
+        case AgeFilter::week:
+            cutoff = now.addDays(-7);
+            break;
+        case AgeFilter::month:
+            cutoff = now.addMonths(-1);
+            break;
+        case AgeFilter::threeMonths:
+            cutoff = now.addMonths(-3);
+            break;
+        case AgeFilter::year:
+            cutoff = now.addYears(-1);
+            break;
+    }
+    const qint64 ms = cutoff.toMSecsSinceEpoch();
+    return Instant::fromUnix(ms / 1000, (ms % 1000) * 1000000);
+}
+
+AgeFilter rememberedAgeFilter() {
+    const QByteArray stored = userSettings().value(QLatin1String(settingsKey)).toByteArray();
+    return ageFilterFromStored(std::string_view(stored.constData(), static_cast<std::size_t>(stored.size())))
+        .value_or(AgeFilter::any);
+}
+
+void rememberAgeFilter(AgeFilter filter) {
+    QSettings settings = userSettings();
+    const std::string_view stored = storedForm(filter);
+    settings.setValue(QLatin1String(settingsKey),
+                      QString::fromLatin1(stored.data(), qsizetype(stored.size())));
+    settings.sync();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,34 @@
+// Clearing duplicates in one step: which member of each group of identical files stays, and the
+// selection of every other one.
+#pragma once
+
+#include "records/entry.h"
+#include "workspace/row_table.h"
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Whether the name carries one of the suffixes that browsers and file managers add to a second copy,
+// just before the extension: " (1)" and "(1)" (any number), " copy", " copy 2", "-1" (up to 99),
+// " (copy)", " (another copy)", " (3rd copy)". A name that is nothing but such a suffix has none.
+bool hasCopySuffix(std::string_view fileName);
+
+// The position of the member to keep among `members` (in the list's order, not empty): the one whose
+// name has no copy suffix when exactly one has none; otherwise the earliest arrival, the first in
+// the list among equal arrivals.
+std::size_t keeperIndex(const std::vector<const Entry*>& members);
+
+struct ExtraCopies {
+    UrlSet selection;  // every shown member of every group but its keeper
+    UrlSet keepers;    // one per group with a shown member
+};
+
+// Over the groups as the list shows them: in each, the members `shown` lets through compete for
+// keeper; a group with none shown takes no part.
+ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(const Entry&)>& shown);
+
+}  // namespace tarnwick
