@@ -200,10 +200,16 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // A rescan that finds exactly the shown rows publishes nothing: their groups, search texts and the
     // list on screen stay as they are.
     const std::shared_ptr<const EntryList> same = std::move(scanned->value->same);
-    if (!same)
+    if (!same) {
         applyTable(std::move(scanned->value->table));
-    else if (same != rows_.sharedEntries())
+    } else if (same != rows_.sharedEntries()) {
         applyTable(prepareRows(EntryList(*same)));  // the rows were replaced meanwhile
+    } else {
+        // The same rows stay; only the age filter's line may have moved on with the clock.
+        const std::optional<Instant> cutoff = arrivedBefore_;
+        updateAgeCutoff();
+        if (arrivedBefore_ != cutoff) emit rowsChanged();
+    }
     // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
     // bytes.
     auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {
