@@ -150,6 +150,25 @@ TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
     EXPECT_EQ(w->duplicateSets().size(), 1u);
 }
 
+TEST_F(WorkspaceTest, AnUnchangedRescanStillMovesTheAgeFiltersLineWithTheClock) {
+    fill(inbox, 2);
+    startInInbox();
+    w.reset();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    // The clock moves on by more than a week while the cached rows are on screen.
+    QDateTime moment = QDateTime::currentDateTime();
+    w = std::make_unique<Workspace>();
+    w->setClock([&moment] { return moment; });
+    w->setAgeFilter(AgeFilter::week);
+    QObject::connect(w.get(), &Workspace::rowsChanged, [&] {
+        if (!w->rows().empty()) moment = QDateTime::currentDateTime().addDays(8);
+    });
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->visibleEntries().size(), 2u);
+}
+
 TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     writeFile(inbox + "/a.txt", "a");
     startInInbox();
