@@ -149,7 +149,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         RowTable table;
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
-        std::shared_ptr<const EntryList> same;  // when unchanged: the previous list, which they equal
     };
     ScanOptions options;
     options.readHistories = readsHistories_;
@@ -169,23 +168,15 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                 },
                 Qt::QueuedConnection);
         };
-    // Whether the scan compares with the very list on screen (a relaunch shows the cache and scans).
-    const bool previousShown = previous == rows_.sharedEntries();
-    auto scannedCall =
-        jobs_->background([folder, previous, progress, stop, cacheDamaged, previousShown, options]() mutable {
-            ScanResult result = scanFolder(folder, *previous, progress, stop, options);
-            Scanned scanned;
-            scanned.unchanged = !cacheDamaged && result.entries == *previous;
-            scanned.skipped = result.skipped;
-            // Entries equal to the shown ones need no table of their own: the shown list stands for them,
-            // and this thread drops the copy.
-            if (scanned.unchanged && previousShown)
-                scanned.same = std::move(previous);
-            else
-                scanned.table = prepareRows(std::move(result.entries));
-            previous.reset();
-            return scanned;
-        });
+    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, options]() mutable {
+        ScanResult result = scanFolder(folder, *previous, progress, stop, options);
+        Scanned scanned;
+        scanned.unchanged = !cacheDamaged && result.entries == *previous;
+        previous.reset();
+        scanned.skipped = result.skipped;
+        scanned.table = prepareRows(std::move(result.entries));
+        return scanned;
+    });
     previous.reset();
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
@@ -197,19 +188,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const bool unchanged = scanned->value->unchanged;
     setSkipped(static_cast<qint64>(scanned->value->skipped));
     verifying_ = false;
-    // A rescan that finds exactly the shown rows publishes nothing: their groups, search texts and the
-    // list on screen stay as they are.
-    const std::shared_ptr<const EntryList> same = std::move(scanned->value->same);
-    if (!same) {
-        applyTable(std::move(scanned->value->table));
-    } else if (same != rows_.sharedEntries()) {
-        applyTable(prepareRows(EntryList(*same)));  // the rows were replaced meanwhile
-    } else {
-        // The same rows stay; only the age filter's line may have moved on with the clock.
-        const std::optional<Instant> cutoff = arrivedBefore_;
-        updateAgeCutoff();
-        if (arrivedBefore_ != cutoff) emit rowsChanged();
-    }
+    applyTable(std::move(scanned->value->table));
     // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
     // bytes.
     auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {
