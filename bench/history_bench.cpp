@@ -5,7 +5,9 @@
 // places.sqlite, written with the browsers' own tables): the newest F downloads are the folder's
 // files, the others went to the same folder and were deleted since, as in a long-used profile. Then
 // scans the folder without histories, with the Chromium one and with the Firefox one, in turns, and
-// prints the medians and the differences.
+// prints the medians and the differences; and how long each history takes to read on its own, which
+// tells how much of it the scan's own reading hides.
+#include "scanner/download_sources.h"
 #include "scanner/scan_folder.h"
 #include "support/browser_histories.h"
 #include "support/temp_dir.h"
@@ -27,11 +29,14 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 double scanMs(const std::string& folder, const ScanOptions& options, std::size_t& withSources) {
     const auto start = std::chrono::steady_clock::now();
     const ScanResult result = scanFolder(FileUrl::fromPath(folder), {}, nullptr, {}, options);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = msSince(start);
     withSources = static_cast<std::size_t>(std::count_if(result.entries.begin(), result.entries.end(),
                                                          [](const Entry& e) { return !e.origins.empty(); }));
     return ms;
@@ -92,13 +97,24 @@ int main(int argc, char** argv) {
     ScanOptions firefox;
     firefox.histories = std::vector<HistoryFile>{{BrowserFamily::firefox, work / "places.sqlite"}};
 
-    std::vector<double> plain, withChromium, withFirefox;
+    std::vector<std::string> names;
+    for (int i = 0; i < files; ++i) names.push_back("download " + std::to_string(i) + ".bin");
+    const FileNames wanted(std::vector<std::string_view>(names.begin(), names.end()));
+    const auto readAloneMs = [&](const ScanOptions& options) {
+        const auto start = std::chrono::steady_clock::now();
+        readDownloadSources(*options.histories, FileUrl::fromPath(folder), wanted);
+        return msSince(start);
+    };
+
+    std::vector<double> plain, withChromium, withFirefox, chromiumAlone, firefoxAlone;
     std::size_t sourcedChromium = 0, sourcedFirefox = 0, sourcedNone = 0;
     scanMs(folder, none, sourcedNone);  // warms the page cache and the MIME memo
     for (int run = 0; run < runs; ++run) {
         plain.push_back(scanMs(folder, none, sourcedNone));
         withChromium.push_back(scanMs(folder, chromium, sourcedChromium));
         withFirefox.push_back(scanMs(folder, firefox, sourcedFirefox));
+        chromiumAlone.push_back(readAloneMs(chromium));
+        firefoxAlone.push_back(readAloneMs(firefox));
     }
     const double base = median(plain);
     const double chromiumCost = median(withChromium) - base;
@@ -115,6 +131,8 @@ int main(int argc, char** argv) {
     std::printf(
         "   with the Firefox places       median %7.1f ms  (%zu files with sources)  cost %+6.1f ms\n",
         median(withFirefox), sourcedFirefox, firefoxCost);
+    std::printf("   history read on its own       median %7.1f ms (Chromium)  %7.1f ms (Firefox)\n",
+                median(chromiumAlone), median(firefoxAlone));
     const double worst = std::max(chromiumCost, firefoxCost);
     std::printf("   target history cost (ms) %23.1f <= 50    %s\n", worst, worst <= 50 ? "met" : "MISSED");
     const bool complete = sourcedChromium == static_cast<std::size_t>(files) &&

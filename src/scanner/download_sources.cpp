@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,11 @@ constexpr std::int64_t arrivalSlackMicros = 60'000'000;
 constexpr std::uint64_t maxHistoryBytes = std::uint64_t{1} << 30;
 // Chromium counts microseconds from 1601-01-01T00:00:00Z.
 constexpr std::int64_t chromiumEpochOffsetMicros = 11'644'473'600'000'000;
+// A history is read in parts of at least this many keys, and at most this many parts, by at most this
+// many connections at once.
+constexpr std::uint64_t keysPerPart = 2'000;
+constexpr std::uint64_t maxParts = 64;
+constexpr std::uint64_t maxConnections = 4;
 
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -101,30 +107,21 @@ struct Lookup {
     }
 };
 
+// The part of a history's downloads one connection reads: keys from `first` to `last`.
+struct KeyRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
 // A history's query is interrupted as soon as the scan is cancelled.
 int interruptWhenStopped(void* lookup) {
     return static_cast<const Lookup*>(lookup)->stop.stop_requested() ? 1 : 0;
 }
 
-void addAddress(std::vector<std::string>& addresses, std::string_view address) {
-    if (!address.empty()) addresses.emplace_back(address);
-}
-
-// The addresses of a chain, given one a line (a web address holds no line break).
-std::vector<std::string> chainOf(std::string_view lines) {
-    std::vector<std::string> chain;
-    while (!lines.empty()) {
-        const std::size_t end = std::min(lines.find('\n'), lines.size());
-        chain.emplace_back(lines.substr(0, end));
-        lines.remove_prefix(std::min(end + 1, lines.size()));
-    }
-    return chain;
-}
-
 // Chromium: the table `downloads`, one row per download with its final (`target_path`) and
 // in-progress (`current_path`) path, and `downloads_url_chains`, the addresses it was fetched from
 // in order: the last is the download's own, the first the one the user followed.
-bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
+bool readChromium(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSources& sources) {
     // The folder test runs inside SQLite, so that only the folder's files reach the chains' lookups.
     sqlite3_create_function_v2(
         db, "tarnwick_wanted", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Lookup*>(&lookup),
@@ -141,31 +138,47 @@ bool readChromium(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
             sqlite3_result_int(context, wanted ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
+    // One row per address of a wanted download's chain, the chain in order: one lookup in the
+    // chains' key per download, where a subquery per download would cost twice as much.
     const Statement statement = prepare(db, R"sql(
-        SELECT d.target_path, d.current_path, d.start_time,
-               (SELECT group_concat(url, char(10)) FROM
-                  (SELECT c.url FROM downloads_url_chains c WHERE c.id = d.id ORDER BY c.chain_index)),
-               d.referrer, d.tab_url
-        FROM downloads d
-        WHERE tarnwick_wanted(d.target_path, d.current_path))sql");
+        SELECT d.id, d.target_path, d.current_path, d.start_time, d.referrer, d.tab_url, c.url
+        FROM downloads d LEFT JOIN downloads_url_chains c ON c.id = d.id
+        WHERE d.id BETWEEN ?1 AND ?2 AND tarnwick_wanted(d.target_path, d.current_path)
+        ORDER BY d.id, c.chain_index)sql");
     if (!statement) return false;
-    std::vector<std::string> addresses;
-    int step;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        const std::string_view target = columnText(statement.get(), 0);
-        const std::string_view path = lookup.accepts(target) ? target : columnText(statement.get(), 1);
-        addresses.clear();
+    sqlite3_bind_int64(statement.get(), 1, range.first);
+    sqlite3_bind_int64(statement.get(), 2, range.last);
+    sqlite3_stmt* const row = statement.get();
+    // The download whose chain is being read, added once its last row has been seen.
+    std::int64_t current = 0;
+    bool pending = false;
+    std::string path, first, last, referrer, tabUrl;
+    std::int64_t started = 0;
+    const auto flush = [&] {
+        if (!pending) return;
         // The chain's last address is the download's own, its first the one the user followed.
-        const std::vector<std::string> chain = chainOf(columnText(statement.get(), 3));
-        if (!chain.empty()) {
-            addAddress(addresses, chain.back());
-            addAddress(addresses, chain.front());
+        sources.add(path, started - chromiumEpochOffsetMicros, {last, first, referrer, tabUrl});
+        pending = false;
+    };
+    int step;
+    while ((step = sqlite3_step(row)) == SQLITE_ROW) {
+        const std::int64_t id = sqlite3_column_int64(row, 0);
+        if (!pending || id != current) {
+            flush();
+            const std::string_view target = columnText(row, 1);
+            path = lookup.accepts(target) ? target : columnText(row, 2);
+            started = sqlite3_column_int64(row, 3);
+            referrer = columnText(row, 4);
+            tabUrl = columnText(row, 5);
+            first.clear();
+            last.clear();
+            current = id;
+            pending = true;
+            if (sqlite3_column_type(row, 6) != SQLITE_NULL) first = columnText(row, 6);
         }
-        for (int column = 4; column <= 5; ++column)
-            addAddress(addresses, columnText(statement.get(), column));
-        sources.add(std::string(path), sqlite3_column_int64(statement.get(), 2) - chromiumEpochOffsetMicros,
-                    addresses);
+        if (sqlite3_column_type(row, 6) != SQLITE_NULL) last = columnText(row, 6);
     }
+    flush();
     return step == SQLITE_DONE;
 }
 
@@ -200,19 +213,20 @@ bool firefoxFilePath(std::string_view url, std::string& path) {
     return true;
 }
 
-// The path of a file URL, or nothing when it is not one of a local file.
-std::optional<std::string> filePathOf(std::string_view url) {
-    std::string path;
-    if (firefoxFilePath(url, path)) return path;
-    if (auto file = FileUrl::parse(url)) return std::move(file->path);
-    return std::nullopt;
+// The path of a file URL into `path`; false when it is not one of a local file.
+bool filePathOf(std::string_view url, std::string& path) {
+    if (firefoxFilePath(url, path)) return true;
+    auto file = FileUrl::parse(url);
+    if (!file) return false;
+    path = std::move(file->path);
+    return true;
 }
 
 // The Firefox family: a download is the annotation "downloads/destinationFileURI" (in `moz_annos`,
 // named in `moz_anno_attributes`) on the `moz_places` row of its address; the annotation's content
 // is the file's URL. The page it came from is the source of the download's visit (`from_visit` of
 // the `moz_historyvisits` row of type 7, a download).
-bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
+bool readFirefox(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSources& sources) {
     sqlite3_create_function_v2(
         db, "tarnwick_wanted_url", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Lookup*>(&lookup),
         [](sqlite3_context* context, int, sqlite3_value** values) {
@@ -242,6 +256,7 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
         FROM moz_annos a JOIN moz_places p ON p.id = a.place_id
         WHERE a.anno_attribute_id =
                 (SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI')
+          AND a.id BETWEEN ?3 AND ?4
           AND a.content >= ?1 AND a.content < ?2 AND tarnwick_wanted_url(a.content))sql");
     if (!statement) return false;
     // Only characters that every file URL writer leaves as they are narrow the range: the rest of
@@ -254,24 +269,79 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, DownloadSources& sources) {
     const std::string urlPrefix = "file://" + std::string(prefix.begin(), plain);
     bindText(statement.get(), 1, urlPrefix);
     bindText(statement.get(), 2, upperBound(urlPrefix));
-    std::vector<std::string> addresses;
+    sqlite3_bind_int64(statement.get(), 3, range.first);
+    sqlite3_bind_int64(statement.get(), 4, range.last);
+    std::string path;
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        std::optional<std::string> path = filePathOf(columnText(statement.get(), 0));
-        if (!path) continue;
-        addresses.clear();
-        addAddress(addresses, columnText(statement.get(), 2));
-        addAddress(addresses, columnText(statement.get(), 3));
-        sources.add(std::move(*path), sqlite3_column_int64(statement.get(), 1), addresses);
+        if (!filePathOf(columnText(statement.get(), 0), path)) continue;
+        sources.add(path, sqlite3_column_int64(statement.get(), 1),
+                    {columnText(statement.get(), 2), columnText(statement.get(), 3)});
     }
     return step == SQLITE_DONE;
 }
 
-// Reads one history's records into `sources`; false when the database could not be read through.
-bool readHistory(sqlite3* db, BrowserFamily family, const Lookup& lookup, DownloadSources& sources) {
+// Reads one history's records in `range` into `sources` on the connection `db`.
+bool readRange(sqlite3* db, BrowserFamily family, const Lookup& lookup, KeyRange range,
+               DownloadSources& sources) {
     sqlite3_progress_handler(db, 10000, &interruptWhenStopped, const_cast<Lookup*>(&lookup));
-    return family == BrowserFamily::chromium ? readChromium(db, lookup, sources)
-                                             : readFirefox(db, lookup, sources);
+    return family == BrowserFamily::chromium ? readChromium(db, lookup, range, sources)
+                                             : readFirefox(db, lookup, range, sources);
+}
+
+// The keys of a history's downloads, first to last; nothing for a history without downloads (or
+// without the table).
+std::optional<KeyRange> keysOf(sqlite3* db, BrowserFamily family) {
+    const Statement statement =
+        prepare(db, family == BrowserFamily::chromium ? "SELECT min(id), max(id) FROM downloads"
+                                                      : "SELECT min(id), max(id) FROM moz_annos");
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW ||
+        sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
+        return std::nullopt;
+    return KeyRange{sqlite3_column_int64(statement.get(), 0), sqlite3_column_int64(statement.get(), 1)};
+}
+
+// Reads one history's records into `sources`, with connections that `open` makes; false when the
+// database could not be read through. A long history is read in parts of consecutive keys, which a
+// few connections take in turn side by side: a folder's files are mostly the newest downloads, so
+// small parts spread those over the connections too.
+template <class Open>
+bool readHistory(const Open& open, BrowserFamily family, const Lookup& lookup, DownloadSources& sources) {
+    const Database db = open();
+    if (!db) return false;
+    // The query runs even on an empty history, so that a foreign or damaged database is told apart.
+    const std::optional<KeyRange> keys = keysOf(db.get(), family);
+    if (!keys) return readRange(db.get(), family, lookup, KeyRange{0, -1}, sources);
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(keys->last) - static_cast<std::uint64_t>(keys->first);
+    const std::uint64_t parts = std::min(span / keysPerPart + 1, maxParts);
+    const std::uint64_t partSpan = span / parts + 1;
+    const auto rangeOf = [&](std::uint64_t part) {
+        const std::int64_t first = keys->first + static_cast<std::int64_t>(part * partSpan);
+        return KeyRange{first,
+                        part + 1 == parts ? keys->last : first + static_cast<std::int64_t>(partSpan) - 1};
+    };
+    std::vector<DownloadSources> found(parts);
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](sqlite3* connection) {
+        for (std::uint64_t part; !failed && (part = next++) < parts;)
+            if (!readRange(connection, family, lookup, rangeOf(part), found[part])) failed = true;
+    };
+    std::vector<std::future<void>> others;
+    for (std::uint64_t connection = 1; connection < std::min(parts, maxConnections); ++connection)
+        others.push_back(std::async(std::launch::async, [&] {
+            const Database own = open();
+            if (own)
+                work(own.get());
+            else
+                failed = true;
+        }));
+    work(db.get());
+    for (auto& other : others) other.get();
+    if (failed) return false;
+    for (DownloadSources& part : found) sources.absorb(std::move(part));
+    return true;
 }
 
 // Reads the database where it lies, without locks: only the pages the queries need are read.
@@ -280,10 +350,8 @@ std::optional<DownloadSources> readInPlace(const HistoryFile& history, const Loo
     const DatabaseState before = databaseState(history.path);
     if (!before.database.exists) return std::nullopt;
     DownloadSources found;
-    {
-        const Database db = openInPlace(history.path);
-        if (!db || !readHistory(db.get(), history.family, lookup, found)) return std::nullopt;
-    }
+    if (!readHistory([&] { return openInPlace(history.path); }, history.family, lookup, found))
+        return std::nullopt;
     if (!(databaseState(history.path) == before)) return std::nullopt;
     return found;
 }
@@ -294,11 +362,7 @@ std::optional<DownloadSources> readCopy(const HistoryFile& history, const Lookup
     const std::optional<std::string> copy = copyDatabase(history.path, folder, "history", maxHistoryBytes);
     if (!copy) return std::nullopt;
     DownloadSources found;
-    bool read = false;
-    {
-        const Database db = openCopy(*copy);
-        read = db && readHistory(db.get(), history.family, lookup, found);
-    }
+    const bool read = readHistory([&] { return openCopy(*copy); }, history.family, lookup, found);
     // The copy goes as soon as it is read, so that at most one occupies the memory file system.
     for (const char* suffix : {"", "-wal", "-journal", "-shm"}) ::unlink((*copy + suffix).c_str());
     if (!read) return std::nullopt;
@@ -354,34 +418,85 @@ bool FileNames::contains(std::string_view name) const {
     }
 }
 
-void DownloadSources::add(std::string path, std::int64_t unixMicros,
-                          const std::vector<std::string>& addresses) {
-    byPath_[std::move(path)].push_back(DownloadRecord{unixMicros, addresses});
+DownloadSources::Text DownloadSources::store(std::string_view text) {
+    const Text stored{text_.size(), text.size()};
+    text_.append(text);
+    return stored;
+}
+
+void DownloadSources::add(std::string_view path, std::int64_t unixMicros,
+                          std::initializer_list<std::string_view> addresses) {
+    Record record;
+    record.path = store(path);
+    record.unixMicros = unixMicros;
+    record.firstAddress = static_cast<std::uint32_t>(addresses_.size());
+    for (std::string_view address : addresses) {
+        if (address.empty()) continue;
+        addresses_.push_back(store(address));
+        ++record.addressCount;
+    }
+    records_.push_back(record);
+    slots_.clear();
 }
 
 void DownloadSources::absorb(DownloadSources&& other) {
-    if (byPath_.empty()) {
-        byPath_ = std::move(other.byPath_);
-        other.byPath_.clear();
+    if (records_.empty()) {
+        *this = std::move(other);
+        other = DownloadSources();
+        slots_.clear();
         return;
     }
-    for (auto& [path, records] : other.byPath_) {
-        auto& mine = byPath_[path];
-        std::move(records.begin(), records.end(), std::back_inserter(mine));
+    const std::size_t textShift = text_.size();
+    const auto addressShift = static_cast<std::uint32_t>(addresses_.size());
+    text_.append(other.text_);
+    for (Text address : other.addresses_)
+        addresses_.push_back(Text{address.offset + textShift, address.size});
+    for (Record record : other.records_) {
+        record.path.offset += textShift;
+        record.firstAddress += addressShift;
+        records_.push_back(record);
     }
-    other.byPath_.clear();
+    other = DownloadSources();
+    slots_.clear();
 }
 
-std::vector<std::string> DownloadSources::sourcesFor(const std::string& path, Instant arrived) const {
-    const auto found = byPath_.find(path);
-    if (found == byPath_.end()) return {};
-    const auto arrivedMicros = static_cast<std::int64_t>(arrived.unixSeconds() * 1e6);
-    const DownloadRecord* best = nullptr;
-    for (const DownloadRecord& record : found->second) {
-        if (record.unixMicros > arrivedMicros + arrivalSlackMicros) continue;
-        if (!best || record.unixMicros > best->unixMicros) best = &record;
+std::size_t DownloadSources::slotOf(std::string_view path) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t hash = std::hash<std::string_view>{}(path);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = slots_[at];
+        if (slot == 0 || textOf(records_[slot - 1].path) == path) return at;
     }
-    return best ? cleanOrigins(best->addresses) : std::vector<std::string>{};
+}
+
+void DownloadSources::index() {
+    std::size_t capacity = 16;
+    while (capacity < 2 * records_.size()) capacity *= 2;
+    slots_.assign(capacity, 0);
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        std::uint32_t& slot = slots_[slotOf(textOf(records_[i].path))];
+        records_[i].older = slot;
+        slot = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+std::vector<std::string> DownloadSources::sourcesFor(std::string_view path, Instant arrived) const {
+    if (slots_.empty()) return {};
+    const std::uint32_t first = slots_[slotOf(path)];
+    const auto arrivedMicros = static_cast<std::int64_t>(arrived.unixSeconds() * 1e6);
+    const Record* best = nullptr;
+    for (std::uint32_t at = first; at != 0; at = records_[at - 1].older) {
+        const Record& record = records_[at - 1];
+        if (record.unixMicros > arrivedMicros + arrivalSlackMicros) continue;
+        // Newest added first: among records of the same moment the one added first wins.
+        if (!best || record.unixMicros >= best->unixMicros) best = &record;
+    }
+    if (!best) return {};
+    std::vector<std::string> addresses;
+    addresses.reserve(best->addressCount);
+    for (std::uint32_t i = 0; i < best->addressCount; ++i)
+        addresses.emplace_back(textOf(addresses_[best->firstAddress + i]));
+    return cleanOrigins(addresses);
 }
 
 DownloadSources readDownloadSources(const std::vector<HistoryFile>& histories, const FileUrl& folder,
@@ -400,6 +515,7 @@ DownloadSources readDownloadSources(const std::vector<HistoryFile>& histories, c
         }
         if (found) sources.absorb(std::move(*found));
     }
+    sources.index();
     return sources;
 }
 

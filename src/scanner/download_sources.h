@@ -7,10 +7,10 @@
 #include "scanner/history_locations.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -31,26 +31,50 @@ private:
     std::size_t mask_ = 0;
 };
 
-// The download records of the files of one folder, by path.
+// The download records of the files of one folder, by path. All their text lives in one buffer and
+// the records in one array, so that tens of thousands of them cost a few allocations to make and to
+// free.
 class DownloadSources {
 public:
     // One download as a history remembers it: when the browser started (or noted) it, and the
-    // addresses as recorded, the download's own first, then where it came from.
-    void add(std::string path, std::int64_t unixMicros, const std::vector<std::string>& addresses);
+    // addresses as recorded, the download's own first, then where it came from (empty ones are
+    // left out).
+    void add(std::string_view path, std::int64_t unixMicros,
+             std::initializer_list<std::string_view> addresses);
+    // Takes over every record of `other`.
+    void absorb(DownloadSources&& other);
+    // Makes the records findable by path; needed after the last add or absorb, before sourcesFor.
+    void index();
     // The sources, cleaned, of the newest record for `path` that is not newer than the file's arrival
     // (allowing a minute for the browser noting the download after creating the file, and for arrival
     // times in whole seconds); empty when there is none.
-    std::vector<std::string> sourcesFor(const std::string& path, Instant arrived) const;
-    std::size_t size() const { return byPath_.size(); }
-    // Takes over every record of `other`.
-    void absorb(DownloadSources&& other);
+    std::vector<std::string> sourcesFor(std::string_view path, Instant arrived) const;
+    bool empty() const { return records_.empty(); }
+    std::size_t records() const { return records_.size(); }
 
 private:
-    struct DownloadRecord {
-        std::int64_t unixMicros = 0;
-        std::vector<std::string> addresses;  // as recorded
+    struct Text {
+        std::size_t offset = 0;
+        std::size_t size = 0;
     };
-    std::unordered_map<std::string, std::vector<DownloadRecord>> byPath_;
+    struct Record {
+        Text path;
+        std::int64_t unixMicros = 0;
+        std::uint32_t firstAddress = 0;  // into addresses_
+        std::uint32_t addressCount = 0;
+        std::uint32_t older = 0;  // the next record of the same path plus one, 0 for none (made by index)
+    };
+    std::string_view textOf(Text text) const {
+        return std::string_view(text_).substr(text.offset, text.size);
+    }
+    Text store(std::string_view text);
+    // The slot of the path's newest record, or the free slot where it would go.
+    std::size_t slotOf(std::string_view path) const;
+
+    std::string text_;
+    std::vector<Text> addresses_;
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> slots_;  // open addressing: a record of each path plus one, 0 for free
 };
 
 // Reads the download records of `histories` for the files directly inside `folder` that are named in

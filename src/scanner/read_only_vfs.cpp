@@ -2,9 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,26 +14,14 @@ namespace {
 
 constexpr char vfsName[] = "tarnwick-read-only";
 
-// Pages of a region read from before (a scan of a table) are read in larger pieces: a few calls
-// instead of one per page. A page of a region first read from (a lookup) is read alone. Memory maps are
-// not used, since the owner may shorten its file at any moment.
-constexpr sqlite3_int64 pieceBytes = 256 * 1024;
-constexpr std::size_t piecesKept = 16;
-
-struct Piece {
-    sqlite3_int64 start = -1;
-    sqlite3_int64 length = 0;
-    std::uint64_t used = 0;
-    std::vector<char> bytes;
-};
+// Every page is read as SQLite asks for it, straight from the file: the kernel's read-ahead already
+// serves a table scan, and copying larger pieces through a buffer of our own measured slower. Memory
+// maps are not used, since the owner may shorten its file at any moment.
 
 struct File {
     sqlite3_file base;
     sqlite3_file* real;              // the underlying file, right after this struct
     std::vector<void*>* shmRegions;  // the log's index, for the database file only
-    std::vector<Piece>* pieces;
-    std::uint64_t reads;
-    std::array<sqlite3_int64, 32> touched;  // regions of a piece's size read from lately, most recent last
 };
 
 sqlite3_vfs* underlying() {
@@ -50,8 +35,6 @@ sqlite3_file* real(sqlite3_file* file) {
 
 int fileClose(sqlite3_file* file) {
     File* self = reinterpret_cast<File*>(file);
-    delete self->pieces;
-    self->pieces = nullptr;
     if (self->shmRegions) {
         for (void* region : *self->shmRegions) std::free(region);
         delete self->shmRegions;
@@ -60,46 +43,8 @@ int fileClose(sqlite3_file* file) {
     return self->real->pMethods ? self->real->pMethods->xClose(self->real) : SQLITE_OK;
 }
 
-// The piece holding [offset, offset + amount), read now if no kept piece does; nothing when the
-// range crosses a piece's end or lies beyond the file's.
-const Piece* pieceFor(File* self, int amount, sqlite3_int64 offset) {
-    const sqlite3_int64 start = offset / pieceBytes * pieceBytes;
-    if (!self->pieces || offset + amount > start + pieceBytes) return nullptr;
-    auto& pieces = *self->pieces;
-    Piece* chosen = nullptr;
-    for (Piece& piece : pieces) {
-        if (piece.start == start) {
-            piece.used = ++self->reads;
-            return offset + amount <= start + piece.length ? &piece : nullptr;
-        }
-        if (!chosen || piece.used < chosen->used) chosen = &piece;
-    }
-    auto& touched = self->touched;
-    const bool again = std::find(touched.begin(), touched.end(), start) != touched.end();
-    std::move(touched.begin() + 1, touched.end(), touched.begin());
-    touched.back() = start;
-    if (!again) return nullptr;
-    if (pieces.size() < piecesKept) chosen = &pieces.emplace_back();
-    sqlite3_int64 size = 0;
-    if (self->real->pMethods->xFileSize(self->real, &size) != SQLITE_OK || start >= size) return nullptr;
-    chosen->bytes.resize(static_cast<std::size_t>(pieceBytes));
-    chosen->length = std::min(pieceBytes, size - start);
-    chosen->start = -1;
-    if (self->real->pMethods->xRead(self->real, chosen->bytes.data(), static_cast<int>(chosen->length),
-                                    start) != SQLITE_OK)
-        return nullptr;
-    chosen->start = start;
-    chosen->used = ++self->reads;
-    return offset + amount <= start + chosen->length ? chosen : nullptr;
-}
-
 int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-    File* self = reinterpret_cast<File*>(file);
-    if (const Piece* piece = pieceFor(self, amount, offset)) {
-        std::memcpy(buffer, piece->bytes.data() + (offset - piece->start), static_cast<std::size_t>(amount));
-        return SQLITE_OK;
-    }
-    return self->real->pMethods->xRead(self->real, buffer, amount, offset);
+    return real(file)->pMethods->xRead(real(file), buffer, amount, offset);
 }
 
 int fileWrite(sqlite3_file*, const void*, int, sqlite3_int64) {
@@ -210,8 +155,6 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
         return opened;
     }
     if (flags & SQLITE_OPEN_MAIN_DB) self->shmRegions = new (std::nothrow) std::vector<void*>();
-    self->pieces = new (std::nothrow) std::vector<Piece>();
-    self->touched.fill(-1);
     if (outFlags) *outFlags = (*outFlags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
     file->pMethods = &methods;
     return SQLITE_OK;

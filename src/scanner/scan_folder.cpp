@@ -245,7 +245,7 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
     if (fromHistories.valid()) {
         const DownloadSources sources = fromHistories.get();
         // Cleaning the chosen addresses is the costly part: the lanes share it.
-        if (sources.size() > 0) {
+        if (!sources.empty()) {
             std::vector<Entry*> unsourced;
             for (Entry& entry : entries)
                 if (entry.origins.empty()) unsourced.push_back(&entry);

@@ -182,7 +182,8 @@ TEST(DownloadHistories, FirefoxDownloadsAreReadFromRowsThatAreOnlyInTheLog) {
     writeFile(downloads + "/plain.txt", "plain");
 
     const double now = nowSeconds();
-    auto places = std::make_unique<FirefoxPlaces>(root + "/ab.default-esr/places.sqlite", Journal::writeAheadLog);
+    auto places =
+        std::make_unique<FirefoxPlaces>(root + "/ab.default-esr/places.sqlite", Journal::writeAheadLog);
     places->addDownload(FileUrl::fromPath(downloads + "/Report 2024.pdf").toString(), unixMicros(now + 0.05),
                         "https://files.example/report.pdf?session=1", "https://example.net/reports#latest");
     places->addDownload("file:///elsewhere/plain.txt", unixMicros(now - 5), "https://else.example/plain.txt");
@@ -195,7 +196,8 @@ TEST(DownloadHistories, FirefoxDownloadsAreReadFromRowsThatAreOnlyInTheLog) {
     EXPECT_NE(sqlite3_exec(direct, "SELECT * FROM moz_annos", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(direct);
 
-    const std::vector<std::string> expected{"https://files.example/report.pdf", "https://example.net/reports"};
+    const std::vector<std::string> expected{"https://files.example/report.pdf",
+                                            "https://example.net/reports"};
     const ScanResult result = scan(downloads);
     EXPECT_EQ(originsOf(result, "Report 2024.pdf"), expected);
     EXPECT_TRUE(originsOf(result, "plain.txt").empty());
@@ -204,6 +206,59 @@ TEST(DownloadHistories, FirefoxDownloadsAreReadFromRowsThatAreOnlyInTheLog) {
     places.reset();
     ASSERT_FALSE(test::exists(root + "/ab.default-esr/places.sqlite-wal"));
     EXPECT_EQ(originsOf(scan(downloads), "Report 2024.pdf"), expected);
+}
+
+// A long history is read in parts side by side: records of one file in different parts still
+// compete, and files early, in the middle and late in the history are all found.
+TEST(DownloadHistories, ALongHistoryGivesTheSameSourcesAsAShortOne) {
+    TempDir home;
+    const std::string downloads = home / "Downloads";
+    makeDirs(downloads);
+    for (const char* name : {"first.bin", "middle.bin", "last.bin", "again.zip"})
+        writeFile(downloads + "/" + name, name);
+    const double now = nowSeconds();
+    struct Download {
+        std::string name;
+        double ago;
+    };
+    std::vector<Download> downloadsInOrder{{"first.bin", 60}, {"again.zip", 3600}};
+    for (int i = 0; i < 9000; ++i) {
+        downloadsInOrder.push_back({"gone " + std::to_string(i) + ".bin", 9000.0 - i});
+        if (i == 4500) downloadsInOrder.push_back({"middle.bin", 60});
+        if (i == 3000) downloadsInOrder.push_back({"again.zip", 7200});
+    }
+    downloadsInOrder.push_back({"again.zip", -3600});  // newer than the file: never its download
+    downloadsInOrder.push_back({"last.bin", 60});
+
+    ChromiumHistory chromium(home / "History");
+    FirefoxPlaces firefox(home / "places.sqlite");
+    chromium.begin();
+    firefox.begin();
+    int n = 0;
+    for (const Download& download : downloadsInOrder) {
+        const std::string address = "https://example.org/" + std::to_string(++n) + "/" + download.name;
+        chromium.addDownload(downloads + "/" + download.name, unixMicros(now - download.ago), {address});
+        firefox.addDownload(FileUrl::fromPath(downloads + "/" + download.name).toString(),
+                            unixMicros(now - download.ago), address);
+    }
+    chromium.commit();
+    firefox.commit();
+
+    for (const HistoryFile& history : {HistoryFile{BrowserFamily::chromium, home / "History"},
+                                       HistoryFile{BrowserFamily::firefox, home / "places.sqlite"}}) {
+        SCOPED_TRACE(history.path);
+        ScanOptions options;
+        options.histories = std::vector<HistoryFile>{history};
+        const ScanResult result = scan(downloads, options);
+        EXPECT_EQ(originsOf(result, "first.bin"),
+                  std::vector<std::string>{"https://example.org/1/first.bin"});
+        EXPECT_EQ(originsOf(result, "again.zip"),
+                  std::vector<std::string>{"https://example.org/2/again.zip"});
+        EXPECT_EQ(originsOf(result, "middle.bin"),
+                  std::vector<std::string>{"https://example.org/4505/middle.bin"});
+        EXPECT_EQ(originsOf(result, "last.bin"),
+                  std::vector<std::string>{"https://example.org/" + std::to_string(n) + "/last.bin"});
+    }
 }
 
 TEST(DownloadHistories, ADamagedOrForeignDatabaseGivesNothingAndNoError) {
