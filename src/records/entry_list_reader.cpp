@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -401,6 +403,196 @@ void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
+// The quickest reader: the list byte for byte as the encoder lays it out (no spaces, the keys in the
+// encoder's order, no escapes in any string, a digest left out rather than null), read in one pass
+// straight from the text, with no index built first. Almost every cached list is in this form. It
+// gives up on anything else, and the readers below decide about the text; what it accepts, they read
+// to the same entries.
+namespace written {
+
+class Cursor {
+public:
+    explicit Cursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    bool done() const { return at_ == end_; }
+
+    // A fixed text; its length is known where it is called, so the comparison is a few instructions.
+    template <std::size_t N>
+    bool literal(const char (&s)[N]) {
+        constexpr std::size_t size = N - 1;
+        if (static_cast<std::size_t>(end_ - at_) < size || std::memcmp(at_, s, size) != 0) return false;
+        at_ += size;
+        return true;
+    }
+
+    bool next(char c) {
+        if (at_ == end_ || *at_ != c) return false;
+        ++at_;
+        return true;
+    }
+
+    // A string that needs no unescaping: up to the closing quote, with no backslash and no control
+    // character before it (the UTF-8 of the whole text is checked beforehand).
+    bool text(std::string_view& out) {
+        if (!next('"')) return false;
+        const char* begin = at_;
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                      lastControl = _mm_set1_epi8(0x1f);
+        while (end_ - at_ >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk);
+            const __m128i stop = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
+            if (const int mask = _mm_movemask_epi8(stop)) {
+                at_ += __builtin_ctz(static_cast<unsigned>(mask));
+                return close(begin, out);
+            }
+            at_ += 16;
+        }
+#endif
+        while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20) ++at_;
+        return close(begin, out);
+    }
+
+    // An integer in the field's width, written as JSON writes integers (no "-0", no leading zeros).
+    template <typename Int>
+    bool integer(Int& out) {
+        const bool negative = at_ != end_ && *at_ == '-';
+        if (negative) {
+            if constexpr (!std::is_signed_v<Int>) return false;
+            ++at_;
+        }
+        const char* const begin = at_;
+        const char* const end = end_;
+        const char* p = begin;
+        // Nineteen digits cannot overflow; a twentieth is checked.
+        std::uint64_t value = 0, eight = 0;
+        while (end - p >= 8 && p - begin <= 11 && eightDigits(p, eight))
+            value = value * 100000000 + eight, p += 8;
+        for (unsigned digit;
+             p != end && (digit = static_cast<unsigned char>(*p - '0')) < 10 && p - begin < 19; ++p)
+            value = value * 10 + digit;
+        if (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+            if (__builtin_mul_overflow(value, 10u, &value) ||
+                __builtin_add_overflow(value, static_cast<unsigned char>(*p - '0'), &value))
+                return false;
+            ++p;
+            if (p != end && static_cast<unsigned char>(*p - '0') < 10) return false;
+        }
+        at_ = p;
+        const std::ptrdiff_t digits = p - begin;
+        if (digits == 0 || (digits > 1 && *begin == '0') || (negative && value == 0)) return false;
+        if constexpr (std::is_signed_v<Int>) {
+            const auto highest = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+            if (value > highest + (negative ? 1 : 0)) return false;
+            out = static_cast<Int>(negative ? 0 - value : value);
+        } else {
+            if (value > std::numeric_limits<Int>::max()) return false;
+            out = static_cast<Int>(value);
+        }
+        return true;
+    }
+
+    // A number by JSON's grammar, correctly rounded as both other readers round it; zeros, whose sign
+    // the readers may treat differently, and numbers out of range are left to them.
+    bool number(double& out) {
+        const char* begin = at_;
+        next('-');
+        if (!next('0') && !digits()) return false;
+        if (next('.') && !digits()) return false;
+        if (next('e') || next('E')) {
+            if (!next('+')) next('-');
+            if (!digits()) return false;
+        }
+        const auto [stop, error] = std::from_chars(begin, at_, out);
+        return error == std::errc() && stop == at_ && out != 0 && std::isfinite(out);
+    }
+
+private:
+    // Eight digits at once, as one little-endian word (the check and the folding are the well-known
+    // word-at-a-time forms).
+    static bool eightDigits(const char* p, std::uint64_t& out) {
+        if constexpr (std::endian::native != std::endian::little) return false;
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        if (((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+            0x3333333333333333)
+            return false;
+        v -= 0x3030303030303030;
+        v = v * 10 + (v >> 8);
+        out = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+               (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+              32;
+        return true;
+    }
+
+    bool close(const char* begin, std::string_view& out) {
+        if (at_ == end_ || *at_ != '"') return false;
+        out = std::string_view(begin, static_cast<std::size_t>(at_ - begin));
+        ++at_;
+        return true;
+    }
+    bool digits() {
+        const char* begin = at_;
+        while (at_ != end_ && static_cast<unsigned char>(*at_ - '0') < 10) ++at_;
+        return at_ != begin;
+    }
+
+    const char* at_;
+    const char* end_;
+};
+
+bool entry(Cursor& in, Entry& out) {
+    std::string_view t;
+    if (!in.literal(R"({"url":)") || !in.text(t)) return false;
+    std::optional<FileUrl> url = FileUrl::parse(t);
+    if (!url) return false;
+    out.url = std::move(*url);
+    Stamp& s = out.stamp;
+    if (!in.literal(R"(,"stamp":{"device":)") || !in.integer(s.device) || !in.literal(R"(,"inode":)") ||
+        !in.integer(s.inode) || !in.literal(R"(,"bytes":)") || !in.integer(s.bytes) ||
+        !in.literal(R"(,"seconds":)") || !in.integer(s.seconds) || !in.literal(R"(,"nanos":)") ||
+        !in.integer(s.nanos) || !in.literal(R"(,"changeSeconds":)") || !in.integer(s.changeSeconds) ||
+        !in.literal(R"(,"changeNanos":)") || !in.integer(s.changeNanos) || !in.literal(R"(,"links":)") ||
+        !in.integer(s.links) || !in.literal(R"(},"arrived":)") || !in.number(out.arrived.sinceReference) ||
+        !in.literal(R"(,"kind":)") || !in.text(t))
+        return false;
+    const std::optional<Kind> kind = kindFromRaw(t);
+    if (!kind) return false;
+    out.kind = *kind;
+    if (!in.literal(R"(,"origins":[)")) return false;
+    if (!in.next(']')) {
+        do {
+            if (!in.text(t)) return false;
+            out.origins.emplace_back(t);
+        } while (in.next(','));
+        if (!in.next(']')) return false;
+    }
+    if (in.literal(R"(,"digest":)")) {
+        if (!in.text(t)) return false;
+        out.digest.emplace(t);
+    }
+    return in.next('}');
+}
+
+std::optional<std::vector<Entry>> read(std::string_view text) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
+    Cursor in(text);
+    if (!in.next('[')) return std::nullopt;
+    std::vector<Entry> entries;
+    reserveRoom(entries, text);
+    if (!in.next(']')) {
+        do {
+            if (!entry(in, entries.emplace_back())) return std::nullopt;
+        } while (in.next(','));
+        if (!in.next(']')) return std::nullopt;
+    }
+    if (!in.done()) return std::nullopt;
+    return entries;
+}
+
+}  // namespace written
 
 // The quick reader: the list exactly in the form the encoder writes it (every entry an object of the
 // six known keys, each at most once, with values of their own types, no escapes that could stand
@@ -622,6 +814,7 @@ std::optional<std::vector<Entry>> read(std::string_view text) {
 }  // namespace
 
 std::vector<Entry> readEntryList(std::string_view text) {
+    if (std::optional<std::vector<Entry>> entries = written::read(text)) return std::move(*entries);
     if (std::optional<std::vector<Entry>> entries = plain::read(text)) return std::move(*entries);
     json::basic_parser<Handler> parser(json::parse_options{});
     reserveRoom(parser.handler().entries, text);

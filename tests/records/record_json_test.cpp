@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace tarnwick {
@@ -236,6 +237,92 @@ TEST(EntryListJson, ListsDecodeAsTheirEntriesDecodeOneByOne) {
          at = escaped.find("\"kind\":\"Images\"", at + 1))
         escaped.replace(at + 8, 6, "\\u0049mages");
     for (const std::string* other : {&spaced, &extraKey, &escaped}) EXPECT_EQ(decodeEntries(*other), entries);
+}
+
+TEST(EntryListJson, ListsInTheEncodersOwnLayoutReadAsTheSingleReaderReadsThem) {
+    // Without escapes a list is exactly as the encoder lays it out, the form almost every cache has.
+    std::vector<Entry> entries;
+    for (Entry& e : variedEntries(6000))
+        if (encodeEntry(e).find('\\') == std::string::npos) entries.push_back(std::move(e));
+    ASSERT_GT(entries.size(), 1000u);
+    const std::string text = encodeEntries(entries);
+    const std::vector<Entry> decoded = decodeEntries(text);
+    ASSERT_EQ(decoded.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        ASSERT_EQ(decoded[i], decodeEntry(encodeEntry(entries[i]))) << encodeEntry(entries[i]);
+    EXPECT_EQ(encodeEntries(decoded), text);
+
+    // One value at a time changed in that layout: the list reader agrees with the single reader,
+    // on the value or on refusing it.
+    const std::string entry = encodeEntry(sampleEntry());
+    auto with = [&entry](std::string_view from, std::string_view to) {
+        std::string changed = entry;
+        const std::size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return changed.replace(at, from.size(), to);
+    };
+    auto number = [&entry, &with](const std::string& key, std::string_view value) {
+        const std::size_t at = entry.find("\"" + key + "\":") + key.size() + 3;
+        const std::size_t end = entry.find_first_of(",}", at);
+        return with(entry.substr(at - key.size() - 3, end - at + key.size() + 3),
+                    "\"" + key + "\":" + std::string(value));
+    };
+    const std::string cases[] = {
+        number("seconds", "-9223372036854775808"),
+        number("seconds", "-9223372036854775809"),
+        number("seconds", "9223372036854775808"),
+        number("inode", "18446744073709551616"),
+        number("inode", "99999999999999999999"),
+        number("inode", "-1"),
+        number("device", "-2147483648"),
+        number("device", "2147483648"),
+        number("links", "65535"),
+        number("links", "65536"),
+        number("nanos", "007"),
+        number("nanos", "-0"),
+        number("nanos", "1.0"),
+        number("nanos", "1e3"),
+        number("nanos", "12345678901234567"),
+        number("nanos", "-"),
+        number("arrived", "1E5"),
+        number("arrived", "1e+5"),
+        number("arrived", "-2.5e-3"),
+        number("arrived", "1."),
+        number("arrived", ".5"),
+        number("arrived", "1e400"),
+        number("arrived", "4.9e-324"),
+        number("arrived", "0.1000000000000000055511151231257827"),
+        with(R"("digest":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=")", R"("digest":null)"),
+        with(R"(,"digest":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=")", ""),
+        with(R"("origins":["https://files.example/report","https://mirror.example/report"])",
+             R"("origins":[])"),
+        with(R"("origins":["https://files.example/report",)",
+             R"("origins":["https://files.example/report",,)"),
+        with(R"("origins":["https://files.example/report",)", R"("origins":[)"),
+        with("\"Documents\"", "\"documents\""),
+        with("annual%20report", "annual\x01report"),
+        with("annual%20report", "annual\xc3report"),
+        with("annual%20report", "r\xc3\xa9sum\xc3\xa9"),
+    };
+    for (const std::string& text : cases) {
+        std::optional<Entry> single;
+        try {
+            single = decodeEntry(text);
+        } catch (const DecodeError&) {
+        }
+        for (const std::string& list : {"[" + text + "]", "[" + entry + "," + text + "," + entry + "]"}) {
+            if (!single) {
+                EXPECT_THROW(decodeEntries(list), DecodeError) << text;
+                continue;
+            }
+            const std::vector<Entry> listed = decodeEntries(list);
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(listed[listed.size() / 2], *single) << text;
+            EXPECT_EQ(std::signbit(listed[listed.size() / 2].arrived.sinceReference),
+                      std::signbit(single->arrived.sinceReference))
+                << text;
+        }
+    }
 }
 
 TEST(EntryListJson, DamageAnywhereInALongListFailsTheWholeList) {
