@@ -2,9 +2,9 @@
 #include "library/library.h"
 #include "library/test_seams.h"
 #include "library/trash.h"
-#include "library/unique_fd.h"
 #include "records/tarnwick_error.h"
 #include "scanner/read_stamp.h"
+#include "scanner/unique_fd.h"
 
 #include <fcntl.h>
 
@@ -84,7 +84,8 @@ void Library::restoreFromTrash(MoveRecord record) {
     putRecord(record);
     announceJournalled(record.state);
 
-    if (const int error = putBackFromTrash(record.destination, record.item.url, record.item.stamp); error != 0) {
+    if (const int error = putBackFromTrash(record.destination, record.item.url, record.item.stamp);
+        error != 0) {
         record.state = moveState::trashed;
         putRecord(record);
         if (error == ESTALE)
@@ -128,7 +129,8 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
 
     // Checked again on the descriptors the rename uses: the file may have been replaced since the check
     // above, and the journal must never call someone else's file restored.
-    const int error = exclusiveRenameOf(record.item.stamp, current.get(), name.c_str(), folderFd.get(), name.c_str());
+    const int error =
+        exclusiveRenameOf(record.item.stamp, current.get(), name.c_str(), folderFd.get(), name.c_str());
     if (error != 0) {
         record.state = moveState::filed;
         putRecord(record);

@@ -2,10 +2,10 @@
 #include "library/library.h"
 #include "library/test_seams.h"
 #include "library/trash.h"
-#include "library/unique_fd.h"
 #include "records/tarnwick_error.h"
 #include "scanner/item_status.h"
 #include "scanner/read_stamp.h"
+#include "scanner/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 #include "library/exclusive_rename.h"
 #include "library/test_seams.h"
-#include "library/unique_fd.h"
+#include "scanner/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -332,8 +332,9 @@ int putBackFromTrash(const FileUrl& inTrash, const FileUrl& original, const std:
     if (!to.valid()) return errno;
     const std::string fromName = inTrash.fileName();
     const std::string toName = original.fileName();
-    const int error = expected ? exclusiveRenameOf(*expected, from.get(), fromName.c_str(), to.get(), toName.c_str())
-                               : exclusiveRename(from.get(), fromName.c_str(), to.get(), toName.c_str());
+    const int error =
+        expected ? exclusiveRenameOf(*expected, from.get(), fromName.c_str(), to.get(), toName.c_str())
+                 : exclusiveRename(from.get(), fromName.c_str(), to.get(), toName.c_str());
     if (error != 0) return error;
     syncFolders(from.get(), to.get());
     // Last, so that a crash before this point still leaves a complete trash entry.

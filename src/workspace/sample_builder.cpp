@@ -1,6 +1,7 @@
 #include "workspace/sample_builder.h"
 
 #include "scanner/read_origins.h"
+#include "scanner/unique_fd.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -56,20 +57,6 @@ struct SampleFolder {
     int fd;
     const FileUrl& url;
     std::string pathOf(const char* name) const { return url.appending(name).path; }
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 void makeFolders(const FileUrl& folder) {
@@ -180,7 +167,7 @@ void makePicture(const SampleFolder& folder, BirthOrder& births) {
     const std::optional<QByteArray> png = drawPicture();
     if (png) {
         if (const auto fd = createExclusive(folder, pictureName)) {
-            const Descriptor file(*fd);
+            const UniqueFd file(*fd);
             writeAll(folder, pictureName, file.get(), std::string_view(png->constData(), png->size()));
             births.created(file.get());
         }
@@ -195,7 +182,7 @@ void makeTexts(const SampleFolder& folder, BirthOrder& births) {
         births.waitForLaterBirth();
         const auto fd = createExclusive(folder, text->name);
         if (!fd) continue;
-        const Descriptor file(*fd);
+        const UniqueFd file(*fd);
         writeAll(folder, text->name, file.get(), text->content);
         births.created(file.get());
 
@@ -220,7 +207,7 @@ void buildSample(const FileUrl& folder) {
     makeFolders(folder);
     const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail(errno, folder.path);
-    const Descriptor dir(fd);
+    const UniqueFd dir(fd);
     const SampleFolder sample{dir.get(), folder};
     BirthOrder births;
     if (!exists(dir.get(), mediaMarker)) makePicture(sample, births);

@@ -23,7 +23,7 @@ inline FileUrl urlOf(const std::string& name, const std::string& folder = "/nowh
     return FileUrl::fromPath(folder + "/" + name);
 }
 
-// An entry for a file that need not exist: only the fields in the spec are set.
+// An entry for a file that need not exist: only the fields the EntrySpec names are set.
 inline Entry makeEntry(const EntrySpec& spec, const std::string& folder = "/nowhere") {
     Entry e;
     e.url = urlOf(spec.name, folder);

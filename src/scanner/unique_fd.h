@@ -1,4 +1,4 @@
-// A file descriptor closed when it goes out of scope.
+// A file descriptor closed when it goes out of scope; shared by every part that opens files.
 #pragma once
 
 #include <unistd.h>
@@ -26,6 +26,8 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Closes now; false when closing reports an error (a write that did not reach the file).
+    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
