@@ -68,6 +68,12 @@ def memory_mb(pid):
     return figures["VmRSS"], figures["VmHWM"]
 
 
+def record_app_run(figures, account, run):
+    """Files one app run's moments and memory under the account's names ("fresh" or "cached")."""
+    for name, value in zip(("rows", "uptodate", "rss", "peak"), run):
+        figures[f"{account}_{name}"].append(value)
+
+
 def run_app(binary, home, settle, timeout=300):
     """Gives (seconds to first rows, seconds to "Up to date", RSS at rest MB, peak MB)."""
     start = time.monotonic()
@@ -139,21 +145,13 @@ def main():
             wait_for_quiet()
             home = make_account(root, folder)
             warm(folder)
-            rows, uptodate, rss, peak = run_app(binary, home, args.settle)
-            figures["fresh_rows"].append(rows)
-            figures["fresh_uptodate"].append(uptodate)
-            figures["fresh_rss"].append(rss)
-            figures["fresh_peak"].append(peak)
+            record_app_run(figures, "fresh", run_app(binary, home, args.settle))
             warm(folder)
             wall, peak = run_command([scan_bench, folder])
             figures["first"].append(wall)
             figures["first_peak"].append(peak)
             warm(folder)
-            rows, uptodate, rss, peak = run_app(binary, home, args.settle)
-            figures["cached_rows"].append(rows)
-            figures["cached_uptodate"].append(uptodate)
-            figures["cached_rss"].append(rss)
-            figures["cached_peak"].append(peak)
+            record_app_run(figures, "cached", run_app(binary, home, args.settle))
             warm(folder)
             wall, peak = run_command([scan_bench, "--previous", entries, folder])
             figures["rescan"].append(wall)
