@@ -221,6 +221,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
 
     scroll_ = new QScrollArea(body_);
     scroll_->setObjectName(QStringLiteral("inspectorDetails"));
+    // The details take the keyboard for scrolling; a screen reader announces them by this name.
+    scroll_->setAccessibleName(QStringLiteral("File details"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
