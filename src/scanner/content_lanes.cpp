@@ -143,6 +143,7 @@ constexpr std::size_t slabsPerReader = 8;
 // Full reads travel chunk by chunk; a reader runs at most this many chunks ahead of the hashing.
 constexpr std::size_t chunksPerReader = 16;
 constexpr std::size_t refillChunks = chunksPerReader / 2;
+constexpr std::size_t aheadBytes = chunksPerReader * fullChunkBytes;
 
 }  // namespace
 
@@ -389,6 +390,7 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
     std::deque<Job*> waiting;
     std::atomic<std::size_t> next{0};
     std::vector<std::vector<FullDigest>> results(static_cast<std::size_t>(hashers));
+    std::vector<std::vector<FullDigest>> hashedHere(static_cast<std::size_t>(readers));
 
     auto takeRoom = [&](int reader) -> unsigned char* {
         std::unique_lock lock(handoff.mutex);
@@ -424,6 +426,20 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
             throwIfCancelled(stop);
             Job& job = jobs[k];
+            const Entry& entry = entries[job.index];
+            if (entry.stamp.bytes > static_cast<std::int64_t>(aheadBytes)) {
+                // Past the reader's room the hashing lane sets the pace anyway: the reader hashes
+                // the file itself, while the bytes are still in its own cache, and spares the copy.
+                try {
+                    hashedHere[static_cast<std::size_t>(reader)].push_back(
+                        FullDigest{job.index, contentDigest(entry, DigestMode::fullDigest, stop)});
+                } catch (const ScanCancelled&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // unreadable or changed: the file leaves the verification
+                }
+                continue;
+            }
             bool failed = false;
             try {
                 StampedFile file(entries[job.index], DigestMode::fullDigest);
@@ -512,7 +528,10 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
     };
 
     runLanes(handoff, readers, hashers, stop, read, hash);
-    return joined(results);
+    std::vector<FullDigest> all = joined(results);
+    std::vector<FullDigest> more = joined(hashedHere);
+    std::move(more.begin(), more.end(), std::back_inserter(all));
+    return all;
 }
 
 }  // namespace tarnwick

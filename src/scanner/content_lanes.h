@@ -35,7 +35,9 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
 
 // The full digests of entries[indices], in no defined order, read in chunks of fullChunkBytes and
 // hashed as they arrive; the largest files are started first, since one file's chunks are hashed
-// in order by one lane at a time. Same failures as sampleMatchesOf.
+// in order by one lane at a time. A file larger than a reader may run ahead is hashed by its
+// reading lane itself: the reader could not move on before the hashing lane anyway. Same failures
+// as sampleMatchesOf.
 std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
                                       std::stop_token stop);
 
