@@ -195,10 +195,14 @@ QString readingText(std::size_t items) {
            QStringLiteral(" items");
 }
 
-Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
-    if (!previous || !fresh.stamp.identityMatches(previous->stamp)) return fresh;
+void mergeInto(Entry& fresh, const Entry* previous) {
+    if (!previous || !fresh.stamp.identityMatches(previous->stamp)) return;
     if (fresh.origins.empty()) fresh.origins = previous->origins;
     if (fresh.stamp == previous->stamp) fresh.digest = previous->digest;
+}
+
+Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
+    mergeInto(fresh, previous);
     return fresh;
 }
 
@@ -207,7 +211,13 @@ bool showsBefore(const Entry& a, const Entry& b) {
     return nameKeyOf(a) < nameKeyOf(b);
 }
 
-ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
+const std::vector<Entry>& PreviousEntries::get() const {
+    static const std::vector<Entry> none;
+    if (later_) return later_();
+    return at_ ? *at_ : none;
+}
+
+ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, const ScanProgress& progress,
                       std::stop_token stop, const ScanOptions& options) {
     const std::vector<FileUrl> listed = listFolder(folder);
 
@@ -229,18 +239,27 @@ ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous,
         });
     }
 
-    const PreviousIndex previousByPath(previous);
-
     if (progress) progress(readingText(listed.size()));
 
     std::vector<Entry> entries = concurrentCompactMap(
         listed, static_cast<std::size_t>(metadataWorkers()),
-        [&previousByPath](const FileUrl& url) -> std::optional<Entry> {
-            std::optional<Entry> fresh = readEntry(url);
-            if (!fresh) return std::nullopt;
-            return mergeWithPrevious(std::move(*fresh), previousByPath.find(url.path));
-        },
-        stop);
+        [](const FileUrl& url) -> std::optional<Entry> { return readEntry(url); }, stop);
+
+    // What the last scan learned is taken over only now: the previous entries may have been loading
+    // while the items were read.
+    if (const std::vector<Entry>& before = previous.get(); !before.empty()) {
+        const PreviousIndex previousByPath(before);
+        std::vector<Entry*> all;
+        all.reserve(entries.size());
+        for (Entry& entry : entries) all.push_back(&entry);
+        concurrentCompactMap(
+            all, static_cast<std::size_t>(metadataWorkers()),
+            [&previousByPath](Entry* entry) -> std::optional<bool> {
+                mergeInto(*entry, previousByPath.find(entry->url.path));
+                return std::nullopt;
+            },
+            stop);
+    }
 
     if (fromHistories.valid()) {
         const DownloadSources sources = fromHistories.get();

@@ -15,6 +15,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -40,6 +41,23 @@ struct ScanOptions {
     EntriesRead read;
 };
 
+// The entries of the last scan, at hand or still being loaded. The scan asks for them only once
+// every item has been read, so a caller may read the folder and load its cache at the same time.
+class PreviousEntries {
+public:
+    PreviousEntries() = default;  // none
+    PreviousEntries(const std::vector<Entry>& entries) : at_(&entries) {}
+    // `later` may block until the entries are there, and may throw (ScanCancelled, say) to end the
+    // scan; what it gives must stay valid until the scan returns.
+    explicit PreviousEntries(std::function<const std::vector<Entry>&()> later) : later_(std::move(later)) {}
+
+    const std::vector<Entry>& get() const;
+
+private:
+    const std::vector<Entry>* at_ = nullptr;
+    std::function<const std::vector<Entry>&()> later_;
+};
+
 // "Reading 1,204 items", the count in the user's locale with grouping.
 QString readingText(std::size_t items);
 
@@ -47,6 +65,8 @@ QString readingText(std::size_t items);
 // when the file is the same (device, inode, size, modification time) and has none of its own now,
 // and its digest only when all eight stamp fields are equal.
 Entry mergeWithPrevious(Entry fresh, const Entry* previous);
+// The same, in place.
+void mergeInto(Entry& fresh, const Entry* previous);
 
 // True when `a` is shown before `b`: later arrival first; equal arrivals by file name, compared by
 // Unicode code point after canonical composition (no locale rules, so "B.pdf" before "a.pdf").
@@ -63,7 +83,7 @@ std::string nameKey(std::string_view name);
 // the scan, and ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.
 // The download histories, when read, are read once, beside the reading of the items; a file whose
 // attributes (or, unchanged, the previous scan) give no source takes the history's.
-ScanResult scanFolder(const FileUrl& folder, const std::vector<Entry>& previous, const ScanProgress& progress,
+ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, const ScanProgress& progress,
                       std::stop_token stop = {}, const ScanOptions& options = {});
 
 }  // namespace tarnwick

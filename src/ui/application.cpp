@@ -75,8 +75,11 @@ int runApplication(int argc, char** argv) {
 #ifdef __GLIBC__
     // The allocator gives every new thread an arena of its own, up to eight per processor; a scan's
     // lanes then leave tens of megabytes of freed memory spread over arenas that cannot give it back.
-    // A few shared arenas keep the process near its live size at rest, at no measurable cost in speed.
-    ::mallopt(M_ARENA_MAX, 4);
+    // One arena per thread that allocates at the same time is enough: each scan lane, the GUI
+    // thread, the library's, the history reader and the thread that discards old values. Fewer make
+    // those threads queue for the arenas' locks when a relaunch reads the folder while it decodes
+    // the cached list; freed memory is returned after each scan (releaseFreedMemoryLater).
+    ::mallopt(M_ARENA_MAX, Workspace::metadataLanes() + 4);
 #endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(appName));

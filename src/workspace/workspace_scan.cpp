@@ -5,6 +5,7 @@
 #include "library/library.h"
 #include "monitor/folder_monitor.h"
 #include "records/tarnwick_error.h"
+#include "scanner/cancellation.h"
 #include "scanner/scan_folder.h"
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <utility>
 
 namespace tarnwick {
@@ -87,6 +90,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // Every failure of a current job, a cancellation included, ends here.
     const auto fail = [this, &folder](const JobFailure& failure) {
         if (failure.cancelled) return;
+        // The scan may still be reading the folder (when loading the cache failed): it ends too.
+        cancelScan();
         // Without groups there is no keep-one guard: a filing that waited for them is not made.
         verifying_ = false;
         waitingFiling_.reset();
@@ -95,45 +100,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         setScanning(false);
         if (dirty_) refresh();
     };
-
-    // The cached entries feed the scan. When the list is empty they are shown too, prepared off the
-    // GUI thread, and then the scan reads the shown rows: one copy of a large folder's entries, not two.
-    const bool wantShown = rows().empty();
-    struct Cached {
-        std::shared_ptr<const EntryList> previous;
-        std::optional<RowTable> shown;
-        bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
-    };
-    auto cachedCall = jobs_->library([library, folder, wantShown] {
-        Cached cached;
-        EntryList cachedEntries;
-        try {
-            cachedEntries = library->entries(folder);
-        } catch (const DecodeError&) {
-            // A cache row that no longer decodes is no cache: this scan's entries replace it.
-            cached.damaged = true;
-        }
-        if (wantShown)
-            cached.shown = prepareRows(std::move(cachedEntries));
-        else
-            cached.previous = std::make_shared<const EntryList>(std::move(cachedEntries));
-        return cached;
-    });
-    const auto cached = co_await job.success(cachedCall, fail);
-    if (!cached) co_return;
-    // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
-    // The scan holds the previous entries from here on, and drops them on its own thread.
-    std::shared_ptr<const EntryList> previous = std::move(cached->value->previous);
-    const bool cacheDamaged = cached->value->damaged;
-    if (cached->value->shown) {
-        // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
-        if (rows().empty()) {
-            applyTable(std::move(*cached->value->shown));
-            previous = rows_.sharedEntries();
-        } else {
-            previous = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
-        }
-    }
 
     // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
     // while this scan is still the workspace's current one.
@@ -150,34 +116,89 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
     };
+    // The cached entries, once loaded. The scan reads the folder meanwhile and waits for them only
+    // when it needs them, after every item has been read: a relaunch shows the cached rows and reads
+    // the folder at the same time.
+    struct Previous {
+        std::shared_ptr<const EntryList> entries;
+        bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
+    };
+    // Left unkept when this job ends early, which ends the scan's wait.
+    auto previousKept = std::make_shared<std::promise<Previous>>();
     ScanOptions options;
     options.readHistories = readsHistories_;
     // A first scan of a folder of large files shows its rows as soon as they are read; the groups
     // follow when verification ends.
-    if (rows().empty())
-        options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, cycle, entries = std::move(entries)]() mutable {
-                    if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
-                    RowTable table;
-                    table.entries = std::move(entries);
-                    table.groups.emplace();
-                    self->verifying_ = true;
-                    self->applyTable(std::move(table));
-                },
-                Qt::QueuedConnection);
-        };
-    auto scannedCall = jobs_->background([folder, previous, progress, stop, cacheDamaged, options]() mutable {
-        ScanResult result = scanFolder(folder, *previous, progress, stop, options);
-        Scanned scanned;
-        scanned.unchanged = !cacheDamaged && result.entries == *previous;
-        previous.reset();
-        scanned.skipped = result.skipped;
-        scanned.table = prepareRows(std::move(result.entries));
-        return scanned;
+    options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, cycle, entries = std::move(entries)]() mutable {
+                if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
+                RowTable table;
+                table.entries = std::move(entries);
+                table.groups.emplace();
+                self->verifying_ = true;
+                self->applyTable(std::move(table));
+            },
+            Qt::QueuedConnection);
+    };
+    auto scannedCall = jobs_->background(
+        [folder, previousLoaded = previousKept->get_future(), progress, stop, options]() mutable {
+            std::optional<Previous> previous;
+            const PreviousEntries later([&]() -> const EntryList& {
+                // Polled, so that a cancelled scan does not wait for a load it no longer needs.
+                while (previousLoaded.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                    throwIfCancelled(stop);
+                previous = previousLoaded.get();
+                return *previous->entries;
+            });
+            ScanResult result = scanFolder(folder, later, progress, stop, options);
+            Scanned scanned;
+            scanned.unchanged = previous && !previous->damaged && result.entries == *previous->entries;
+            previous.reset();  // dropped here, on the scan's thread
+            scanned.skipped = result.skipped;
+            scanned.table = prepareRows(std::move(result.entries));
+            return scanned;
+        });
+
+    // When the list is empty the cached entries are shown too, prepared off the GUI thread, and then
+    // the scan takes the shown rows as its previous entries: one copy of a large folder's entries,
+    // not two.
+    const bool wantShown = rows().empty();
+    struct Cached {
+        Previous previous;
+        std::optional<RowTable> shown;
+    };
+    auto cachedCall = jobs_->library([library, folder, wantShown] {
+        Cached cached;
+        EntryList cachedEntries;
+        try {
+            cachedEntries = library->entries(folder);
+        } catch (const DecodeError&) {
+            // A cache row that no longer decodes is no cache: this scan's entries replace it.
+            cached.previous.damaged = true;
+        }
+        if (wantShown)
+            cached.shown = prepareRows(std::move(cachedEntries));
+        else
+            cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
+        return cached;
     });
-    previous.reset();
+    const auto cached = co_await job.success(cachedCall, fail);
+    if (!cached) co_return;
+    // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
+    Previous previous = std::move(cached->value->previous);
+    if (cached->value->shown) {
+        // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
+        if (rows().empty()) {
+            applyTable(std::move(*cached->value->shown));
+            previous.entries = rows_.sharedEntries();
+        } else {
+            previous.entries = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
+        }
+    }
+    // The scan holds the previous entries from here on, and drops them on its own thread.
+    previousKept->set_value(std::move(previous));
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
 

@@ -201,6 +201,40 @@ TEST(ScanFolder, TheFirstPreviousEntryOfAUrlWinsAndUnchangedFilesAreNotReadAgain
     EXPECT_EQ(merged->digest, previous[0].digest);
 }
 
+// A caller may still be loading the previous entries when the scan starts: they are asked for once,
+// after every item has been read (every file stamped, none opened), and a failure there ends the scan.
+TEST(ScanFolder, PreviousEntriesStillLoadingAreAskedForOnceTheItemsAreRead) {
+    TempDir dir;
+    const std::string twin(100000, 't');
+    writeFile(dir / "a.pdf", twin);
+    writeFile(dir / "b.pdf", twin);
+    const Scan first = scan(dir.path());
+    std::vector<Entry> previous = first.result.entries;
+    previous[0].origins = {"https://cached.example/"};
+
+    fullReads = 0;
+    setContentReadHook(countFullReads);
+    int asked = 0;
+    std::vector<QString> textsWhenAsked;
+    std::vector<QString> texts;
+    const ScanResult again = scanFolder(
+        FileUrl::fromPath(dir.path()), PreviousEntries([&]() -> const std::vector<Entry>& {
+            ++asked;
+            textsWhenAsked = texts;
+            return previous;
+        }),
+        [&texts](const QString& text) { texts.push_back(text); });
+    setContentReadHook(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(textsWhenAsked, std::vector<QString>{QStringLiteral("Reading 2 items")});
+    EXPECT_EQ(fullReads.load(), 0);  // the digests were taken over
+    EXPECT_EQ(named(again, previous[0].url.fileName())->origins, previous[0].origins);
+
+    EXPECT_THROW(scanFolder(FileUrl::fromPath(dir.path()),
+                            PreviousEntries([]() -> const std::vector<Entry>& { throw ScanCancelled(); }), {}),
+                 ScanCancelled);
+}
+
 TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {
     auto entry = [](const std::string& name, double arrived) {
         return test::makeEntry({.name = name, .arrived = arrived}, "/downloads");

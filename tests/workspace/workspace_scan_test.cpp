@@ -150,6 +150,22 @@ TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
     EXPECT_EQ(library.entries(*w->folder()), w->rows());
 }
 
+// The folder is read while the cache loads; when loading fails, the reading ends with the scan.
+TEST_F(WorkspaceTest, ACacheThatCannotBeLoadedInterruptsTheScanThatWasReadingMeanwhile) {
+    fill(inbox, 3);
+    startInInbox();
+    runSql("ALTER TABLE cache RENAME TO elsewhere");
+
+    w->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->status() == QStringLiteral("Scan interrupted"); }, 10000));
+    EXPECT_TRUE(w->problem());
+    w->waitForJobThreads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->status(), QStringLiteral("Scan interrupted"));
+    EXPECT_FALSE(w->scanning());
+    EXPECT_EQ(w->rows().size(), 3u);
+}
+
 TEST_F(WorkspaceTest, ScanThatFindsTheCachedEntriesLeavesTheCacheRowAsItWas) {
     fill(inbox, 3);
     startInInbox();
