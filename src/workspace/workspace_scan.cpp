@@ -115,6 +115,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         RowTable table;
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
+        bool grouped = true;     // false: the table has no groups, since the rows show these entries
     };
     // The cached entries, once loaded. The scan reads the folder meanwhile and waits for them only
     // when it needs them, after every item has been read: a relaunch shows the cached rows and reads
@@ -122,28 +123,30 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     struct Previous {
         std::shared_ptr<const EntryList> entries;
         bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
+        bool shown = false;    // these are the rows on screen
     };
     // Left unkept when this job ends early, which ends the scan's wait.
-    auto previousKept = std::make_shared<std::promise<Previous>>();
+    std::promise<Previous> previousKept;
     ScanOptions options;
     options.readHistories = readsHistories_;
-    // A first scan of a folder of large files shows its rows as soon as they are read; the groups
-    // follow when verification ends.
-    options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, cycle, entries = std::move(entries)]() mutable {
-                if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
-                RowTable table;
-                table.entries = std::move(entries);
-                table.groups.emplace();
-                self->verifying_ = true;
-                self->applyTable(std::move(table));
-            },
-            Qt::QueuedConnection);
-    };
+    // A first scan of a folder of large files shows its rows as soon as they are read (unless the
+    // cached rows came first); the groups follow when verification ends.
+    if (rows().empty())
+        options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, cycle, entries = std::move(entries)]() mutable {
+                    if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
+                    RowTable table;
+                    table.entries = std::move(entries);
+                    table.groups.emplace();
+                    self->verifying_ = true;
+                    self->applyTable(std::move(table));
+                },
+                Qt::QueuedConnection);
+        };
     auto scannedCall = jobs_->background(
-        [folder, previousLoaded = previousKept->get_future(), progress, stop, options]() mutable {
+        [folder, previousLoaded = previousKept.get_future(), progress, stop, options]() mutable {
             std::optional<Previous> previous;
             const PreviousEntries later([&]() -> const EntryList& {
                 // Polled, so that a cancelled scan does not wait for a load it no longer needs.
@@ -155,9 +158,16 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             ScanResult result = scanFolder(folder, later, progress, stop, options);
             Scanned scanned;
             scanned.unchanged = previous && !previous->damaged && result.entries == *previous->entries;
+            const bool showsThese = scanned.unchanged && previous->shown;
             previous.reset();  // dropped here, on the scan's thread
             scanned.skipped = result.skipped;
-            scanned.table = prepareRows(std::move(result.entries));
+            if (showsThese) {
+                // What the rows show already, groups and all (a relaunch on an unchanged folder).
+                scanned.table.entries = std::move(result.entries);
+                scanned.grouped = false;
+            } else {
+                scanned.table = prepareRows(std::move(result.entries));
+            }
             return scanned;
         });
 
@@ -193,12 +203,15 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         if (rows().empty()) {
             applyTable(std::move(*cached->value->shown));
             previous.entries = rows_.sharedEntries();
+            previous.shown = true;
         } else {
             previous.entries = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
         }
     }
+    // Whether the rows still show these entries when the scan ends (weak: no reuse of the address).
+    const std::weak_ptr<const EntryList> scannedAgainst = previous.entries;
     // The scan holds the previous entries from here on, and drops them on its own thread.
-    previousKept->set_value(std::move(previous));
+    previousKept.set_value(std::move(previous));
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
 
@@ -209,7 +222,14 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     const bool unchanged = scanned->value->unchanged;
     setSkipped(static_cast<qint64>(scanned->value->skipped));
     verifying_ = false;
-    applyTable(std::move(scanned->value->table));
+    RowTable& table = scanned->value->table;
+    if (!scanned->value->grouped && rows_.sharedEntries() == scannedAgainst.lock()) {
+        discardLater(std::move(table));
+    } else {
+        // Something replaced the rows while the scan ran: the scan's entries are shown after all.
+        if (!scanned->value->grouped) table.groups = groupDuplicates(table.entries);
+        applyTable(std::move(table));
+    }
     // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
     // bytes.
     auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {

@@ -121,19 +121,41 @@ TEST_F(WorkspaceTest, DeletedFolderInterruptsTheScanAndKeepsTheList) {
 
 TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
     fill(inbox, 5);
+    writeFile(inbox + "/twin.txt", "0");  // the same bytes as "file 0.txt"
     startInInbox();
     w.reset();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 
     w = std::make_unique<Workspace>();
     bool shownWhileScanning = false;
+    int listsShown = 0;
     QObject::connect(w.get(), &Workspace::rowsChanged, [&] {
         if (!w->rows().empty() && w->scanning()) shownWhileScanning = true;
+        if (!w->rows().empty()) ++listsShown;
     });
     w->start();
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(shownWhileScanning);
-    EXPECT_EQ(w->rows().size(), 5u);
+    EXPECT_EQ(w->rows().size(), 6u);
+    // The scan found the folder as cached: the rows on screen stay as they are, groups included.
+    EXPECT_EQ(listsShown, 1);
+    EXPECT_EQ(w->duplicateSets().size(), 1u);
+    EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
+
+    // A file added while the app was closed is found, and the rows are replaced.
+    w.reset();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    writeFile(inbox + "/new.txt", "new");
+    w = std::make_unique<Workspace>();
+    listsShown = 0;
+    QObject::connect(w.get(), &Workspace::rowsChanged, [&] {
+        if (!w->rows().empty()) ++listsShown;
+    });
+    w->start();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(listsShown, 2);
+    EXPECT_TRUE(hasRow("new.txt"));
+    EXPECT_EQ(w->duplicateSets().size(), 1u);
 }
 
 TEST_F(WorkspaceTest, CacheRowThatNoLongerDecodesIsReplacedByTheNextScan) {
