@@ -442,7 +442,7 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
             }
             bool failed = false;
             try {
-                StampedFile file(entries[job.index], DigestMode::fullDigest);
+                StampedFile file(entry, DigestMode::fullDigest);
                 for (;;) {
                     unsigned char* buffer = takeRoom(reader);
                     if (!buffer) return;

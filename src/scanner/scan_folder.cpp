@@ -201,11 +201,6 @@ void mergeInto(Entry& fresh, const Entry* previous) {
     if (fresh.stamp == previous->stamp) fresh.digest = previous->digest;
 }
 
-Entry mergeWithPrevious(Entry fresh, const Entry* previous) {
-    mergeInto(fresh, previous);
-    return fresh;
-}
-
 bool showsBefore(const Entry& a, const Entry& b) {
     if (a.arrived != b.arrived) return a.arrived.sinceReference > b.arrived.sinceReference;
     return nameKeyOf(a) < nameKeyOf(b);

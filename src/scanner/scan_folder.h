@@ -63,9 +63,7 @@ QString readingText(std::size_t items);
 
 // The fresh entry with what the previous entry of the same URL may still contribute: its origins
 // when the file is the same (device, inode, size, modification time) and has none of its own now,
-// and its digest only when all eight stamp fields are equal.
-Entry mergeWithPrevious(Entry fresh, const Entry* previous);
-// The same, in place.
+// and its digest only when all eight stamp fields are equal. Changed in place.
 void mergeInto(Entry& fresh, const Entry* previous);
 
 // True when `a` is shown before `b`: later arrival first; equal arrivals by file name, compared by

@@ -157,14 +157,17 @@ TEST(ScanFolder, MergeTakesOverOnlyWhatTheStampVouchesFor) {
         Entry fresh = sampleEntry();
         fresh.kind = Kind::documents;
         row.apply(fresh);
-        const Entry merged = mergeWithPrevious(fresh, &previous);
+        Entry merged = fresh;
+        mergeInto(merged, &previous);
         EXPECT_EQ(merged.origins, row.takesOrigins ? previous.origins : fresh.origins);
         EXPECT_EQ(merged.digest, row.takesDigest ? previous.digest : std::nullopt);
         EXPECT_EQ(merged.kind, Kind::documents);  // kind, arrival and stamp are always the fresh ones
         EXPECT_EQ(merged.arrived, fresh.arrived);
         EXPECT_EQ(merged.stamp, fresh.stamp);
     }
-    EXPECT_EQ(mergeWithPrevious(sampleEntry(), nullptr), sampleEntry());
+    Entry alone = sampleEntry();
+    mergeInto(alone, nullptr);
+    EXPECT_EQ(alone, sampleEntry());
 }
 
 std::atomic<int> fullReads{0};
