@@ -19,10 +19,11 @@ QRect toGlobal(const HistoryListView& list, const QRect& local) {
 }
 
 // What a row's interface and its button's interface share: the list and the record, found by its id
-// so that the interface stays with its record when newer ones push it down.
-class RecordPart {
+// so that the interface stays with its record when newer ones push it down, and the answers that are
+// the same for both (neither has an object of its own, relations, or editable text).
+class RecordInterface : public QAccessibleInterface {
 public:
-    RecordPart(HistoryListView* list, RecordId id) : list_(list), id_(std::move(id)) {}
+    RecordInterface(HistoryListView* list, RecordId id) : list_(list), id_(std::move(id)) {}
 
     QModelIndex index() const {
         if (!list_) return {};
@@ -32,15 +33,6 @@ public:
     }
     HistoryListView* list() const { return list_; }
 
-protected:
-    QPointer<HistoryListView> list_;
-    RecordId id_;
-};
-
-class UndoAccessible : public QAccessibleInterface, public QAccessibleActionInterface, public RecordPart {
-public:
-    using RecordPart::RecordPart;
-
     bool isValid() const override { return index().isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
@@ -49,6 +41,25 @@ public:
         return {};
     }
     QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    // A record scrolled out of the list's view is there but not seen.
+    void markScrolledAway(QAccessible::State& state, const QModelIndex& at) const {
+        if (!list_->viewport()->rect().intersects(list_->visualRect(at))) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+    }
+
+    QPointer<HistoryListView> list_;
+    RecordId id_;
+};
+
+class UndoAccessible : public RecordInterface, public QAccessibleActionInterface {
+public:
+    using RecordInterface::RecordInterface;
+
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override;
     QAccessibleInterface* child(int) const override { return nullptr; }
@@ -57,7 +68,6 @@ public:
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name ? QStringLiteral("Undo") : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const QModelIndex at = index();
         return at.isValid() ? toGlobal(*list_, HistoryDelegate::undoRect(list_->visualRect(at))) : QRect();
@@ -67,10 +77,7 @@ public:
         QAccessible::State state;
         const QModelIndex at = index();
         state.disabled = !at.isValid() || !at.data(HistoryModel::UndoEnabledRole).toBool();
-        if (at.isValid() && !list_->viewport()->rect().intersects(list_->visualRect(at))) {
-            state.invisible = true;
-            state.offscreen = true;
-        }
+        if (at.isValid()) markScrolledAway(state, at);
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -90,21 +97,13 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-class RowAccessible : public QAccessibleInterface, public RecordPart {
+class RowAccessible : public RecordInterface {
 public:
-    using RecordPart::RecordPart;
+    using RecordInterface::RecordInterface;
     ~RowAccessible() override {
         if (undo_) QAccessible::deleteAccessibleInterface(undo_);
     }
 
-    bool isValid() const override { return index().isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int x, int y) const override {
         QAccessibleInterface* undo = child(0);
         return undo && undo->rect().contains(x, y) ? undo : nullptr;
@@ -122,7 +121,6 @@ public:
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name ? index().data(Qt::AccessibleTextRole).toString() : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const QModelIndex at = index();
         return at.isValid() ? toGlobal(*list_, list_->visualRect(at)) : QRect();
@@ -134,10 +132,7 @@ public:
         if (!at.isValid()) return state;
         state.focusable = true;
         state.focused = list_->hasFocus() && list_->currentIndex() == at;
-        if (!list_->viewport()->rect().intersects(list_->visualRect(at))) {
-            state.invisible = true;
-            state.offscreen = true;
-        }
+        markScrolledAway(state, at);
         return state;
     }
 
