@@ -1,15 +1,16 @@
 #include "ui/application.h"
 
+#include "ui/appearance.h"
 #include "ui/art/brand.h"
 #include "ui/art/symbols.h"
 #include "ui/build_settings.h"
 #include "ui/command_line.h"
 #include "ui/launch_milestones.h"
-#include "ui/light_look.h"
+#include "ui/look.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/update/commerce.h"
-#include "ui/window/folder_chooser.h"
+#include "ui/window/main_view.h"
 #include "ui/window/main_window.h"
 #include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
@@ -96,7 +97,7 @@ int runApplication(int argc, char** argv) {
             "will not raise this window\n",
             stderr);
     SingleInstance instance(instancePath);
-    if (instance.activateRunning(command.folder)) return 0;
+    if (instance.activateRunning(command.folder, SingleInstance::launchToken())) return 0;
 
     // One process per library: a second instance must never write the same journal. When the lock
     // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
@@ -111,7 +112,10 @@ int runApplication(int argc, char** argv) {
     if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
 
-    applyLightLook();
+    // Read before the look replaces the platform theme's palette, which it consults.
+    Appearance appearance;
+    applyLook(appearance.scheme());
+    QObject::connect(&appearance, &Appearance::schemeChanged, &app, &applyLook);
     installIconTheme();
     QApplication::setWindowIcon(applicationIcon());
 
@@ -121,10 +125,11 @@ int runApplication(int argc, char** argv) {
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
+    window.view()->setAppearance(&appearance);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
     QObject::connect(&instance, &SingleInstance::folderRequested, &workspace, &Workspace::connectChosen);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
-        return chooseFolder(&window, panel);
+        return window.view()->chooseFolder(panel);
     });
     window.show();
     // Showing the window started the workspace; the folder named now replaces the remembered one
