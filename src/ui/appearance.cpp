@@ -62,7 +62,7 @@ Appearance::Appearance(QDBusConnection bus, const QString& service, QObject* par
     if (gtkThemeIsDark() || isDarkPalette(QGuiApplication::palette())) platform_ = ColorScheme::dark;
     if (bus_.isConnected()) {
         bus_.connect(service_, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+                     SLOT(settingChanged(QDBusMessage)));
         readPortal();
     }
     shown_ = scheme();
@@ -82,9 +82,12 @@ void Appearance::readPortal() {
     }
 }
 
-void Appearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    if (group != appearanceGroup || key != colorSchemeKey) return;
-    portal_ = portalColorScheme(value.variant());
+// Takes the whole message: with Qt 6.4 a slot with typed arguments was never called for this signal
+// (unless Qt's D-Bus debugging was on), the message form always is.
+void Appearance::settingChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args[0].toString() != appearanceGroup || args[1].toString() != colorSchemeKey) return;
+    portal_ = portalColorScheme(args[2]);
     follow();
 }
 

@@ -7,7 +7,7 @@
 #include "ui/palette.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 #include <QPalette>
 
@@ -47,7 +47,7 @@ signals:
     void schemeChanged(tarnwick::ColorScheme scheme);
 
 private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void readPortal();
