@@ -38,7 +38,6 @@ ActionNotice::ActionNotice(QWidget* parent) : QFrame(parent) {
 
     countdown_ = new QTimer(this);
     countdown_->setSingleShot(true);
-    countdown_->setInterval(shownFor);
     connect(countdown_, &QTimer::timeout, this, &ActionNotice::expire);
     connect(undo_, &QPushButton::clicked, this, [this] {
         dismiss();
@@ -53,7 +52,7 @@ void ActionNotice::present(const QString& text, bool undoable) {
     setAccessibleDescription(text);
     undo_->setVisible(undoable);
     show();
-    countdown_->start();
+    countdown_->start(shownFor);
     // Heard without moving the keyboard's place: the user may be in the middle of the list.
     QAccessibleEvent announce(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&announce);
