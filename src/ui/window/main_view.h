@@ -14,6 +14,7 @@
 namespace tarnwick {
 
 class Appearance;
+class ActionNotice;
 class Commerce;
 class HeaderBar;
 class HeroBand;
@@ -33,6 +34,8 @@ public:
     HeroBand* heroBand() const { return hero_; }
     QWidget* content() const { return content_; }
     ViewState& viewState() const { return *view_; }
+    // The note after an action, at the foot of the section's content.
+    ActionNotice* actionNotice() const { return notice_; }
     // The settings sheet while it is shown.
     SettingsPanel* settingsPanel() const;
     // Runs the folder chooser over the window, with the panel's message shown across the top of the main
@@ -60,6 +63,7 @@ private:
     HeroBand* hero_;
     QWidget* content_;
     QLabel* chooserMessage_;
+    ActionNotice* notice_;
     QPointer<SettingsPanel> sheet_;
     Appearance* appearance_ = nullptr;
     // The message the alert on screen shows, while one is shown.

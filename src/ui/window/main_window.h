@@ -28,7 +28,14 @@ public:
     // the activation token the desktop gave that launch (Wayland compositors require one).
     void bringToFront(const QByteArray& activationToken = {});
 
+    // The user-settings key of the window's size and place, kept for the next launch.
+    static constexpr char geometryKey[] = "tarnwick.window-geometry";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void rememberGeometry();
     void checkForUpdates();
     void showAbout();
 
