@@ -15,6 +15,7 @@
 #include "ui/window/sidebar.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -123,7 +124,7 @@ void MainView::followProblem() {
     Prompt prompt;
     prompt.title = QStringLiteral("Tarnwick");
     prompt.text = *alerting_;
-    prompt.buttons = {QStringLiteral("OK")};
+    prompt.buttons = {QCoreApplication::translate("MainView", "OK")};
     prompt.defaultButton = 0;
     prompt.escapeButton = 0;
     prompt.icon = QMessageBox::Warning;
