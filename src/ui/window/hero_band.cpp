@@ -45,6 +45,8 @@ QString matchingGroupsText(int groups) {
 }  // namespace
 
 QString heroSubtitleText(const Workspace& w) {
+    // Until verification ends no group is known: counting none would say the folder has no duplicates.
+    if (w.verifying() && w.section() == Section::duplicates) return w.status();
     if (w.ageFilter() != AgeFilter::any && w.section() != Section::activity) {
         // What the age filter leaves of the section (the search aside), said with the filter.
         const PublishedRows::Totals left = w.ageTotals();
@@ -58,7 +60,7 @@ QString heroSubtitleText(const Workspace& w) {
             return filesText(int(w.rows().size())) + separator + fileSizeText(w.totalBytes());
         case Section::duplicates:
             return matchingGroupsText(int(w.duplicateSets().size())) + separator +
-                   duplicateFilesText(int(w.duplicateIDs().size()));
+                   duplicateFilesText(int(w.duplicateFiles()));
         case Section::installers:
             return QCoreApplication::translate("HeroBand", "Disk images and installer packages in this folder");
         case Section::activity: {
@@ -119,11 +121,15 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     layout->addItem(art_);
 
     for (auto signal :
-         {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::totalBytesChanged,
-          &Workspace::duplicateSetsChanged, &Workspace::duplicateIDsChanged, &Workspace::historyChanged,
-          // The age filter's moment is counted again with every new search.
-          &Workspace::ageFilterChanged, &Workspace::queryChanged})
+         {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::historyChanged,
+          &Workspace::verifyingChanged,
+          // The age filter's line moves with the clock and is counted again with every new view.
+          &Workspace::ageFilterChanged, &Workspace::viewChanged})
         connect(&w_, signal, this, &HeroBand::showState);
+    // While the groups are verified, the duplicates' subtitle is the verification's progress.
+    connect(&w_, &Workspace::statusChanged, this, [this] {
+        if (w_.verifying()) showState();
+    });
     showState();
 }
 
