@@ -147,6 +147,7 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
 void Library::clear(const FileUrl& folder) {
     const std::vector<MoveRecord> records = history(folder);
     remove(Table::cache, cacheKey(folder));
+    remove(Table::samples, cacheKey(folder));
     for (const MoveRecord& record : records) remove(Table::moves, record.id.text());
 }
 
