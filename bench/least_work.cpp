@@ -42,7 +42,7 @@ namespace {
 using tarnwick::contentReads;
 using tarnwick::metadataWorkers;
 
-constexpr std::size_t rangeBytes = 16384;           // each of the two sample ranges
+constexpr std::size_t rangeBytes = 16384;                 // each of the two sample ranges
 constexpr std::size_t wholeSampleBytes = 2 * rangeBytes;  // up to this size a sample is the whole file
 constexpr std::size_t chunkBytes = 524288;
 
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         while (const dirent* item = ::readdir(dir.get()))
-            if (item->d_name[0] != '.' && !tarnwick::isPartialDownload(tarnwick::FileUrl::fromPath(item->d_name)))
+            if (item->d_name[0] != '.' &&
+                !tarnwick::isPartialDownload(tarnwick::FileUrl::fromPath(item->d_name)))
                 listedPaths.push_back(folder + "/" + item->d_name);
     }
 
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
             samples.resize(sample * (e - s));
             read.clear();
             for (std::size_t k = s; k < e; ++k) {
-                const int fd = ::open(bySize[k]->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+                const int fd =
+                    ::open(bySize[k]->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
                 if (fd < 0) continue;
                 struct statx sx;
                 unsigned char* into = samples.data() + read.size() * sample;
@@ -203,7 +205,8 @@ int main(int argc, char** argv) {
                     if (bytes <= wholeSampleBytes)
                         sha.digest(samples.data() + read[r].first, sample);  // one digest serves the run
                     else
-                        for (std::size_t k = r; k < end; ++k) fullByLane[static_cast<std::size_t>(lane)].push_back(read[k].second);
+                        for (std::size_t k = r; k < end; ++k)
+                            fullByLane[static_cast<std::size_t>(lane)].push_back(read[k].second);
                 }
                 r = end;
             }
@@ -236,10 +239,12 @@ int main(int argc, char** argv) {
         }
     });
 
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::size_t regularCount = static_cast<std::size_t>(std::count(regular.begin(), regular.end(), 1));
-    std::printf("items=%zu files=%zu candidates=%zu sample_reads=%zu full_reads=%zu full_bytes=%llu ms=%.0f\n",
-                files.size(), regularCount, candidates, sampleReads.load(), full.size(),
-                static_cast<unsigned long long>(fullBytes.load()), ms);
+    std::printf(
+        "items=%zu files=%zu candidates=%zu sample_reads=%zu full_reads=%zu full_bytes=%llu ms=%.0f\n",
+        files.size(), regularCount, candidates, sampleReads.load(), full.size(),
+        static_cast<unsigned long long>(fullBytes.load()), ms);
     return 0;
 }

@@ -4,8 +4,8 @@
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
-#include <boost/json/value.hpp>
 #include <simdjson.h>
+#include <boost/json/value.hpp>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -223,17 +223,12 @@ private:
         if (end_ - at_ < 2) return false;
         const char kind = at_[1];
         at_ += 2;
-        switch (kind) {
-            case '"': unescaped_.push_back('"'); return true;
-            case '\\': unescaped_.push_back('\\'); return true;
-            case '/': unescaped_.push_back('/'); return true;
-            case 'b': unescaped_.push_back('\b'); return true;
-            case 'f': unescaped_.push_back('\f'); return true;
-            case 'n': unescaped_.push_back('\n'); return true;
-            case 'r': unescaped_.push_back('\r'); return true;
-            case 't': unescaped_.push_back('\t'); return true;
-            case 'u': break;
-            default: return false;
+        if (kind != 'u') {
+            constexpr std::string_view escaped = "\"\\/bfnrt", stands = "\"\\/\b\f\n\r\t";
+            const std::size_t which = escaped.find(kind);
+            if (which == std::string_view::npos) return false;
+            unescaped_.push_back(stands[which]);
+            return true;
         }
         if (end_ - at_ < 4) return false;
         unsigned code = 0;

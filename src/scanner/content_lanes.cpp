@@ -13,10 +13,10 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <tuple>
 #include <new>
 #include <span>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace tarnwick {
@@ -158,7 +158,6 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         std::int64_t bytes;
         SampleKey key;
         std::size_t index;
-        std::optional<std::string> whole;  // the full digest, when the read held the whole content
         enum class State : std::uint8_t {
             unconfirmed,  // read; its stamp not yet confirmed
             confirmed,    // read and confirmed, or known
@@ -172,7 +171,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     if (known && !known->empty()) {
         for (std::size_t index : allCandidates) {
             if (std::optional<SampleKey> key = known->find(entries[index]))
-                knownKeys.push_back(Keyed{entries[index].stamp.bytes, *key, index, std::nullopt, State::confirmed});
+                knownKeys.push_back(Keyed{entries[index].stamp.bytes, *key, index, State::confirmed});
             else
                 toRead.push_back(index);
         }
@@ -228,6 +227,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     // Every sample read (when keys are wanted) and the samples of groups too large to be compared in
     // one slab, by key.
     std::vector<std::vector<Keyed>> hashed(static_cast<std::size_t>(hashers));
+    // The full digests of the samples in `hashed` that held their whole file.
+    std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(hashers));
 
     auto takeRoom = [&](int reader) -> Slab* {
         std::unique_lock lock(handoff.mutex);
@@ -339,8 +340,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 if (keyed)
                     for (Piece* piece : run)
                         keys.push_back(Keyed{entries[piece->index].stamp.bytes,
-                                             sampleKeyOf(slab->base + piece->offset, piece->length), piece->index,
-                                             std::nullopt, State::unconfirmed});
+                                             sampleKeyOf(slab->base + piece->offset, piece->length),
+                                             piece->index, State::unconfirmed});
                 // The key of a piece of this group, pushed in the group's order above.
                 auto keyOf = [&](const Piece* piece) -> Keyed& {
                     return keys[keysBefore + static_cast<std::size_t>(piece - &slab->pieces[group.first])];
@@ -370,11 +371,11 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 const Piece& piece = slab->pieces[k];
                 if (!unchanged(piece)) continue;
                 const Entry& entry = entries[piece.index];
-                std::optional<std::string> whole;
-                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
-                    whole = digestText(bytesOf(piece));  // the read held the whole content
+                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
+                    wholes[static_cast<std::size_t>(lane)].push_back(
+                        FullDigest{piece.index, digestText(bytesOf(piece))});
                 keys.push_back(Keyed{entry.stamp.bytes, sampleKeyOf(slab->base + piece.offset, piece.length),
-                                     piece.index, std::move(whole), State::confirmed});
+                                     piece.index, State::confirmed});
             }
             slab->pieces.clear();
             slab->groups.clear();
@@ -390,7 +391,18 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
 
     std::vector<SampleMatch> result = joined(matches);
     std::vector<Keyed> byKey = joined(hashed);
+    std::vector<std::vector<Keyed>>().swap(hashed);
     std::move(knownKeys.begin(), knownKeys.end(), std::back_inserter(byKey));
+    std::vector<Keyed>().swap(knownKeys);
+    std::vector<FullDigest> whole = joined(wholes);
+    std::sort(whole.begin(), whole.end(),
+              [](const FullDigest& a, const FullDigest& b) { return a.index < b.index; });
+    auto wholeOf = [&whole](std::size_t index) -> std::optional<std::string> {
+        const auto at = std::lower_bound(whole.begin(), whole.end(), index,
+                                         [](const FullDigest& d, std::size_t i) { return d.index < i; });
+        if (at == whole.end() || at->index != index) return std::nullopt;
+        return std::move(at->digest);
+    };
     if (learned) {
         learned->clear();
         learned->reserve(byKey.size());
@@ -404,7 +416,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     });
     for (std::size_t start = 0; start < byKey.size();) {
         std::size_t end = start + 1;
-        while (end < byKey.size() && byKey[end].bytes == byKey[start].bytes && byKey[end].key == byKey[start].key)
+        while (end < byKey.size() && byKey[end].bytes == byKey[start].bytes &&
+               byKey[end].key == byKey[start].key)
             ++end;
         std::size_t standing = 0;
         if (end - start >= 2) {
@@ -424,7 +437,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         if (standing >= 2)
             for (std::size_t k = start; k < end; ++k)
                 if (byKey[k].state == State::confirmed)
-                    result.push_back(SampleMatch{byKey[k].index, std::move(byKey[k].whole)});
+                    result.push_back(SampleMatch{byKey[k].index, wholeOf(byKey[k].index)});
         start = end;
     }
     return result;

@@ -20,14 +20,11 @@ SampleKey fileKeyOf(const Entry& entry) {
     const Stamp& s = entry.stamp;
     // Every stamp field at a fixed place, then the path: no two (path, stamp) pairs give one text.
     unsigned char fixed[8 * 8];
-    const std::uint64_t fields[8] = {static_cast<std::uint32_t>(s.device),
-                                     s.inode,
-                                     static_cast<std::uint64_t>(s.bytes),
-                                     static_cast<std::uint64_t>(s.seconds),
-                                     static_cast<std::uint64_t>(s.nanos),
-                                     static_cast<std::uint64_t>(s.changeSeconds),
-                                     static_cast<std::uint64_t>(s.changeNanos),
-                                     s.links};
+    const std::uint64_t fields[8] = {
+        static_cast<std::uint32_t>(s.device),      s.inode,
+        static_cast<std::uint64_t>(s.bytes),       static_cast<std::uint64_t>(s.seconds),
+        static_cast<std::uint64_t>(s.nanos),       static_cast<std::uint64_t>(s.changeSeconds),
+        static_cast<std::uint64_t>(s.changeNanos), s.links};
     std::memcpy(fixed, fields, sizeof fixed);
     XXH3_state_t state;
     XXH3_128bits_reset(&state);
@@ -77,7 +74,8 @@ std::string SampleKeys::serialized() const {
     std::string text(storedMagic);
     const std::size_t header = text.size();
     text.resize(header + records_.size() * sizeof(Record));
-    if (!records_.empty()) std::memcpy(text.data() + header, records_.data(), records_.size() * sizeof(Record));
+    if (!records_.empty())
+        std::memcpy(text.data() + header, records_.data(), records_.size() * sizeof(Record));
     return text;
 }
 

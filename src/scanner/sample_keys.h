@@ -34,6 +34,7 @@ public:
     SampleKeys() = default;
 
     void add(const Entry& entry, SampleKey key);
+    void reserve(std::size_t files) { records_.reserve(files); }
     // The key the entry's file had when it carried the same path and stamp; nothing otherwise. The
     // first lookup builds an index: not for use from two threads at once until then.
     std::optional<SampleKey> find(const Entry& entry) const;

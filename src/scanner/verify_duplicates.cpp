@@ -54,7 +54,9 @@ std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgre
         sampleMatchesOf(entries, candidates, stop, known, learned ? &keys : nullptr);
     if (learned) {
         *learned = SampleKeys();
+        learned->reserve(keys.size());
         for (const auto& [index, key] : keys) learned->add(entries[index], key);
+        std::vector<std::pair<std::size_t, SampleKey>>().swap(keys);
     }
 
     // Full pass: a digest taken over from the last scan or known from the sample read is used as it

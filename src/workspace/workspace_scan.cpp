@@ -196,15 +196,16 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
             cached.previous.damaged = true;
         }
+        if (wantShown)
+            cached.shown = prepareRows(std::move(cachedEntries));
+        else
+            cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
+        // Read after the rows are prepared: the scan needs them only once every item is read.
         try {
             cached.previous.sampleKeys = std::make_shared<const SampleKeys>(library->sampleKeys(folder));
         } catch (const std::exception&) {
             // Without them every sample is read again, and this scan's are stored.
         }
-        if (wantShown)
-            cached.shown = prepareRows(std::move(cachedEntries));
-        else
-            cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
         return cached;
     });
     const auto cached = co_await job.success(cachedCall, fail);

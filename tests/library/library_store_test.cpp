@@ -79,7 +79,8 @@ TEST_F(StoreTest, SampleKeysAreKeptPerFolderAndGoWithIt) {
     EXPECT_TRUE(library->sampleKeys(folder).empty());
 
     RawDb raw(dbPath);
-    for (const std::string damaged : {std::string("x"), keys.serialized() + "y", keys.serialized().substr(1)}) {
+    for (const std::string& damaged :
+         {std::string("x"), keys.serialized() + "y", keys.serialized().substr(1)}) {
         raw.plant("samples", folder.path, damaged);
         EXPECT_TRUE(library->sampleKeys(folder).empty());
     }

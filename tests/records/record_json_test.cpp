@@ -1,6 +1,6 @@
+#include "records/record_json.h"
 #include "records/entry_list_reader.h"
 #include "records/exact_json.h"
-#include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
 #include <gtest/gtest.h>
@@ -190,9 +190,11 @@ std::vector<Entry> variedEntries(std::size_t count) {
         state ^= state >> 12, state ^= state << 25, state ^= state >> 27;
         return state * 0x2545f4914f6cdd1dull;
     };
-    const std::string nameBytes[] = {"a", "Z", "0", " ", "%", "#", "?", "\n", "\xff", "caf\xc3\xa9", "\"", "\\",
-                                     "/", ".", "{", ",{\"url\":\""};
-    const std::string originTexts[] = {"https://files.example/a?x=1", "https://\xc3\xbc" "ber.example/\xe2\x82\xac",
+    const std::string nameBytes[] = {"a",    "Z",           "0",  " ",  "%", "#", "?", "\n",
+                                     "\xff", "caf\xc3\xa9", "\"", "\\", "/", ".", "{", ",{\"url\":\""};
+    const std::string originTexts[] = {"https://files.example/a?x=1",
+                                       "https://\xc3\xbc"
+                                       "ber.example/\xe2\x82\xac",
                                        "https://q.example/\"quoted\"\\", "line\nbreak\x01",
                                        "https://e.example/\xf0\x9f\x98\x80"};
     std::vector<Entry> entries;
@@ -201,14 +203,20 @@ std::vector<Entry> variedEntries(std::size_t count) {
         std::string name = "file-" + std::to_string(i) + "-";
         for (std::uint64_t n = next() % 6; n > 0; --n) name += nameBytes[next() % std::size(nameBytes)];
         e.url = FileUrl::fromPath("/home/me/Down loads/" + name);
-        e.stamp = Stamp{static_cast<std::int32_t>(next()), next(), static_cast<std::int64_t>(next() >> (next() % 64)),
-                        static_cast<std::int64_t>(next()) >> 30, static_cast<std::int64_t>(next() % 1000000000),
-                        -static_cast<std::int64_t>(next() >> 40), 0, static_cast<std::uint16_t>(next())};
+        e.stamp = Stamp{static_cast<std::int32_t>(next()),
+                        next(),
+                        static_cast<std::int64_t>(next() >> (next() % 64)),
+                        static_cast<std::int64_t>(next()) >> 30,
+                        static_cast<std::int64_t>(next() % 1000000000),
+                        -static_cast<std::int64_t>(next() >> 40),
+                        0,
+                        static_cast<std::uint16_t>(next())};
         if (i % 97 == 0) e.stamp.inode = 18446744073709551615ull, e.stamp.bytes = 9223372036854775807ll;
         e.arrived = Instant::fromUnix(static_cast<std::int64_t>(next() % 4000000000ull) - 1000000000,
                                       static_cast<std::int64_t>(next() % 1000000000ull));
         e.kind = allKinds[next() % allKinds.size()];
-        for (std::uint64_t n = next() % 4; n > 0; --n) e.origins.push_back(originTexts[next() % std::size(originTexts)]);
+        for (std::uint64_t n = next() % 4; n > 0; --n)
+            e.origins.push_back(originTexts[next() % std::size(originTexts)]);
         if (next() % 3 == 0) e.digest = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
         entries.push_back(std::move(e));
     }
@@ -356,8 +364,14 @@ TEST(EntryListJson, TheStoredTextIsExactlyTheEncodersLayout) {
         static constexpr char hex[] = "0123456789abcdef";
         std::string out = "\"";
         for (unsigned char c : s) {
-            const char* shortForm = c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\r' ? "\\r"
-                                    : c == '\t' ? "\\t" : c == '\b' ? "\\b" : c == '\f' ? "\\f" : nullptr;
+            const char* shortForm = c == '"'    ? "\\\""
+                                    : c == '\\' ? "\\\\"
+                                    : c == '\n' ? "\\n"
+                                    : c == '\r' ? "\\r"
+                                    : c == '\t' ? "\\t"
+                                    : c == '\b' ? "\\b"
+                                    : c == '\f' ? "\\f"
+                                                : nullptr;
             if (shortForm)
                 out += shortForm;
             else if (c < 0x20)
@@ -384,7 +398,8 @@ TEST(EntryListJson, TheStoredTextIsExactlyTheEncodersLayout) {
     std::string everyByte;
     for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
     std::vector<Entry> entries;
-    for (const std::string& text : {everyByte, std::string("plain"), everyByte + everyByte + "tail", std::string()}) {
+    for (const std::string& text :
+         {everyByte, std::string("plain"), everyByte + everyByte + "tail", std::string()}) {
         Entry one = sampleEntry();
         std::string name = text;
         std::erase(name, '/');
@@ -392,11 +407,12 @@ TEST(EntryListJson, TheStoredTextIsExactlyTheEncodersLayout) {
         one.origins = {text, "https://e.example/" + text};
         entries.push_back(one);
         const std::string written = encodeEntry(one);
-        const std::string expected = R"({"url":")" + urlText(one.url.path) + R"(","stamp")" +
-                                     written.substr(written.find(R"(:{"device")"), written.find(R"(,"origins")") -
-                                                                                       written.find(R"(:{"device")")) +
-                                     R"(,"origins":[)" + jsonText(one.origins[0]) + "," + jsonText(one.origins[1]) +
-                                     R"(],"digest":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="})";
+        const std::string expected =
+            R"({"url":")" + urlText(one.url.path) + R"(","stamp")" +
+            written.substr(written.find(R"(:{"device")"),
+                           written.find(R"(,"origins")") - written.find(R"(:{"device")")) +
+            R"(,"origins":[)" + jsonText(one.origins[0]) + "," + jsonText(one.origins[1]) +
+            R"(],"digest":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="})";
         EXPECT_EQ(written, expected);
     }
     // A list is its entries' texts joined, whatever the buffer's first guess at its length.
@@ -430,8 +446,8 @@ TEST(EntryListJson, AListWhoseOnlyEscapeIsALetterInAnAddressIsReadQuickly) {
 TEST(EntryListJson, DamageAnywhereInALongListFailsTheWholeList) {
     const std::string text = encodeEntries(variedEntries(8000));
     const std::string last = encodeEntry(sampleEntry());
-    const std::string lowerKind = last.substr(0, last.find("Documents")) + "documents" +
-                                  last.substr(last.find("Documents") + 9);
+    const std::string lowerKind =
+        last.substr(0, last.find("Documents")) + "documents" + last.substr(last.find("Documents") + 9);
     struct Case {
         std::string text;
         const char* mentions;

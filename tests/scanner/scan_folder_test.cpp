@@ -70,7 +70,8 @@ TEST(ScanFolder, LargeDownloadsAreGivenAsReadBeforeTheirVerification) {
         textsWhenGiven = texts;
     };
     const ScanResult result = scanFolder(
-        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {}, options);
+        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {},
+        options);
     ASSERT_EQ(given.size(), 1u);
     // Given before verification starts, in the final order, with nothing yet known to match.
     EXPECT_EQ(textsWhenGiven.size(), 1u);
@@ -215,7 +216,8 @@ void countSampleReads(const Entry&, DigestMode mode) {
 std::string content(std::size_t bytes, char sample, char middle = 'm') {
     std::string text(bytes, middle);
     for (std::size_t i = 0; i < bytes; ++i)
-        if (i < sampleRangeBytes || i + sampleRangeBytes >= bytes) text[i] = static_cast<char>(sample + i % 7);
+        if (i < sampleRangeBytes || i + sampleRangeBytes >= bytes)
+            text[i] = static_cast<char>(sample + i % 7);
     return text;
 }
 
@@ -257,7 +259,7 @@ TEST(ScanFolder, SampleKeysOfUnchangedFilesGiveTheSameEntriesAsReadingEverySampl
             for (std::size_t size : sizes) {
                 const std::string n = std::to_string(size);
                 writeFile(dir / ("new-twin-of-lone-" + n), content(size, 'b'));  // matches a file not read
-                writeFile(dir / ("other-" + n), content(size, 'e'));  // same size, new content and stamp
+                writeFile(dir / ("other-" + n), content(size, 'e'));   // same size, new content and stamp
                 std::filesystem::remove(dir / ("gone-partner-" + n));  // its twin is left alone
             }
         },
@@ -290,7 +292,9 @@ TEST(ScanFolder, SampleKeysOfUnchangedFilesGiveTheSameEntriesAsReadingEverySampl
             if (!last.sampleKeys.find(entry) && entry.stamp.links == 1) ++unseen;
         EXPECT_LE(keyedReads, unseen);
         EXPECT_LT(keyedReads, allReads);
-        if (step == 0) EXPECT_EQ(keyedReads, 0);
+        if (step == 0) {
+            EXPECT_EQ(keyedReads, 0);
+        }
         last = std::move(keyed);
     }
     // The groups at the end: each pair still whole under its new name, the lone file with its new
@@ -329,22 +333,23 @@ TEST(ScanFolder, PreviousEntriesStillLoadingAreAskedForOnceTheItemsAreRead) {
     int asked = 0;
     std::vector<QString> textsWhenAsked;
     std::vector<QString> texts;
-    const ScanResult again = scanFolder(
-        FileUrl::fromPath(dir.path()), PreviousEntries([&]() -> const std::vector<Entry>& {
-            ++asked;
-            textsWhenAsked = texts;
-            return previous;
-        }),
-        [&texts](const QString& text) { texts.push_back(text); });
+    const ScanResult again =
+        scanFolder(FileUrl::fromPath(dir.path()), PreviousEntries([&]() -> const std::vector<Entry>& {
+                       ++asked;
+                       textsWhenAsked = texts;
+                       return previous;
+                   }),
+                   [&texts](const QString& text) { texts.push_back(text); });
     setContentReadHook(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(textsWhenAsked, std::vector<QString>{QStringLiteral("Reading 2 items")});
     EXPECT_EQ(fullReads.load(), 0);  // the digests were taken over
     EXPECT_EQ(named(again, previous[0].url.fileName())->origins, previous[0].origins);
 
-    EXPECT_THROW(scanFolder(FileUrl::fromPath(dir.path()),
-                            PreviousEntries([]() -> const std::vector<Entry>& { throw ScanCancelled(); }), {}),
-                 ScanCancelled);
+    EXPECT_THROW(
+        scanFolder(FileUrl::fromPath(dir.path()),
+                   PreviousEntries([]() -> const std::vector<Entry>& { throw ScanCancelled(); }), {}),
+        ScanCancelled);
 }
 
 TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {
