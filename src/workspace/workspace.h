@@ -43,6 +43,22 @@ struct FolderPanel {
 // Gives the chosen folder's absolute path, or nothing when the user cancels.
 using FolderChooser = std::function<std::optional<QString>(const FolderPanel&)>;
 
+// The last confirmed action that moved files, for the notice that offers to take it back whole.
+struct ActionReport {
+    RecordId action;
+    Filing filing = Filing::file;
+    int files = 0;  // how many moved
+    bool operator==(const ActionReport&) const = default;
+};
+
+// An Undo that found the file's own name taken in the folder: the name it can go back under instead.
+struct RestoreOffer {
+    MoveRecord record;
+    QString name;      // the file's own name
+    QString freeName;  // the next free numbered form of it in the folder
+    bool operator==(const RestoreOffer&) const = default;
+};
+
 class Workspace : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::EntryList rows READ rows NOTIFY rowsChanged)
@@ -67,6 +83,9 @@ class Workspace : public QObject {
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY totalBytesChanged)
     Q_PROPERTY(qint64 skipped READ skipped NOTIFY skippedChanged)
     Q_PROPERTY(bool readsHistories READ readsHistories WRITE setReadsHistories NOTIFY readsHistoriesChanged)
+    Q_PROPERTY(std::optional<tarnwick::ActionReport> lastAction READ lastAction NOTIFY lastActionChanged)
+    Q_PROPERTY(std::optional<tarnwick::RestoreOffer> restoreOffer READ restoreOffer WRITE setRestoreOffer NOTIFY
+                   restoreOfferChanged)
 
 public:
     // The user-settings key under which the connected folder is remembered.
@@ -119,6 +138,11 @@ public:
     qint64 skipped() const { return skipped_; }
     // Whether scans look up files without recorded sources in the browsers' download histories.
     bool readsHistories() const { return readsHistories_; }
+    // The last filing, archiving or trashing that moved files in this folder, until it is undone.
+    const std::optional<ActionReport>& lastAction() const { return lastAction_; }
+    // Set when an Undo meets a taken name; the window asks, and clears it whatever the answer.
+    const std::optional<RestoreOffer>& restoreOffer() const { return restoreOffer_; }
+    void setRestoreOffer(std::optional<RestoreOffer> offer);
 
     // The properties the views assign. Every assignment notifies, also of an unchanged value.
     void setSelection(UrlSet selection);
@@ -161,8 +185,16 @@ public:
     // Files, archives or trashes the selected entries, after the keep-one guard and the re-check of
     // retained duplicate copies.
     void applyFiling(Filing filing);
-    // Undoes one recorded move.
-    void restoreMove(const MoveRecord& record);
+    // Undoes one recorded move; with `underFreeName`, under the next free numbered form of its name
+    // when its own is taken in the folder.
+    void restoreMove(const MoveRecord& record, bool underFreeName = false);
+    // Undoes every move of one confirmed action that can still be taken back.
+    void restoreAction(const RecordId& action);
+    // Undoes lastAction() as a whole (Ctrl+Z, the notice's Undo).
+    void undoLastAction();
+    // The name the entry would take where `filing` puts it, when its own is taken there now; for the
+    // confirmation, which says so before anything moves.
+    std::optional<QString> filedName(const Entry& entry, Filing filing) const;
 
     // The selected entries, in row order; selected URLs that are no longer rows are left out.
     EntryList selectedEntries() const;
@@ -211,6 +243,8 @@ signals:
     void totalBytesChanged();
     void skippedChanged();
     void readsHistoriesChanged();
+    void lastActionChanged();
+    void restoreOfferChanged();
 
 private:
     // Every property write notifies, also of an unchanged value.
@@ -230,6 +264,7 @@ private:
     void setStatus(QString status);
     void setRefreshed(std::optional<QDateTime> refreshed);
     void setSkipped(qint64 skipped);
+    void setLastAction(std::optional<ActionReport> action);
 
     // Publishes the table as rows(), with its duplicate groups and total, and prunes the selection.
     void applyTable(RowTable table);
@@ -244,7 +279,9 @@ private:
     QCoro::Task<> forgetJob(std::shared_ptr<Library> library, FileUrl folder);
     QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen, Filing filing,
                             std::vector<EntryList> retained);
-    QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
+    QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record,
+                             bool underFreeName);
+    QCoro::Task<> restoreActionJob(std::shared_ptr<Library> library, FileUrl folder, RecordId action);
 
     // Observable.
     PublishedRows rows_;  // rows, duplicateIDs, duplicateSets, totalBytes
@@ -270,6 +307,8 @@ private:
     std::optional<QDateTime> refreshed_;
     qint64 skipped_ = 0;
     bool readsHistories_ = true;
+    std::optional<ActionReport> lastAction_;
+    std::optional<RestoreOffer> restoreOffer_;
 
     // Internal.
     std::shared_ptr<Library> library_;
@@ -300,3 +339,5 @@ Q_DECLARE_METATYPE(std::optional<tarnwick::FileUrl>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<tarnwick::Filing>)
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
+Q_DECLARE_METATYPE(std::optional<tarnwick::ActionReport>)
+Q_DECLARE_METATYPE(std::optional<tarnwick::RestoreOffer>)

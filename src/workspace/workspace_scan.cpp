@@ -58,6 +58,8 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     setSection(Section::inbox);
     setSelection({});
     setHistory({});
+    setLastAction(std::nullopt);
+    setRestoreOffer(std::nullopt);
     setRefreshed(std::nullopt);
     applyEntries({});
     startMonitor();

@@ -3,15 +3,21 @@
 #include "library/library.h"
 #include "ui/activity/activity_area.h"
 #include "ui/activity/history_model.h"
+#include "ui/activity/history_list_view.h"
+#include "ui/files/file_area.h"
+#include "ui/files/file_list_model.h"
 #include "ui/widgets/action_notice.h"
 #include "ui/window/main_view.h"
 #include "ui_fixture.h"
 #include "window_fixture.h"
 #include "workspace/app_paths.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -19,7 +25,117 @@
 namespace tarnwick::test {
 namespace {
 
-class EverydayTest : public WindowTest {};
+class EverydayTest : public WindowTest {
+protected:
+    FileArea& files() const { return *window->findChild<FileArea*>(); }
+    ActivityArea& activity() const { return *window->findChild<ActivityArea*>(); }
+    ActionNotice& notice() const { return *window->view()->actionNotice(); }
+
+    // Every file the list shows, selected with the keyboard, then the action's button and its
+    // confirmation, as the user does it.
+    void fileEverything(const char* button) {
+        w.setSection(Section::inbox);
+        files().list()->setFocus();
+        QTest::keyClick(files().list(), Qt::Key_A, Qt::ControlModifier);
+        files().findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        prompter.answer(0);
+        ASSERT_TRUE(waitIdle());
+    }
+    std::vector<std::string> states() const {
+        std::vector<std::string> seen;
+        for (const MoveRecord& record : w.history()) seen.push_back(record.state);
+        return seen;
+    }
+};
+
+TEST_F(EverydayTest, OneActionIsOneNoticeAndCtrlZTakesItBackWhole) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(inbox / name, name);
+    connectInbox();
+    fileEverything("trashButton");
+    ASSERT_TRUE(w.rows().empty());
+    ASSERT_TRUE(notice().isVisible());
+    EXPECT_EQ(notice().label()->text(), "3 files moved to the Trash");
+    EXPECT_TRUE(notice().undoButton()->isVisible());
+    EXPECT_EQ(window->undoAction()->text(), "Undo Move to Trash");
+    EXPECT_TRUE(window->undoAction()->isEnabled());
+
+    // Activity keeps one row per file.
+    EXPECT_EQ(states(), (std::vector<std::string>{"trashed", "trashed", "trashed"}));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return waitIdle() && w.rows().size() == 3; }));
+    EXPECT_EQ(states(), (std::vector<std::string>{"restored", "restored", "restored"}));
+    EXPECT_FALSE(notice().isVisible());
+    EXPECT_FALSE(window->undoAction()->isEnabled());
+    EXPECT_FALSE(w.problem());
+
+    // The notice's own Undo does the same.
+    fileEverything("fileButton");
+    EXPECT_EQ(notice().label()->text(), "3 files filed by type");
+    notice().undoButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return waitIdle() && w.rows().size() == 3; }));
+    EXPECT_FALSE(exists(inbox.path() + "/Filed"));  // the folders made for them went with them
+}
+
+TEST_F(EverydayTest, AnActivityRowsMenuUndoesTheWholeActionFromTheKeyboardOrItsAccessibleAction) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(inbox / name, name);
+    connectInbox();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "menu" : "accessible action");
+        fileEverything("archiveButton");
+        w.setSection(Section::activity);
+        HistoryListView& list = *activity().list();
+        ASSERT_TRUE(waitUntil([&] { return list.model()->rowCount() >= 3; }));
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 0));
+        const QString whole = QStringLiteral("Undo the whole action (3 files)");
+        if (round == 0) {
+            QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+            auto* menu = list.findChild<QMenu*>(QStringLiteral("historyRowMenu"));
+            ASSERT_NE(menu, nullptr);
+            QStringList titles;
+            for (QAction* action : menu->actions()) titles << action->text();
+            EXPECT_EQ(titles, (QStringList{"Undo", whole}));
+            menu->actions().at(1)->trigger();
+            menu->close();
+        } else {
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(0);
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row->actionInterface(), nullptr);
+            EXPECT_EQ(row->actionInterface()->actionNames(), QStringList{whole});
+            row->actionInterface()->doAction(whole);
+        }
+        ASSERT_TRUE(waitUntil([&] { return waitIdle() && w.rows().size() == 3; }));
+        EXPECT_FALSE(w.problem());
+    }
+}
+
+TEST_F(EverydayTest, UndoIntoATakenNameOffersTheNextFreeNameAndNamesTheFile) {
+    writeFile(inbox / "cv.docx", "mine");
+    connectInbox();
+    fileEverything("fileButton");
+    writeFile(inbox / "cv.docx", "a newer one");
+    writeFile(inbox / "cv (1).docx", "another");
+    w.refresh();
+    ASSERT_TRUE(waitUntil([&] { return waitIdle() && w.rows().size() == 2; }));
+
+    w.setSection(Section::activity);
+    HistoryListView& list = *activity().list();
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !prompter.asked.empty(); }));
+    const Prompt& offer = prompter.asked.front().prompt;
+    EXPECT_EQ(offer.text, "A file named cv.docx is already in Downloads. Restore this one as cv (2).docx?");
+    EXPECT_EQ(offer.buttons, (QStringList{"Restore as cv (2).docx", "Cancel"}));
+    EXPECT_FALSE(w.problem());
+    prompter.press("Restore as cv (2).docx");
+    ASSERT_TRUE(waitUntil([&] { return waitIdle() && w.rows().size() == 3; }));
+    EXPECT_EQ(readFile(inbox / "cv (2).docx"), "mine");
+    EXPECT_EQ(readFile(inbox / "cv.docx"), "a newer one");
+    EXPECT_EQ(states(), std::vector<std::string>{"restored"});
+}
 
 TEST_F(EverydayTest, F5RefreshesTheInbox) {
     connectInbox();

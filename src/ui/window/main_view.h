@@ -20,6 +20,11 @@ class Sidebar;
 class ViewState;
 class Workspace;
 
+struct ActionReport;
+
+// "11 files moved to the Trash": what the notice after an action says.
+QString actionNoticeText(const ActionReport& report);
+
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +47,8 @@ protected:
 private:
     void followSettings();
     void followProblem();
+    void followLastAction();
+    void followRestoreOffer();
 
     Workspace& w_;
     Commerce& commerce_;
@@ -55,6 +62,7 @@ private:
     QPointer<SettingsPanel> sheet_;
     // The message the alert on screen shows, while one is shown.
     std::optional<QString> alerting_;
+    bool offering_ = false;
 };
 
 }  // namespace tarnwick

@@ -20,6 +20,7 @@ public:
     MainView* view() const { return view_; }
     QAction* connectAction() const { return connect_; }
     QAction* refreshAction() const { return refresh_; }
+    QAction* undoAction() const { return undo_; }
     QAction* settingsAction() const { return settings_; }
     QAction* aboutAction() const { return about_; }
     QAction* checkForUpdatesAction() const { return check_; }
@@ -35,6 +36,7 @@ protected:
 
 private:
     void rememberGeometry();
+    void followLastAction();
     void checkForUpdates();
     void showAbout();
 
@@ -44,6 +46,7 @@ private:
     MainView* view_;
     QAction* connect_;
     QAction* refresh_;
+    QAction* undo_;
     QAction* settings_;
     QAction* about_;
     QAction* check_;
