@@ -6,6 +6,8 @@
 #include "ui/activity/history_list_view.h"
 #include "ui/files/file_area.h"
 #include "ui/files/file_list_model.h"
+#include "ui/files/file_row_delegate.h"
+#include "ui/view_state.h"
 #include "ui/widgets/action_notice.h"
 #include "ui/window/main_view.h"
 #include "ui_fixture.h"
@@ -13,11 +15,14 @@
 #include "workspace/app_paths.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -191,6 +196,103 @@ TEST_F(EverydayTest, TheNoticeSaysWhatHappenedOffersUndoAndStaysWhileTheKeyboard
     EXPECT_EQ(notice.countdown()->interval(), std::chrono::milliseconds(ActionNotice::shownFor).count());
     notice.countdown()->start(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }));
+}
+
+// The list over made-up entries: the orders of the sort switch, the dates on the rows, rows dragged out.
+class ListOrderTest : public ::testing::Test {
+protected:
+    ListOrderTest() {
+        area.resize(900, 500);
+        area.show();
+    }
+    std::vector<std::string> rows() { return shownTexts(*area.model()); }
+    QToolButton& sortSwitch() { return *area.findChild<QToolButton*>(QStringLiteral("sortSwitch")); }
+
+    ScopedLocaleAndZone clock;
+    PrivateHome home;
+    Workspace w;
+    ViewState view;
+    FileArea area{w, view};
+};
+
+TEST_F(ListOrderTest, LargestListsTheBiggestFirstAndTheGroupsFollowTheChosenOrder) {
+    // Newest first, as a scan gives them; two groups of copies.
+    w.applyEntries(makeEntries({{"b small.txt", 6, 10},
+                                {"big.iso", 5, 9000, Kind::installers},
+                                {"c 1.pdf", 4, 500, Kind::documents, {}, "one"},
+                                {"a 2.pdf", 3, 700, Kind::documents, {}, "two"},
+                                {"c 2.pdf", 2, 500, Kind::documents, {}, "one"},
+                                {"a 1.pdf", 1, 700, Kind::documents, {}, "two"}}));
+    sortSwitch().click();
+    EXPECT_EQ(sortSwitch().text(), "Name");
+    sortSwitch().click();
+    EXPECT_EQ(sortSwitch().text(), "Largest");
+    EXPECT_EQ(view.sortOrder(), SortOrder::largest);
+    // Equal sizes keep the newest first.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"big.iso", "a 2.pdf", "a 1.pdf", "c 1.pdf", "c 2.pdf", "b small.txt"}));
+
+    w.setSection(Section::duplicates);
+    ASSERT_EQ(w.duplicateSets().size(), 2u);
+    // The files under their headers, each group's header first.
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (int row = 0; row < area.model()->rowCount(); ++row) {
+            const QModelIndex index = area.model()->index(row);
+            EXPECT_EQ(index.data(FileListModel::HeaderRole).toBool(), row % 3 == 0) << row;
+            if (row % 3 != 0) names.push_back(index.data().toString().toStdString());
+        }
+        return names;
+    };
+    EXPECT_EQ(files(), (std::vector<std::string>{"a 2.pdf", "a 1.pdf", "c 1.pdf", "c 2.pdf"}));
+    view.setSortOrder(SortOrder::name);
+    EXPECT_EQ(files(), (std::vector<std::string>{"a 1.pdf", "a 2.pdf", "c 1.pdf", "c 2.pdf"}));
+    view.setSortOrder(SortOrder::newest);
+    EXPECT_EQ(files(), (std::vector<std::string>{"c 1.pdf", "c 2.pdf", "a 2.pdf", "a 1.pdf"}));
+}
+
+TEST_F(ListOrderTest, TheOrderIsKeptForTheNextWindow) {
+    {
+        AnsweringPrompter prompter;
+        Commerce commerce{std::nullopt, &prompter};
+        MainWindow first(w, commerce, prompter);
+        first.view()->viewState().setSortOrder(SortOrder::largest);
+    }
+    AnsweringPrompter prompter;
+    Commerce commerce{std::nullopt, &prompter};
+    MainWindow again(w, commerce, prompter);
+    EXPECT_EQ(again.view()->viewState().sortOrder(), SortOrder::largest);
+}
+
+TEST_F(ListOrderTest, RowsShowTheDayTheFileArrivedAndTheYearOnlyWhenItIsAnother) {
+    const double thisYear = double(QDateTime(QDate(QDate::currentDate().year(), 1, 2), QTime(12, 0)).toSecsSinceEpoch() -
+                                   Instant::referenceOffset);
+    w.applyEntries(makeEntries({{"now.txt", thisYear}, {"old.txt", 0}}));
+    const FileListModel& model = *area.model();
+    EXPECT_EQ(model.index(0).data(FileListModel::ArrivedRole).toString(), "2 Jan");
+    EXPECT_EQ(model.index(1).data(FileListModel::ArrivedRole).toString(), "1 Jan 2001");
+    // Painted under the size, on the source's line, with room beside the name.
+    FileRowDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 600, Palette::listRowHeight);
+    const FileRowLayout layout = delegate.layout(option, model.index(1));
+    EXPECT_FALSE(layout.arrived.isEmpty());
+    EXPECT_EQ(layout.arrived.top(), layout.source.top());
+    EXPECT_EQ(layout.size.top(), layout.name.top());
+    EXPECT_LT(layout.name.right(), layout.size.left());
+}
+
+TEST_F(ListOrderTest, RowsDragOutAsFiles) {
+    w.applyEntries(makeEntries({{"two words.pdf", 2}, {"100%.txt", 1}}, "/home/me/Downloads"));
+    const FileListModel& model = *area.model();
+    EXPECT_TRUE(model.flags(model.index(0)) & Qt::ItemIsDragEnabled);
+    EXPECT_EQ(area.list()->dragDropMode(), QAbstractItemView::DragOnly);
+    std::unique_ptr<QMimeData> data(model.mimeData({model.index(0), model.index(1)}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), QStringList{"text/uri-list"});
+    EXPECT_EQ(data->data("text/uri-list").toStdString(),
+              "file:///home/me/Downloads/two%20words.pdf\r\nfile:///home/me/Downloads/100%25.txt\r\n");
+    EXPECT_EQ(data->urls().size(), 2);
+    EXPECT_EQ(data->urls().at(1).toLocalFile(), "/home/me/Downloads/100%.txt");
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include "ui/files/file_list_model.h"
 
+#include "records/file_url.h"
 #include "ui/display_text.h"
 #include "ui/view_state.h"
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
+
+#include <QDate>
+#include <QMimeData>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -31,9 +37,7 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
             emit dataChanged(index(0), index(rowCount() - 1), {KeptRole, Qt::AccessibleTextRole});
     });
     connect(&w_, &Workspace::sectionChanged, this, &FileListModel::rebuild);
-    connect(&view_, &ViewState::sortNameChanged, this, [this] {
-        if (w_.section() != Section::duplicates) rebuild();
-    });
+    connect(&view_, &ViewState::sortOrderChanged, this, &FileListModel::rebuild);
     rebuild();
 }
 
@@ -56,28 +60,71 @@ void FileListModel::rebuild() {
     emit rebuilt();
 }
 
+std::vector<int> FileListModel::ordered(const std::vector<int>& rows) const {
+    switch (view_.sortOrder()) {
+        case SortOrder::newest: {
+            // The rows are newest first: their own order. The visible rows come that way already.
+            std::vector<int> newest = rows;
+            if (!std::is_sorted(newest.begin(), newest.end())) std::sort(newest.begin(), newest.end());
+            return newest;
+        }
+        case SortOrder::name: {
+            std::vector<char> wanted(w_.rows().size(), 0);
+            for (int row : rows) wanted[static_cast<std::size_t>(row)] = 1;
+            std::vector<int> named;
+            named.reserve(rows.size());
+            for (int row : nameOrder()) {
+                if (wanted[static_cast<std::size_t>(row)]) named.push_back(row);
+            }
+            return named;
+        }
+        case SortOrder::largest: {
+            // Equal sizes keep the workspace's order: the newest of them first.
+            std::vector<int> largest = rows;
+            if (!std::is_sorted(largest.begin(), largest.end())) std::sort(largest.begin(), largest.end());
+            const EntryList& entries = w_.rows();
+            std::stable_sort(largest.begin(), largest.end(), [&](int a, int b) {
+                return entries[static_cast<std::size_t>(a)].stamp.bytes > entries[static_cast<std::size_t>(b)].stamp.bytes;
+            });
+            return largest;
+        }
+    }
+    return rows;
+}
+
 void FileListModel::buildFlat(const std::vector<int>& visible) {
     items_.reserve(visible.size());
-    if (!view_.sortName()) {
-        for (int row : visible) items_.push_back({-1, row});
-        return;
-    }
-    for (int row : nameOrder()) {
-        if (visibleRow_[static_cast<std::size_t>(row)]) items_.push_back({-1, row});
-    }
+    for (int row : ordered(visible)) items_.push_back({-1, row});
 }
 
 void FileListModel::buildGrouped() {
     const DuplicateSets& sets = w_.duplicateSets();
+    // The groups follow the chosen order too, and so do the members within each: a group goes where
+    // its first member in that order goes (the members of a group share their size, so Largest
+    // orders the groups by it).
+    std::vector<std::vector<std::pair<int, int>>> shown(sets.size());  // per group: (row, member)
+    std::vector<int> firstRows;
+    std::vector<int> groupOfFirst(w_.rows().size(), -1);
     for (std::size_t g = 0; g < sets.size(); ++g) {
-        const std::size_t header = items_.size();
+        std::vector<int> members;
+        std::unordered_map<int, int> memberOfRow;
         for (std::size_t m = 0; m < sets[g].size(); ++m) {
             // Every member is in the duplicates section: this is the search alone.
-            if (w_.matches(sets[g][m])) {
-                if (items_.size() == header) items_.push_back({static_cast<int>(g), -1});
-                items_.push_back({static_cast<int>(g), static_cast<int>(m)});
+            if (!w_.matches(sets[g][m])) continue;
+            if (const auto row = w_.rowOf(sets[g][m].url)) {
+                members.push_back(static_cast<int>(*row));
+                memberOfRow.emplace(static_cast<int>(*row), static_cast<int>(m));
             }
         }
+        if (members.empty()) continue;
+        for (int row : ordered(members)) shown[g].emplace_back(row, memberOfRow.at(row));
+        firstRows.push_back(shown[g].front().first);
+        groupOfFirst[static_cast<std::size_t>(shown[g].front().first)] = static_cast<int>(g);
+    }
+    for (int first : ordered(firstRows)) {
+        const auto g = static_cast<std::size_t>(groupOfFirst[static_cast<std::size_t>(first)]);
+        items_.push_back({static_cast<int>(g), -1});
+        for (const auto& [row, member] : shown[g]) items_.push_back({static_cast<int>(g), member});
     }
 }
 
@@ -146,8 +193,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             return displayName(e->url);
         case Qt::AccessibleTextRole: {
             // The mark and its tooltip say it to the eye; the row's text says it to everyone else.
-            QString text = QStringLiteral("%1, %2, %3")
-                               .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
+            QString text = QStringLiteral("%1, %2, %3, %4")
+                               .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes),
+                                    shortDateText(e->arrived, QDate::currentDate()));
             if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
             if (kept(item, *e)) text += QStringLiteral(", Kept");
             return text;
@@ -164,16 +212,37 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             return w_.duplicateIDs().contains(e->url);
         case KeptRole:
             return kept(item, *e);
+        case ArrivedRole:
+            return shortDateText(e->arrived, QDate::currentDate());
         default:
             return {};
     }
+}
+
+QStringList FileListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const {
+    // The URLs as the journal writes them: every byte of a name that needs it percent-encoded, so a
+    // name that is not valid UTF-8 still reaches the other application exactly.
+    QByteArray list;
+    for (const QModelIndex& index : indexes) {
+        const Entry* e = entry(index.row());
+        if (!e) continue;
+        list += QByteArray::fromStdString(e->url.toString()) + "\r\n";
+    }
+    if (list.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"), list);
+    return data;
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
     // A header can be neither selected nor made current: keyboard moves pass over it.
     if (items_[static_cast<std::size_t>(index.row())].index < 0) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
 std::optional<int> FileListModel::rowOf(const FileUrl& url) const {

@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QSettings>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -23,6 +24,14 @@ namespace tarnwick {
 MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
     : QWidget(parent), w_(w), commerce_(commerce), prompter_(prompter), view_(new ViewState(this)) {
     setObjectName(QStringLiteral("mainView"));
+    // The file list's order is kept for the next launch, like the age filter.
+    {
+        const QSettings settings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
+        if (auto order = sortOrderFromText(settings.value(sortKey).toString())) view_->setSortOrder(*order);
+    }
+    connect(view_, &ViewState::sortOrderChanged, this, [this] {
+        QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")).setValue(sortKey, sortOrderText(view_->sortOrder()));
+    });
     setMinimumSize(Palette::windowMinimumSize);
 
     auto* frame = new QHBoxLayout(this);

@@ -30,6 +30,9 @@ class MainView : public QWidget {
 public:
     MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent = nullptr);
 
+    // The user-settings key of the file list's order ("Newest", "Name" or "Largest").
+    static constexpr char sortKey[] = "tarnwick.sort-order";
+
     Sidebar* sidebar() const { return sidebar_; }
     HeaderBar* headerBar() const { return header_; }
     HeroBand* heroBand() const { return hero_; }
