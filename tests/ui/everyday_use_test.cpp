@@ -116,6 +116,29 @@ TEST_F(EverydayTest, AnActivityRowsMenuUndoesTheWholeActionFromTheKeyboardOrItsA
     }
 }
 
+TEST_F(EverydayTest, ATakenNameIsSaidBeforeAnythingMovesAndBothAreKept) {
+    writeFile(inbox / "cv.docx", "this year's");
+    makeDir(inbox.path() + "/Filed");
+    makeDir(inbox.path() + "/Filed/Documents");
+    writeFile(inbox.path() + "/Filed/Documents/cv.docx", "last year's");
+    writeFile(inbox.path() + "/Filed/Documents/cv (1).docx", "the year before");
+    connectInbox();
+    w.setSection(Section::inbox);
+    files().list()->setFocus();
+    QTest::keyClick(files().list(), Qt::Key_A, Qt::ControlModifier);
+    files().findChild<QAbstractButton*>(QStringLiteral("fileButton"))->click();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.asked.front().prompt.text.endsWith("\ncv.docx will be filed as cv (2).docx"))
+        << prompter.asked.front().prompt.text.toStdString();
+    EXPECT_FALSE(exists(inbox.path() + "/Filed/Documents/cv (2).docx"));  // nothing has moved yet
+    prompter.answer(0);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(w.problem());
+    EXPECT_EQ(readFile(inbox.path() + "/Filed/Documents/cv (2).docx"), "this year's");
+    EXPECT_EQ(readFile(inbox.path() + "/Filed/Documents/cv.docx"), "last year's");
+    EXPECT_EQ(w.history().front().destination.fileName(), "cv (2).docx");
+}
+
 TEST_F(EverydayTest, UndoIntoATakenNameOffersTheNextFreeNameAndNamesTheFile) {
     writeFile(inbox / "cv.docx", "mine");
     connectInbox();

@@ -50,12 +50,29 @@ QString freedSpaceLine(const EntryList& chosen) {
         .arg(fileSizeText(bytes));
 }
 
+QString keptBothLines(const Workspace& w, const EntryList& chosen, Filing filing) {
+    if (filing == Filing::trash) return {};
+    QStringList lines;
+    std::size_t renamed = 0;
+    const QString verb = filing == Filing::archive ? QStringLiteral("archived") : QStringLiteral("filed");
+    for (const Entry& entry : chosen) {
+        const auto name = w.filedName(entry, filing);
+        if (!name) continue;
+        if (++renamed <= 3)
+            lines << QStringLiteral("%1 will be %2 as %3").arg(displayName(entry.url), verb, *name);
+    }
+    if (renamed > 3) lines << QStringLiteral("And %1 more under new names.").arg(renamed - 3);
+    return lines.join(u'\n');
+}
+
 Prompt filingPrompt(const Workspace& w, Filing filing) {
     const EntryList chosen = w.selectedEntries();
     Prompt prompt;
     prompt.title = raw(filing);
     prompt.text = filingMessage(chosen, filing, w.folder());
     if (filing == Filing::trash && !w.keepers().empty()) prompt.text += u'\n' + freedSpaceLine(chosen);
+    // Nothing is replaced: a taken name is said before anything moves, with the name the file will take.
+    if (const QString kept = keptBothLines(w, chosen, filing); !kept.isEmpty()) prompt.text += u'\n' + kept;
     prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
                       QStringLiteral("Cancel")};
     prompt.defaultButton = 0;
