@@ -1,15 +1,16 @@
 #include "ui/application.h"
 
+#include "ui/appearance.h"
 #include "ui/art/brand.h"
 #include "ui/art/symbols.h"
 #include "ui/build_settings.h"
 #include "ui/command_line.h"
 #include "ui/launch_milestones.h"
-#include "ui/light_look.h"
+#include "ui/look.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/update/commerce.h"
-#include "ui/window/folder_chooser.h"
+#include "ui/window/main_view.h"
 #include "ui/window/main_window.h"
 #include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
@@ -20,8 +21,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #ifdef __GLIBC__
@@ -58,19 +61,30 @@ QIcon applicationIcon() {
 int runApplication(int argc, char** argv) {
     const CommandLine command = parseCommandLine(commandLineArguments(argc, argv), buildSettings().shortVersion);
     if (command.action == CommandLine::Action::print) {
-        std::fputs(qPrintable(command.text), stdout);
-        return command.status;
+        if (writeAll(stdout, command.text)) return command.status;
+        const int error = errno;
+        writeAll(stderr, QStringLiteral("tarnwick: cannot write to standard output: %1\n")
+                             .arg(QString::fromLocal8Bit(std::strerror(error))));
+        return EXIT_FAILURE;
     }
     if (command.action == CommandLine::Action::refuse) {
-        std::fputs(qPrintable(command.text), stderr);
+        writeAll(stderr, command.text);
         return command.status;
     }
+    // A folder that cannot be connected is reported here for whoever started the program from a
+    // terminal, and the launch fails; the window still opens and shows its alert for whoever started
+    // it from a file manager or a menu.
+    int status = EXIT_SUCCESS;
+    if (!command.folder.isEmpty()) {
+        if (const std::optional<QString> reason = folderRefusal(command.folder)) {
+            writeAll(stderr, QStringLiteral("tarnwick: cannot connect the folder %1: %2\n").arg(command.folder, *reason));
+            status = EXIT_FAILURE;
+        }
+    }
     if (!displayAvailable()) {
-        std::fputs(
-            "tarnwick: no display found; on a machine without one, run it under xvfb-run "
-            "(for example: xvfb-run make run)\n",
-            stderr);
-        return 1;
+        writeAll(stderr, QStringLiteral("tarnwick: no display to show the window on; start Tarnwick from a "
+                                        "desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"));
+        return EXIT_FAILURE;
     }
 #ifdef __GLIBC__
     // The allocator gives every new thread an arena of its own, up to eight per processor; a scan's
@@ -96,7 +110,7 @@ int runApplication(int argc, char** argv) {
             "will not raise this window\n",
             stderr);
     SingleInstance instance(instancePath);
-    if (instance.activateRunning(command.folder)) return 0;
+    if (instance.activateRunning(command.folder, SingleInstance::launchToken())) return status;
 
     // One process per library: a second instance must never write the same journal. When the lock
     // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
@@ -111,7 +125,10 @@ int runApplication(int argc, char** argv) {
     if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
 
-    applyLightLook();
+    // Read before the look replaces the platform theme's palette, which it consults.
+    Appearance appearance;
+    applyLook(appearance.scheme());
+    QObject::connect(&appearance, &Appearance::schemeChanged, &app, &applyLook);
     installIconTheme();
     QApplication::setWindowIcon(applicationIcon());
 
@@ -121,16 +138,18 @@ int runApplication(int argc, char** argv) {
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
+    window.view()->setAppearance(&appearance);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
     QObject::connect(&instance, &SingleInstance::folderRequested, &workspace, &Workspace::connectChosen);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
-        return chooseFolder(&window, panel);
+        return window.view()->chooseFolder(panel);
     });
     window.show();
     // Showing the window started the workspace; the folder named now replaces the remembered one
     // (not while another process holds the library: this window only says so).
     if (!command.folder.isEmpty() && !lockRefusal) workspace.connectChosen(command.folder);
-    return app.exec();
+    const int exitCode = app.exec();
+    return exitCode != EXIT_SUCCESS ? exitCode : status;
 }
 
 }  // namespace tarnwick

@@ -7,11 +7,13 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace tarnwick {
 
+class Appearance;
 class Commerce;
 class Prompter;
 class Workspace;
@@ -24,7 +26,9 @@ QString settingsFolderText(const Workspace& w);
 class SettingsPanel : public QDialog {
     Q_OBJECT
 public:
-    SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent);
+    // Without an appearance the panel offers no choice of light or dark.
+    SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent,
+                  Appearance* appearance = nullptr);
 
     QPushButton* doneButton() const { return done_; }
     QPushButton* pauseButton() const { return pause_; }
@@ -35,6 +39,8 @@ public:
     QLabel* folderLabel() const { return folder_; }
     QLabel* capacityLabel() const { return capacity_; }
     QCheckBox* historiesBox() const { return histories_; }
+    // Follow the system, Light, Dark (in that order); null without an appearance.
+    QComboBox* appearanceChoice() const { return appearance_; }
     // Whether the forget confirmation is showing.
     bool forgetting() const { return forgetting_; }
 
@@ -53,6 +59,7 @@ private:
     QLabel* folder_;
     QLabel* capacity_;
     QCheckBox* histories_;
+    QComboBox* appearance_ = nullptr;
     QPushButton* pause_;
     QPushButton* forget_;
 };
