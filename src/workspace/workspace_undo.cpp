@@ -35,7 +35,7 @@ void Workspace::restoreAction(const RecordId& action) {
 }
 
 QCoro::Task<> Workspace::restoreActionJob(std::shared_ptr<Library> library, FileUrl folder, RecordId action) {
-    JobGuard job(this);
+    JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     auto restoredCall = jobs_->library([library, action, folder] { return library->restoreAction(action, folder); });
     const auto restored = co_await job.outcome(restoredCall);
@@ -50,6 +50,7 @@ QCoro::Task<> Workspace::restoreActionJob(std::shared_ptr<Library> library, File
         if (refusals.size() > 3) lines << QStringLiteral("And %1 more.").arg(refusals.size() - 3);
         setProblem(lines.join(QLatin1Char('\n')));
     }
+    cycle_.historyStale = true;
     // Taken back, or as far as it goes: the notice and Ctrl+Z have nothing more to offer for it.
     if (lastAction_ && lastAction_->action == action) setLastAction(std::nullopt);
     setActing(false);

@@ -50,29 +50,26 @@ QString freedSpaceLine(const EntryList& chosen) {
         .arg(fileSizeText(bytes));
 }
 
-QString keptBothLines(const Workspace& w, const EntryList& chosen, Filing filing) {
-    if (filing == Filing::trash) return {};
+QString keptBothLines(const FilingChoice& choice) {
     QStringList lines;
-    std::size_t renamed = 0;
-    const QString verb = filing == Filing::archive ? QStringLiteral("archived") : QStringLiteral("filed");
-    for (const Entry& entry : chosen) {
-        const auto name = w.filedName(entry, filing);
-        if (!name) continue;
-        if (++renamed <= 3)
-            lines << QStringLiteral("%1 will be %2 as %3").arg(displayName(entry.url), verb, *name);
+    const QString verb = choice.filing == Filing::archive ? QStringLiteral("archived") : QStringLiteral("filed");
+    for (std::size_t i = 0; i < choice.renamed.size() && i < 3; ++i) {
+        const auto& [file, name] = choice.renamed[i];
+        lines << QStringLiteral("%1 will be %2 as %3").arg(displayName(file), verb, name);
     }
-    if (renamed > 3) lines << QStringLiteral("And %1 more under new names.").arg(renamed - 3);
+    if (choice.renamed.size() > 3)
+        lines << QStringLiteral("And %1 more under new names.").arg(choice.renamed.size() - 3);
     return lines.join(u'\n');
 }
 
-Prompt filingPrompt(const Workspace& w, Filing filing) {
-    const EntryList chosen = w.selectedEntries();
+Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& folder) {
+    const Filing filing = choice.filing;
+    const EntryList& chosen = choice.chosen;
     Prompt prompt;
     prompt.title = raw(filing);
-    prompt.text = filingMessage(chosen, filing, w.folder());
-    if (filing == Filing::trash && !w.keepers().empty()) prompt.text += u'\n' + freedSpaceLine(chosen);
-    // Nothing is replaced: a taken name is said before anything moves, with the name the file will take.
-    if (const QString kept = keptBothLines(w, chosen, filing); !kept.isEmpty()) prompt.text += u'\n' + kept;
+    prompt.text = filingMessage(chosen, filing, folder);
+    if (filing == Filing::trash && choice.extraCopies) prompt.text += u'\n' + freedSpaceLine(chosen);
+    if (const QString kept = keptBothLines(choice); !kept.isEmpty()) prompt.text += u'\n' + kept;
     prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
                       QStringLiteral("Cancel")};
     prompt.defaultButton = 0;
@@ -89,13 +86,25 @@ FilingConfirmation::FilingConfirmation(Workspace& w, Prompter& prompter, QWidget
 void FilingConfirmation::present() {
     // One confirmation at a time: it shows the filing it was opened for until it closes.
     if (shown_ || !w_.filing()) return;
+    FilingChoice choice = w_.chosenForFiling(*w_.filing());
+    if (choice.chosen.empty()) {
+        // What was chosen is no longer listed: there is nothing to ask about.
+        w_.setFiling(std::nullopt);
+        return;
+    }
+    if (choice.refusal) {
+        // Said before the user agrees to anything: nothing would move.
+        w_.setProblem(*choice.refusal);
+        w_.setFiling(std::nullopt);
+        return;
+    }
     shown_ = true;
-    const Filing filing = *w_.filing();
-    prompter_.ask(window_ ? window_->window() : nullptr, filingPrompt(w_, filing),
-                  [this, self = QPointer(this), filing](int button) {
+    const Prompt prompt = filingPrompt(choice, w_.folder());
+    prompter_.ask(window_ ? window_->window() : nullptr, prompt,
+                  [this, self = QPointer(this), choice = std::move(choice)](int button) mutable {
                       if (!self) return;
                       shown_ = false;
-                      if (button == 0) w_.applyFiling(filing);
+                      if (button == 0) w_.applyFiling(std::move(choice));
                       w_.setFiling(std::nullopt);
                   });
 }

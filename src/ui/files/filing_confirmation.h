@@ -18,13 +18,14 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
 QString freedSpaceLine(const EntryList& chosen);
 // "cv.docx will be filed as cv (2).docx": one line for each chosen file whose name is taken where it
 // goes (three at most, then how many more), empty when every file keeps its name.
-QString keptBothLines(const Workspace& w, const EntryList& chosen, Filing filing);
-// The whole confirmation for the current selection: the confirm button first, "Cancel" second. Trashing
-// the selection that Select Extra Copies made adds the freed space.
-Prompt filingPrompt(const Workspace& w, Filing filing);
+QString keptBothLines(const FilingChoice& choice);
+// The whole confirmation for a choice: the confirm button first, "Cancel" second. Trashing the
+// selection that Select Extra Copies made adds the freed space.
+Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& folder);
 
-// Shows the confirmation whenever the workspace's `filing` is set; confirming applies it, and every
-// way of closing clears `filing`.
+// Shows the confirmation whenever the workspace's `filing` is set, for the files chosen at that moment;
+// confirming files exactly those, and every way of closing clears `filing`. When the keep-one guard
+// refuses the choice, its text is shown instead and nothing is asked.
 class FilingConfirmation : public QObject {
     Q_OBJECT
 public:
