@@ -242,6 +242,7 @@ FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool und
 void Library::clear(const FileUrl& folder) {
     const std::vector<MoveRecord> records = history(folder);
     remove(Table::cache, cacheKey(folder));
+    remove(Table::samples, cacheKey(folder));
     for (const MoveRecord& record : records) remove(Table::moves, record.id.text());
     forgetMadeFolders(folder);
 }
