@@ -118,7 +118,7 @@ Library::ActionRestore Library::restoreAction(const RecordId& action, const File
             restore(record.id, folder);
             ++outcome.restored;
         } catch (const TarnwickError& error) {
-            outcome.problems.push_back(record.item.url.fileName() + ": " + error.message);
+            outcome.refusals.push_back({record.item.url, error.message});
         }
     }
     return outcome;

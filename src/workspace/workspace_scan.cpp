@@ -53,6 +53,8 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     setQuery(QString());
     setSection(Section::inbox);
     setHistory({});
+    setLastAction(std::nullopt);
+    setRestoreOffer(std::nullopt);
     setRefreshed(std::nullopt);
     applyEntries({});
     startMonitor();
