@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include "scanner/history_snapshot.h"
 #include "ui/art/brand.h"
 #include "ui/art/symbols.h"
 #include "ui/build_settings.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -97,6 +99,8 @@ int runApplication(int argc, char** argv) {
             stderr);
     SingleInstance instance(instancePath);
     if (instance.activateRunning(command.folder)) return 0;
+    // Copies of browser histories that a killed run left in the runtime folder.
+    removeStalePrivateFolders();
 
     // One process per library: a second instance must never write the same journal. When the lock
     // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
@@ -130,7 +134,15 @@ int runApplication(int argc, char** argv) {
     // Showing the window started the workspace; the folder named now replaces the remembered one
     // (not while another process holds the library: this window only says so).
     if (!command.folder.isEmpty() && !lockRefusal) workspace.connectChosen(command.folder);
-    return app.exec();
+    const int status = app.exec();
+    // Quit ends the process soon, whatever a scan is doing (reading a slow disk, say): the library's
+    // call in progress finishes, so the journal is whole; a background job still running is abandoned.
+    if (!workspace.settleForQuit(std::chrono::seconds(1))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 }  // namespace tarnwick

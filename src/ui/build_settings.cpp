@@ -10,6 +10,7 @@ const BuildSettings& buildSettings() {
         QString::fromUtf8(generated::applicationId),
         QString::fromUtf8(generated::updateFeedUrl),
         QString::fromUtf8(generated::updatePublicKey),
+        static_cast<qint64>(generated::updateSerial),
     };
     return settings;
 }

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -101,6 +102,9 @@ public:
     }
 
     void waitForDone();
+    // Waits for the library's thread, then at most `grace` for the background threads; false when
+    // one of those is still busy.
+    bool settle(std::chrono::milliseconds grace);
 
 private:
     template <class F>

@@ -6,6 +6,7 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "scanner/history_locations.h"
 #include "workspace/age_filter.h"
 #include "workspace/published_rows.h"
 #include "workspace/row_table.h"
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@ namespace tarnwick {
 class Library;
 class FolderMonitor;
 class JobThreads;
+class HistoryWatch;
 
 using History = std::vector<MoveRecord>;
 // Entries of the rows, by reference: valid until the rows change.
@@ -89,6 +92,10 @@ public:
     // Blocks until the work that jobs have handed to other threads is done, a replaced scan's included;
     // what that work sends back arrives with the next turns of the event loop.
     void waitForJobThreads() const;
+    // For quitting: cancels the scan and waits for the library's call in progress, which journals a
+    // move before and after it, however long it takes; then waits at most `grace` for the rest. False
+    // when a background job is still running: the caller ends the process without waiting for it.
+    bool settleForQuit(std::chrono::milliseconds grace);
 
     // --- observable properties -------------------------------------------------------------------
     const EntryList& rows() const { return rows_.entries(); }
@@ -245,6 +252,12 @@ private:
     QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen, Filing filing,
                             std::vector<EntryList> retained);
     QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
+    // Watches the histories a scan reads, once it ends; a change looks the rows without a source up
+    // in them again (workspace_histories.cpp).
+    void watchHistories();
+    void lookUpUnrecorded();
+    QCoro::Task<> lookUpJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
+                            std::shared_ptr<const EntryList> shown, std::vector<HistoryFile> histories);
 
     // Observable.
     PublishedRows rows_;  // rows, duplicateIDs, duplicateSets, totalBytes
@@ -288,6 +301,7 @@ private:
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;
+    HistoryWatch* historyWatch_ = nullptr;  // made by the first watchHistories
 };
 
 }  // namespace tarnwick

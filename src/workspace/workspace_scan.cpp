@@ -246,6 +246,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
+    watchHistories();
     releaseFreedMemoryLater();
     if (const auto filing = std::exchange(waitingFiling_, std::nullopt)) applyFiling(*filing);
     if (dirty_) refresh();

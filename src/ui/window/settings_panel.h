@@ -35,6 +35,7 @@ public:
     QLabel* folderLabel() const { return folder_; }
     QLabel* capacityLabel() const { return capacity_; }
     QCheckBox* historiesBox() const { return histories_; }
+    QLabel* historiesNote() const { return historiesNote_; }
     // Whether the forget confirmation is showing.
     bool forgetting() const { return forgetting_; }
 
@@ -53,6 +54,7 @@ private:
     QLabel* folder_;
     QLabel* capacity_;
     QCheckBox* histories_;
+    QLabel* historiesNote_;
     QPushButton* pause_;
     QPushButton* forget_;
 };
