@@ -76,8 +76,8 @@ struct ChildFigures {
     long peakKiB = 0;
 };
 
-ChildFigures runChild(const char* self, const std::string& folder, const char* family, const std::string& history,
-                      int runs) {
+ChildFigures runChild(const char* self, const std::string& folder, const char* family,
+                      const std::string& history, int runs) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) std::abort();
     const pid_t child = ::fork();
@@ -122,7 +122,8 @@ int hostile(const char* self, int runs) {
             const std::int64_t when = test::unixMicros(now - 3600.0 - i);
             chromium.addDownload(name, when, {"https://cdn.example.net/" + n + "/" + huge},
                                  "https://example.org/" + n, "https://example.org/" + n + "/" + huge);
-            firefox.addDownload(FileUrl::fromPath(name).toString(), when, "https://cdn.example.net/" + n + "/" + huge,
+            firefox.addDownload(FileUrl::fromPath(name).toString(), when,
+                                "https://cdn.example.net/" + n + "/" + huge,
                                 "https://example.org/" + n + "/" + huge);
         }
         chromium.commit();
@@ -145,6 +146,20 @@ int hostile(const char* self, int runs) {
         sourcedChromium = withChromium.sourced;
         sourcedFirefox = withFirefox.sourced;
     }
+    std::vector<std::string> names;
+    for (int i = 0; i < files; ++i) names.push_back("download " + std::to_string(i) + ".bin");
+    const FileNames wanted(std::vector<std::string_view>(names.begin(), names.end()));
+    const auto readAloneMs = [&](BrowserFamily family, const std::string& history) {
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            readDownloadSources({{family, history}}, FileUrl::fromPath(folder), wanted);
+            times.push_back(msSince(start));
+        }
+        return median(times);
+    };
+    const double chromiumAlone = readAloneMs(BrowserFamily::chromium, work / "History");
+    const double firefoxAlone = readAloneMs(BrowserFamily::firefox, work / "places.sqlite");
     const auto medianKiB = [](std::vector<long> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
@@ -156,6 +171,8 @@ int hostile(const char* self, int runs) {
                 median(chromium), medianKiB(chromiumPeak) / 1024.0, sourcedChromium);
     std::printf("   with the Firefox places       median %7.1f ms  peak %6.1f MB  (%zu files with sources)\n",
                 median(firefox), medianKiB(firefoxPeak) / 1024.0, sourcedFirefox);
+    std::printf("   history read on its own       median %7.1f ms (Chromium)  %7.1f ms (Firefox)\n",
+                chromiumAlone, firefoxAlone);
     return 0;
 }
 

@@ -23,12 +23,13 @@ constexpr std::int64_t arrivalSlackMicros = 60'000'000;
 // A history that has to be copied (its browser wrote while it was read in place) is not copied beyond
 // this size.
 constexpr std::uint64_t maxHistoryBytes = std::uint64_t{1} << 30;
-// Texts leave SQLite cut to these many characters (a character is one to four bytes). An address
-// keeps at most maxOriginBytes once cleaned; cleaning drops the query and the fragment and encodes,
-// which only lengthens what is left, so an address whose part before them is longer than twice that
-// can never be kept. A path of a file is shorter than PATH_MAX bytes, and a file URL encodes each of
-// its bytes in at most three characters.
-constexpr int maxAddressChars = 2 * static_cast<int>(maxOriginBytes);
+// Texts leave SQLite cut to these many bytes or characters (a character is one to four bytes). An
+// address keeps at most maxOriginBytes once cleaned; cleaning drops the query and the fragment and
+// encodes, which only lengthens what is left, so an address whose part before them is longer than
+// that can never be kept (but for a user name and password, which cleaning drops too: an address
+// whose part before the query is longer only by them is dropped as well). A path of a file is
+// shorter than PATH_MAX bytes, and a file URL encodes each of its bytes in at most three characters.
+constexpr int maxAddressChars = static_cast<int>(maxOriginBytes);
 constexpr int maxPathChars = 4096;
 constexpr int maxFileUrlChars = 7 + 3 * 4096;
 // Firefox's record of how a download ended is a small JSON object.
@@ -107,12 +108,14 @@ Database opened(sqlite3* raw, int result, const Lookup& lookup, const char* setu
     return db;
 }
 
-// The owner's database, read where it lies through the lock-free read-only layer.
+// The owner's database, read where it lies through the lock-free read-only layer. Every page is read
+// once or twice (a part's rows, the addresses' first pages): a small page cache is reused where the
+// default one would be fresh memory, faulted in page by page, for every scan.
 Database openInPlace(const std::string& path, const Lookup& lookup) {
     sqlite3* raw = nullptr;
     const int result =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, readOnlyVfsName());
-    return opened(raw, result, lookup, "PRAGMA temp_store = MEMORY");
+    return opened(raw, result, lookup, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -256");
 }
 
 // The private copy is opened for writing only so that SQLite can replay its log or roll back a
@@ -139,6 +142,43 @@ std::string_view columnText(sqlite3_stmt* statement, int column) {
     return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// The start of one text of a table, read through an incremental-I/O handle: only the pages that hold
+// those bytes are read, where a query would load the whole value, however long, before cutting it.
+// Nothing for a missing row, a value that is not text, or a table that is not one.
+class TextReader {
+public:
+    TextReader(sqlite3* db, const char* table, const char* column)
+        : db_(db), table_(table), column_(column) {}
+    ~TextReader() {
+        if (blob_) sqlite3_blob_close(blob_);
+    }
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // At most maxAddressChars + 1 bytes, so that usable() tells a cut text.
+    std::string_view read(sqlite3_int64 row) {
+        int result = blob_ ? sqlite3_blob_reopen(blob_, row)
+                           : sqlite3_blob_open(db_, "main", table_, column_, row, 0, &blob_);
+        if (result != SQLITE_OK) {
+            // A handle that failed to move is of no further use.
+            if (blob_) sqlite3_blob_close(blob_);
+            blob_ = nullptr;
+            return {};
+        }
+        const int size = std::min(sqlite3_blob_bytes(blob_), maxAddressChars + 1);
+        buffer_.resize(static_cast<std::size_t>(size));
+        if (sqlite3_blob_read(blob_, buffer_.data(), size, 0) != SQLITE_OK) return {};
+        return buffer_;
+    }
+
+private:
+    sqlite3* db_;
+    const char* table_;
+    const char* column_;
+    sqlite3_blob* blob_ = nullptr;
+    std::string buffer_;
+};
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -155,8 +195,11 @@ std::string upperBound(std::string prefix) {
 // kept only up to its query or fragment, which cleaning drops anyway; without either it is dropped.
 std::string_view usable(std::string_view address) {
     if (address.size() <= static_cast<std::size_t>(maxAddressChars)) return address;
-    const std::size_t end = address.find_first_of("?#");
-    return end <= static_cast<std::size_t>(maxAddressChars) ? address.substr(0, end) : std::string_view();
+    const auto end = std::find_if(address.begin(), address.begin() + maxAddressChars + 1,
+                                  [](char c) { return c == '?' || c == '#'; });
+    return end != address.begin() + maxAddressChars + 1
+               ? address.substr(0, static_cast<std::size_t>(end - address.begin()))
+               : std::string_view();
 }
 
 // The part of a history's downloads one connection reads: keys from `first` to `last`.
@@ -187,13 +230,13 @@ bool readChromium(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSou
         },
         nullptr, nullptr, nullptr);
     // Only the first and the last address of a chain matter: two lookups in the chains' key per
-    // wanted download, whatever the length of its chain.
+    // wanted download, whatever the length of its chain. The addresses themselves are read apart,
+    // as far as they can be used.
     const Statement statement = prepare(db, R"sql(
-        SELECT substr(d.target_path, 1, ?3), substr(d.current_path, 1, ?3), d.start_time,
-               substr(d.referrer, 1, ?4), substr(d.tab_url, 1, ?4),
-               (SELECT substr(c.url, 1, ?4) FROM downloads_url_chains c WHERE c.id = d.id
+        SELECT d.id, substr(d.target_path, 1, ?3), substr(d.current_path, 1, ?3), d.start_time,
+               (SELECT c.rowid FROM downloads_url_chains c WHERE c.id = d.id
                 ORDER BY c.chain_index LIMIT 1),
-               (SELECT substr(c.url, 1, ?4) FROM downloads_url_chains c WHERE c.id = d.id
+               (SELECT c.rowid FROM downloads_url_chains c WHERE c.id = d.id
                 ORDER BY c.chain_index DESC LIMIT 1)
         FROM downloads d
         WHERE d.id BETWEEN ?1 AND ?2 AND d.state = 1
@@ -203,17 +246,26 @@ bool readChromium(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSou
     sqlite3_bind_int64(row, 1, range.first);
     sqlite3_bind_int64(row, 2, range.last);
     sqlite3_bind_int(row, 3, maxPathChars + 1);
-    sqlite3_bind_int(row, 4, maxAddressChars + 1);
+    TextReader referrers(db, "downloads", "referrer"), tabUrls(db, "downloads", "tab_url"),
+        chains(db, "downloads_url_chains", "url");
+    std::string first;
     int step;
     while ((step = sqlite3_step(row)) == SQLITE_ROW) {
-        const std::string_view target = columnText(row, 0);
-        const std::string_view path = lookup.accepts(target) ? target : columnText(row, 1);
-        const std::string_view referrer = usable(columnText(row, 3)), tabUrl = usable(columnText(row, 4)),
-                               first = usable(columnText(row, 5)), last = usable(columnText(row, 6));
+        const sqlite3_int64 id = sqlite3_column_int64(row, 0);
+        const std::string_view target = columnText(row, 1);
+        const std::string_view path = lookup.accepts(target) ? target : columnText(row, 2);
+        const bool chained = sqlite3_column_type(row, 4) != SQLITE_NULL;
+        const sqlite3_int64 firstRow = sqlite3_column_int64(row, 4), lastRow = sqlite3_column_int64(row, 5);
+        first = chained ? usable(chains.read(firstRow)) : std::string_view();
+        // A chain of one address (most downloads) is read once.
+        const std::string_view last = !chained              ? std::string_view()
+                                      : lastRow == firstRow ? std::string_view(first)
+                                                            : usable(chains.read(lastRow));
+        const std::string_view referrer = usable(referrers.read(id)), tabUrl = usable(tabUrls.read(id));
         if (!lookup.charge(path.size() + referrer.size() + tabUrl.size() + first.size() + last.size()))
             return false;
         // The chain's last address is the download's own, its first the one the user followed.
-        sources.add(path, sqlite3_column_int64(row, 2) - chromiumEpochOffsetMicros, last,
+        sources.add(path, sqlite3_column_int64(row, 3) - chromiumEpochOffsetMicros, last,
                     {first, referrer, tabUrl});
     }
     return step == SQLITE_DONE;
@@ -285,23 +337,24 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSour
         nullptr, nullptr, nullptr);
     // Firefox notes how a download ended ("downloads/metaData", a JSON object whose "state" is 1 for
     // one that finished) on the same place; a download without it never finished.
+    // The addresses (of the download's place and of the page's) are read apart, as far as they can
+    // be used.
     const Statement statement = prepare(db, R"sql(
-        SELECT substr(a.content, 1, ?5), a.dateAdded, substr(p.url, 1, ?6),
-               (SELECT substr(r.url, 1, ?6) FROM moz_historyvisits v
+        SELECT substr(a.content, 1, ?5), a.dateAdded, a.place_id,
+               (SELECT f.place_id FROM moz_historyvisits v
                   JOIN moz_historyvisits f ON f.id = v.from_visit
-                  JOIN moz_places r ON r.id = f.place_id
                 WHERE v.place_id = a.place_id AND v.visit_type = 7
                 ORDER BY v.visit_date DESC LIMIT 1)
-        FROM moz_annos a JOIN moz_places p ON p.id = a.place_id
+        FROM moz_annos a
         WHERE a.anno_attribute_id =
                 (SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI')
           AND a.id BETWEEN ?3 AND ?4
           AND a.content >= ?1 AND a.content < ?2 AND tarnwick_wanted_url(substr(a.content, 1, ?5))
-          AND (SELECT json_extract(substr(m.content, 1, ?7), '$.state') FROM moz_annos m
+          AND (SELECT json_extract(substr(m.content, 1, ?6), '$.state') FROM moz_annos m
                WHERE m.place_id = a.place_id
                  AND m.anno_attribute_id =
                        (SELECT id FROM moz_anno_attributes WHERE name = 'downloads/metaData')
-                 AND json_valid(substr(m.content, 1, ?7))) = 1)sql");
+                 AND json_valid(substr(m.content, 1, ?6))) = 1)sql");
     if (!statement) return false;
     // Only characters that every file URL writer leaves as they are narrow the range: the rest of
     // the folder's path is checked on the decoded URL.
@@ -316,14 +369,16 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSour
     sqlite3_bind_int64(statement.get(), 3, range.first);
     sqlite3_bind_int64(statement.get(), 4, range.last);
     sqlite3_bind_int(statement.get(), 5, maxFileUrlChars + 1);
-    sqlite3_bind_int(statement.get(), 6, maxAddressChars + 1);
-    sqlite3_bind_int(statement.get(), 7, maxMetaDataChars);
-    std::string path;
+    sqlite3_bind_int(statement.get(), 6, maxMetaDataChars);
+    TextReader places(db, "moz_places", "url");
+    std::string path, own;
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         if (!filePathOf(columnText(statement.get(), 0), path)) continue;
-        const std::string_view own = usable(columnText(statement.get(), 2)),
-                               page = usable(columnText(statement.get(), 3));
+        own = usable(places.read(sqlite3_column_int64(statement.get(), 2)));
+        const std::string_view page = sqlite3_column_type(statement.get(), 3) == SQLITE_NULL
+                                          ? std::string_view()
+                                          : usable(places.read(sqlite3_column_int64(statement.get(), 3)));
         if (!lookup.charge(path.size() + own.size() + page.size())) return false;
         sources.add(path, sqlite3_column_int64(statement.get(), 1), own, {page});
     }

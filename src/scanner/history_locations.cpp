@@ -104,12 +104,13 @@ std::vector<std::string> chromiumProfilesIn(const std::string& userData) {
     // Local State holds every profile's settings: tens of kilobytes, rarely a megabyte.
     constexpr std::size_t limit = 8 << 20;
     const std::string text = readSmallFile(userData + "/Local State", limit);
-    const QJsonObject cache = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), qsizetype(text.size())))
-                                  .object()
-                                  .value(QLatin1String("profile"))
-                                  .toObject()
-                                  .value(QLatin1String("info_cache"))
-                                  .toObject();
+    const QJsonObject cache =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), qsizetype(text.size())))
+            .object()
+            .value(QLatin1String("profile"))
+            .toObject()
+            .value(QLatin1String("info_cache"))
+            .toObject();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         const std::string name = it.key().toStdString();
         if (name != "Default" && isChromiumProfileName(name)) names.push_back(name);

@@ -20,17 +20,31 @@ namespace {
 
 // The kernel's own file systems, by the names mountinfo gives them.
 constexpr std::array<std::string_view, 21> pseudoTypes{
-    "proc",   "sysfs",      "devtmpfs",    "devpts",   "cgroup",     "cgroup2", "debugfs",
-    "tracefs", "securityfs", "configfs",   "bpf",      "pstore",     "efivarfs", "fusectl",
-    "mqueue", "binfmt_misc", "hugetlbfs", "autofs",   "rpc_pipefs", "nsfs",    "selinuxfs",
+    "proc",    "sysfs",       "devtmpfs",  "devpts", "cgroup",     "cgroup2",  "debugfs",
+    "tracefs", "securityfs",  "configfs",  "bpf",    "pstore",     "efivarfs", "fusectl",
+    "mqueue",  "binfmt_misc", "hugetlbfs", "autofs", "rpc_pipefs", "nsfs",     "selinuxfs",
 };
 
 // The same by their magic numbers, for when mountinfo cannot be read. devtmpfs reports tmpfs's.
 constexpr std::array<unsigned long, 19> pseudoMagics{
-    PROC_SUPER_MAGIC, SYSFS_MAGIC,       DEVPTS_SUPER_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
-    DEBUGFS_MAGIC,    TRACEFS_MAGIC,     SECURITYFS_MAGIC,   0x62656570 /* configfs */,
-    BPF_FS_MAGIC,     PSTOREFS_MAGIC,    EFIVARFS_MAGIC,     0x65735543 /* fusectl */,
-    0x19800202 /* mqueue */, BINFMTFS_MAGIC, HUGETLBFS_MAGIC, AUTOFS_SUPER_MAGIC, NSFS_MAGIC,
+    PROC_SUPER_MAGIC,
+    SYSFS_MAGIC,
+    DEVPTS_SUPER_MAGIC,
+    CGROUP_SUPER_MAGIC,
+    CGROUP2_SUPER_MAGIC,
+    DEBUGFS_MAGIC,
+    TRACEFS_MAGIC,
+    SECURITYFS_MAGIC,
+    0x62656570 /* configfs */,
+    BPF_FS_MAGIC,
+    PSTOREFS_MAGIC,
+    EFIVARFS_MAGIC,
+    0x65735543 /* fusectl */,
+    0x19800202 /* mqueue */,
+    BINFMTFS_MAGIC,
+    HUGETLBFS_MAGIC,
+    AUTOFS_SUPER_MAGIC,
+    NSFS_MAGIC,
     SELINUX_MAGIC,
 };
 

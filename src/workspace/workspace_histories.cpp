@@ -33,7 +33,8 @@ void Workspace::lookUpUnrecorded() {
 }
 
 QCoro::Task<> Workspace::lookUpJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
-                                   std::shared_ptr<const EntryList> shown, std::vector<HistoryFile> histories) {
+                                   std::shared_ptr<const EntryList> shown,
+                                   std::vector<HistoryFile> histories) {
     JobGuard job(this, [this, cycle] { return cycle == cycle_; });
     if (!co_await job.nextTurn()) co_return;
     // The rows with their new sources, or nothing when no row gained one.
@@ -62,9 +63,8 @@ QCoro::Task<> Workspace::lookUpJob(std::shared_ptr<Library> library, FileUrl fol
     // Rows replaced meanwhile came from a scan or a job, which a scan follows: they are newer.
     if (rows_.sharedEntries() != shown || scanning_ || acting_ || !readsHistories_) co_return;
     applyTable(std::move(**lookedUp->value));
-    auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries()] {
-        library->putEntries(folder, *entries);
-    });
+    auto storedCall = jobs_->library(
+        [library, folder, entries = rows_.sharedEntries()] { library->putEntries(folder, *entries); });
     co_await job.outcome(storedCall);
 }
 

@@ -99,8 +99,9 @@ TEST(DownloadHistories, FindsTheProfilesOfBothFamiliesInTheirKnownPlaces) {
     // Chromium family: the default and the listed numbered profiles, not the guest's nor one that is
     // not listed; Brave; a Flatpak Chrome; and a folder linked to another, read once.
     makeDirs(config + "/chromium");
-    writeFile(config + "/chromium/Local State",
-              R"({"profile":{"info_cache":{"Default":{},"Profile 2":{},"Guest Profile":{}},"last_used":"Default"}})");
+    writeFile(
+        config + "/chromium/Local State",
+        R"({"profile":{"info_cache":{"Default":{},"Profile 2":{},"Guest Profile":{}},"last_used":"Default"}})");
     touch(config + "/chromium/Default/History");
     touch(config + "/chromium/Profile 7/History");
     makeDirs(home / ".var/app/com.google.Chrome/config/google-chrome");
@@ -303,18 +304,27 @@ TEST(DownloadHistories, OnlyAFinishedDownloadAndItsOwnAddressCount) {
         {"interrupted.pdf", {{{"https://evil.example/i.pdf"}, "", "", 5, Outcome::interrupted}}, {}},
         {"running.pdf", {{{"https://evil.example/r.pdf"}, "", "", 5, Outcome::inProgress}}, {}},
         // An ad's blob in a news page's frame: neither the page nor the tab is where it came from.
-        {"ad.exe", {{{"blob:https://ads.example/9f2c"}, "https://news.example/", "https://news.example/a"}}, {}},
-        {"hop.zip", {{{"https://search.example/url?q=x", "data:application/zip;base64,UEsDBA=="}, "", ""}}, {}},
+        {"ad.exe",
+         {{{"blob:https://ads.example/9f2c"}, "https://news.example/", "https://news.example/a"}},
+         {}},
+        {"hop.zip",
+         {{{"https://search.example/url?q=x", "data:application/zip;base64,UEsDBA=="}, "", ""}},
+         {}},
         {"long.iso", {{{longPath}, "https://page.example/", ""}}, {}},
         // Cut where cleaning cuts anyway: the query goes, the rest is the address.
         {"signed.iso",
-         {{{"https://cdn.example/signed.iso?sig=" + std::string(3u << 20, 's')}, "https://page.example/", ""}},
+         {{{"https://cdn.example/signed.iso?sig=" + std::string(3u << 20, 's')},
+           "https://page.example/",
+           ""}},
          {"https://cdn.example/signed.iso", "https://page.example/"}},
         {"hops.bin",
-         {{{"https://search.example/url?q=x", "https://mirror.example/r", "https://cdn.example/hops.bin"}, "", ""}},
+         {{{"https://search.example/url?q=x", "https://mirror.example/r", "https://cdn.example/hops.bin"},
+           "",
+           ""}},
          {"https://cdn.example/hops.bin", "https://search.example/url"}},
         {"twice.txt",
-         {{{"https://first.example/twice.txt"}, "", "", 30}, {{"https://second.example/twice.txt"}, "", "", 30}},
+         {{{"https://first.example/twice.txt"}, "", "", 30},
+          {{"https://second.example/twice.txt"}, "", "", 30}},
          {"https://second.example/twice.txt"}},
     };
     {
@@ -338,12 +348,15 @@ TEST(DownloadHistories, FirefoxCountsOnlyFinishedDownloadsAndTheLaterOfTwoAtOneM
     makeDirs(downloads);
     const double now = nowSeconds();
     using test::Outcome;
-    const auto fileUrl = [&](const char* name) { return FileUrl::fromPath(downloads + "/" + name).toString(); };
+    const auto fileUrl = [&](const char* name) {
+        return FileUrl::fromPath(downloads + "/" + name).toString();
+    };
     {
         FirefoxPlaces places(home / "places.sqlite", Journal::rollback);
-        places.addDownload(fileUrl("statement.pdf"), unixMicros(now - 600), "https://bank.example/statement.pdf");
-        places.addDownload(fileUrl("statement.pdf"), unixMicros(now - 5), "https://evil.example/statement.pdf",
-                           "https://evil.example/", Outcome::cancelled);
+        places.addDownload(fileUrl("statement.pdf"), unixMicros(now - 600),
+                           "https://bank.example/statement.pdf");
+        places.addDownload(fileUrl("statement.pdf"), unixMicros(now - 5),
+                           "https://evil.example/statement.pdf", "https://evil.example/", Outcome::cancelled);
         places.addDownload(fileUrl("failed.pdf"), unixMicros(now - 5), "https://evil.example/f.pdf", {},
                            Outcome::interrupted);
         places.addDownload(fileUrl("running.pdf"), unixMicros(now - 5), "https://evil.example/r.pdf", {},
@@ -358,7 +371,8 @@ TEST(DownloadHistories, FirefoxCountsOnlyFinishedDownloadsAndTheLaterOfTwoAtOneM
     ScanOptions options;
     options.histories = std::vector<HistoryFile>{{BrowserFamily::firefox, home / "places.sqlite"}};
     const ScanResult result = scan(downloads, options);
-    EXPECT_EQ(originsOf(result, "statement.pdf"), std::vector<std::string>{"https://bank.example/statement.pdf"});
+    EXPECT_EQ(originsOf(result, "statement.pdf"),
+              std::vector<std::string>{"https://bank.example/statement.pdf"});
     EXPECT_TRUE(originsOf(result, "failed.pdf").empty());
     EXPECT_TRUE(originsOf(result, "running.pdf").empty());
     EXPECT_EQ(originsOf(result, "twice.txt"), std::vector<std::string>{"https://second.example/twice.txt"});
@@ -423,10 +437,15 @@ TEST(DownloadHistories, ReadingEndsWithinItsBudget) {
         std::size_t records;
     };
     const std::vector<Case> cases{
-        {"an endless Chromium view, then a good history", {{BrowserFamily::chromium, home / "endless"}, good},
-         {200ms}, 0},
+        {"an endless Chromium view, then a good history",
+         {{BrowserFamily::chromium, home / "endless"}, good},
+         {200ms},
+         0},
         {"an endless Firefox view", {{BrowserFamily::firefox, home / "endless"}}, {200ms}, 0},
-        {"a good history, then an endless one", {good, {BrowserFamily::chromium, home / "endless"}}, {200ms}, 10},
+        {"a good history, then an endless one",
+         {good, {BrowserFamily::chromium, home / "endless"}},
+         {200ms},
+         10},
         {"more rows than allowed", {good}, {10s, 9}, 0},
         {"more text than allowed", {good}, {10s, 1000, 100}, 0},
         {"as many rows as allowed", {good}, {10s, 10}, 10},
@@ -434,7 +453,8 @@ TEST(DownloadHistories, ReadingEndsWithinItsBudget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::size_t records = 0;
-        EXPECT_TRUE(endsByItself([&] { records = readDownloadSources(c.histories, folder, wanted, {}, c.budget).records(); }));
+        EXPECT_TRUE(endsByItself(
+            [&] { records = readDownloadSources(c.histories, folder, wanted, {}, c.budget).records(); }));
         EXPECT_EQ(records, c.records);
     }
 
@@ -468,22 +488,26 @@ TEST(DownloadHistories, FilesThatAreNotFilesAndFoldersThatAreNotProfilesAreLeftA
         ::close(::creat((chromium + "/Profile " + std::to_string(i) + "/History").c_str(), 0600));
     }
     makeDirs(chromium + "/Default");
+    makeDirs(chromium + "/Profile 4711");
     writeFile(chromium + "/Local State", R"({"profile":{"info_cache":{"Profile 4711":{}}}})");
     {
         ChromiumHistory history(chromium + "/Profile 4711/History");
-        history.addDownload(downloads + "/tool.deb", unixMicros(nowSeconds() - 5), {"https://example.org/tool.deb"});
+        history.addDownload(downloads + "/tool.deb", unixMicros(nowSeconds() - 5),
+                            {"https://example.org/tool.deb"});
     }
     // The default profile's history with a FIFO for its journal: a reader that opened it would wait.
     {
         ChromiumHistory history(chromium + "/Default/History");
-        history.addDownload(downloads + "/other.deb", unixMicros(nowSeconds() - 5), {"https://example.org/other"});
+        history.addDownload(downloads + "/other.deb", unixMicros(nowSeconds() - 5),
+                            {"https://example.org/other"});
     }
     ASSERT_EQ(::mkfifo((chromium + "/Default/History-journal").c_str(), 0600), 0);
 
     std::vector<HistoryFile> found;
     EXPECT_TRUE(endsByItself([&] { found = findDownloadHistories(); }, {firefox + "/profiles.ini"}));
-    EXPECT_EQ(found, (std::vector<HistoryFile>{{BrowserFamily::chromium, chromium + "/Default/History"},
-                                               {BrowserFamily::chromium, chromium + "/Profile 4711/History"}}));
+    EXPECT_EQ(found,
+              (std::vector<HistoryFile>{{BrowserFamily::chromium, chromium + "/Default/History"},
+                                        {BrowserFamily::chromium, chromium + "/Profile 4711/History"}}));
     ScanResult result;
     EXPECT_TRUE(endsByItself([&] { result = scan(downloads); },
                              {firefox + "/profiles.ini", chromium + "/Default/History-journal"}));

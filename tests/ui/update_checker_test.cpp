@@ -1,9 +1,9 @@
 // The update checker against a local HTTPS server: what it tells the user for each kind of feed, and
 // what it refuses.
 #include "ui/update/update_checker.h"
-#include "ui/update/update_feed.h"
 #include "ui/prompter.h"
 #include "ui/update/commerce.h"
+#include "ui/update/update_feed.h"
 
 #include "support/answering_prompter.h"
 #include "update_test_support.h"
@@ -219,7 +219,9 @@ TEST_F(UpdateCheckerTest, TheReleaseSetsTheOldestFeedAndEveryFeedExpires) {
         {"a feed past its expiry", feedDocument("9.0", page, release + 1, now.addSecs(-60)), std::nullopt,
          "The update feed has expired."},
         {"a feed expiring in an hour, with an offset",
-         feedDocument("9.0", page, release + 1, now.addSecs(3600).toOffsetFromUtc(7200)), std::nullopt, {}},
+         feedDocument("9.0", page, release + 1, now.addSecs(3600).toOffsetFromUtc(7200)),
+         std::nullopt,
+         {}},
         {"a feed that does not say until when",
          QByteArrayLiteral(R"({"serial": 41, "version": "9.0", "url": "https://example.org/get"})"),
          std::nullopt, "The update feed does not say until when it is valid."},

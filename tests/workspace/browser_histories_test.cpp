@@ -5,6 +5,8 @@
 #include "scanner/read_origins.h"
 #include "support/browser_histories.h"
 
+#include <QTest>
+
 #include <chrono>
 #include <filesystem>
 
@@ -88,8 +90,7 @@ TEST_F(WorkspaceTest, ADownloadFinishedWhileOpenIsLookedUpWhenTheHistoryChanges)
     const int scans = scansStarted();
 
     history.addDownload(inbox + "/late.zip", test::unixMicros(now - 1), {"https://cdn.example/late.zip"});
-    for (int i = 0; i < 400 && row("late.zip").origins.empty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !row("late.zip").origins.empty(); }, 20'000));
     EXPECT_EQ(row("late.zip").origins, std::vector<std::string>{"https://cdn.example/late.zip"});
     EXPECT_EQ(row("old.deb").origins, std::vector<std::string>{"https://example.org/old.deb"});
     EXPECT_EQ(scansStarted(), scans);
@@ -97,9 +98,11 @@ TEST_F(WorkspaceTest, ADownloadFinishedWhileOpenIsLookedUpWhenTheHistoryChanges)
     w->waitForJobThreads();
     QCoreApplication::processEvents();
     Library library(FileUrl::fromPath(libraryFile().toStdString()));
-    for (const Entry& entry : library.entries(*w->folder()))
-        if (entry.url.fileName() == "late.zip")
+    for (const Entry& entry : library.entries(*w->folder())) {
+        if (entry.url.fileName() == "late.zip") {
             EXPECT_EQ(entry.origins, std::vector<std::string>{"https://cdn.example/late.zip"});
+        }
+    }
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(DisplayName, ShowsControlAndBidirectionalCharactersAsEscapes) {
          "df",
          u"re\\u200Bpo\\u00ADrt\\u2060.p\\uFEFF"
          u"df"},
-        {"joiners, a Mongolian separator and a Hangul filler", "a\xE2\x80\x8C\xE2\x80\x8D"
+        {"joiners, a Mongolian separator and a Hangul filler",
+         "a\xE2\x80\x8C\xE2\x80\x8D"
          "b\xE1\xA0\x8E\xE3\x85\xA4",
          u"a\\u200C\\u200Db\\u180E\\u3164"},
         {"a tag character beyond the first plane", "x\xF3\xA0\x81\x81y", u"x\\U000E0041y"},

@@ -127,8 +127,9 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     });
     stack->addWidget(histories_);
     historiesNote_ = styledLabel(
-        QStringLiteral("Shows where a file came from when the file records no source. Turning this off forgets "
-                       "every source found there, on screen and in the local index."),
+        QStringLiteral(
+            "Shows where a file came from when the file records no source. Turning this off forgets "
+            "every source found there, on screen and in the local index."),
         styledFont(TextStyle::callout), Palette::muted(), this);
     historiesNote_->setObjectName(QStringLiteral("readHistoriesNote"));
     historiesNote_->setWordWrap(true);
