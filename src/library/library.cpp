@@ -22,7 +22,7 @@ constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OP
 constexpr const char* setupScript =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
     "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
-    "NULL);";
+    "NULL); CREATE TABLE IF NOT EXISTS folders (key TEXT PRIMARY KEY, value BLOB NOT NULL);";
 
 // The disk-space advice fits a full disk only; every other failed write says what SQLite found (a
 // value too big, a database locked or read-only, an I/O error).
@@ -93,6 +93,8 @@ std::string_view tableName(Table table) {
             return "cache";
         case Table::moves:
             return "moves";
+        case Table::folders:
+            return "folders";
     }
     return "cache";
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@ namespace tarnwick {
 
 // The two tables. Statements name a table only through this closed set, so no caller text ever
 // becomes part of SQL.
-enum class Table { cache, moves };
+enum class Table { cache, moves, folders };
 std::string_view tableName(Table table);
 
 // The SELECT texts the library reads with.
@@ -62,10 +63,25 @@ public:
     // longer decodes is left in place and out of every history; the first load that meets it adds its
     // key to newlyDamaged, so the user hears of it once per process.
     std::vector<MoveRecord> history(const FileUrl& folder, std::vector<std::string>* newlyDamaged = nullptr);
-    // Files, archives or trashes one reviewed entry of the connected folder, journalling around it.
-    void move(const Entry& entry, Filing filing, const FileUrl& folder);
-    // Moves the file of a "filed" or "trashed" record back to its place in the connected folder.
-    void restore(const RecordId& id, const FileUrl& folder);
+    // Files, archives or trashes one reviewed entry of the connected folder, journalling around it as
+    // one file of `action`. A name taken at the destination is kept, and the file takes the next free
+    // numbered name there. Gives where the file went.
+    FileUrl move(const Entry& entry, Filing filing, const FileUrl& folder,
+                 std::optional<RecordId> action = std::nullopt);
+    // Moves the file of a "filed" or "trashed" record back to its place in the connected folder, or
+    // with `underFreeName` to the first free numbered form of its name there. Gives where it went.
+    FileUrl restore(const RecordId& id, const FileUrl& folder, bool underFreeName = false);
+    // The name a restore could use instead when the record's own name in the folder is taken by
+    // another file now; nothing when the name is free or the record cannot be restored.
+    std::optional<std::string> freeRestoreName(const RecordId& id, const FileUrl& folder);
+    // What undoing a whole action did: how many files went back, and one text for each that stayed.
+    struct ActionRestore {
+        int restored = 0;
+        std::vector<std::string> problems;
+    };
+    // Restores every restorable record of the action in the connected folder, each under its own
+    // name; the others stay as they are, and say why.
+    ActionRestore restoreAction(const RecordId& action, const FileUrl& folder);
     // Forgets the folder: its cached scan and every move record that belongs to it. Files stay.
     void clear(const FileUrl& folder);
 
@@ -80,15 +96,28 @@ private:
     void putValue(std::string_view value, std::string_view key, Table table);
     bool settle(MoveRecord& record);
     std::vector<MoveRecord> readDecodableMoves(std::vector<std::string>* newlyDamaged);
-    void moveToTrash(const Entry& entry, const FileUrl& folder);
-    void restoreFromTrash(MoveRecord record);
-    void restoreFiled(MoveRecord record, const FileUrl& folder);
+    FileUrl moveToTrash(const Entry& entry, const FileUrl& folder, std::optional<RecordId> action);
+    FileUrl restoreFromTrash(MoveRecord record, bool underFreeName);
+    FileUrl restoreFiled(MoveRecord record, const FileUrl& folder, bool underFreeName);
+    MoveRecord restorableRecord(const RecordId& id, const FileUrl& folder);
+    // Filing folders this application made, so that the last file to leave one takes it along.
+    void rememberMadeFolder(const FileUrl& path, int fd);
+    void removeMadeFolders(int folderFd, const FileUrl& folder, const std::vector<std::string>& components);
+    void forgetMadeFolders(const FileUrl& folder);
 
     sqlite3* db_ = nullptr;
     std::string file_;
+    // "check Trash" records already looked for in the Trash by this library: once per process is
+    // enough, as nothing puts a file there later under a record that has given up on it.
+    std::set<RecordId> searchedTrash_;
 };
 
 // A record belongs to the folder its item was moved from.
 bool belongsTo(const MoveRecord& record, const FileUrl& folder);
+
+// The name the entry would have where `filing` puts it, when its own name is taken there now: the
+// next free numbered name ("cv (2).docx"); nothing when it keeps its name, for the Trash, and when
+// the destination cannot be read. A forecast for the confirmation; the move itself decides.
+std::optional<std::string> filedNameFor(const Entry& entry, Filing filing, const FileUrl& folder);
 
 }  // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "library/exclusive_rename.h"
+#include "library/free_name.h"
 #include "library/library.h"
 #include "library/test_seams.h"
 #include "library/trash.h"
@@ -30,13 +31,32 @@ void announceJournalled(std::string_view state) {
 }  // namespace
 
 bool Library::settle(MoveRecord& record) {
+    if (record.isTrashMove() && record.state == moveState::trashed) {
+        // Emptied from the Trash, or put back by a file manager: the Undo it offered cannot work.
+        if (!goneFromTrash(record.destination, record.item.stamp)) return false;
+        record.state = moveState::gone;
+        return true;
+    }
+    if (record.isTrashMove() && record.state == moveState::checkTrash) {
+        // A move cut short before its outcome was written, settled before the Trash was searched.
+        if (!searchedTrash_.insert(record.id).second) return false;
+        auto found = findTrashed(record.item.url, record.item.stamp);
+        if (!found) return false;
+        record.destination = *found;
+        record.state = moveState::trashed;
+        return true;
+    }
     if (record.state != moveState::pending && record.state != moveState::restoring) return false;
-    const bool atSource = holdsItem(record.item.url, record.item.stamp);
+    const bool atSource = holdsItem(record.restoredPlace(), record.item.stamp);
     const bool atDestination = holdsItem(record.destination, record.item.stamp);
 
     if (record.isTrashMove() && record.state == moveState::pending) {
-        // A pending Trash move still names the item's own place as its destination.
-        record.state = atSource ? moveState::skipped : moveState::checkTrash;
+        // A pending Trash move still names the item's own place as its destination: where the Trash
+        // put it is found by the info file this application wrote and by the file itself.
+        std::optional<FileUrl> found = atSource ? std::nullopt : findTrashed(record.item.url, record.item.stamp);
+        if (found) record.destination = *found;
+        record.state = atSource ? moveState::skipped : found ? moveState::trashed : moveState::checkTrash;
+        searchedTrash_.insert(record.id);
     } else if (atSource && !atDestination) {
         record.state = record.state == moveState::restoring ? moveState::restored : moveState::skipped;
     } else if (!atSource && atDestination) {
@@ -66,29 +86,92 @@ std::vector<MoveRecord> Library::history(const FileUrl& folder, std::vector<std:
     return kept;
 }
 
-void Library::restore(const RecordId& id, const FileUrl& folder) {
+MoveRecord Library::restorableRecord(const RecordId& id, const FileUrl& folder) {
     auto rows = read<MoveRecord>(librarySql::oneMove, id.text());
     if (rows.empty() || !rows.front().isRestorable() || !belongsTo(rows.front(), folder))
         throw TarnwickError("This action cannot be restored in the current folder.");
-    if (rows.front().isTrashMove())
-        restoreFromTrash(std::move(rows.front()));
-    else
-        restoreFiled(std::move(rows.front()), folder);
+    return std::move(rows.front());
 }
 
-void Library::restoreFromTrash(MoveRecord record) {
+FileUrl Library::restore(const RecordId& id, const FileUrl& folder, bool underFreeName) {
+    MoveRecord record = restorableRecord(id, folder);
+    if (record.isTrashMove()) return restoreFromTrash(std::move(record), underFreeName);
+    return restoreFiled(std::move(record), folder, underFreeName);
+}
+
+std::optional<std::string> Library::freeRestoreName(const RecordId& id, const FileUrl& folder) {
+    auto rows = read<MoveRecord>(librarySql::oneMove, id.text());
+    if (rows.empty() || !rows.front().isRestorable() || !belongsTo(rows.front(), folder)) return std::nullopt;
+    UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
+    if (!folderFd.valid()) return std::nullopt;
+    const std::string name = rows.front().item.url.fileName();
+    auto free = nextFreeName(folderFd.get(), name);
+    if (!free || *free == name) return std::nullopt;
+    return free;
+}
+
+Library::ActionRestore Library::restoreAction(const RecordId& action, const FileUrl& folder) {
+    ActionRestore outcome;
+    for (const MoveRecord& record : history(folder)) {
+        if (record.action != action || !record.isRestorable()) continue;
+        try {
+            restore(record.id, folder);
+            ++outcome.restored;
+        } catch (const TarnwickError& error) {
+            outcome.problems.push_back(record.item.url.fileName() + ": " + error.message);
+        }
+    }
+    return outcome;
+}
+
+namespace {
+
+// Renames the file under its own name in the folder, or under the first free numbered form of it,
+// journalling each name before the rename that may take it; gives the name taken or the error.
+template <class Rename, class Journal>
+FreeNameResult renameBack(MoveRecord& record, int folderFd, bool underFreeName, Rename rename,
+                          Journal journal) {
+    const std::string name = record.item.url.fileName();
+    if (!underFreeName) {
+        const int error = rename(name);
+        return {error, error == 0 ? name : std::string()};
+    }
+    return renameToFreeName(folderFd, name, [&](const std::string& candidate) {
+        const FileUrl place = record.item.url.parent().appending(candidate);
+        if (record.restoredPlace() != place) {
+            record.restoredAs = candidate == name ? std::nullopt : std::optional(place);
+            journal();
+        }
+        return rename(candidate);
+    });
+}
+
+}  // namespace
+
+FileUrl Library::restoreFromTrash(MoveRecord record, bool underFreeName) {
     if (!holdsItem(record.destination, record.item.stamp))
         throw TarnwickError(
             "Open the Trash in your file manager. If the file is still there, restore it from there.");
+    // Only a free name needs the folder open: to see which names are taken.
+    UniqueFd folderFd(underFreeName ? ::open(record.item.url.parent().path.c_str(), folderOpenFlags) : -1);
+    if (underFreeName && !folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
     record.state = moveState::restoring;
+    record.restoredAs.reset();
     putRecord(record);
     announceJournalled(record.state);
 
-    if (const int error = putBackFromTrash(record.destination, record.item.url, record.item.stamp);
-        error != 0) {
+    const auto taken = renameBack(
+        record, folderFd.get(), underFreeName,
+        [&](const std::string& name) {
+            return putBackFromTrash(record.destination, record.item.url.parent().appending(name),
+                                    record.item.stamp);
+        },
+        [&] { putRecord(record); });
+    if (taken.error != 0) {
         record.state = moveState::trashed;
+        record.restoredAs.reset();
         putRecord(record);
-        if (error == ESTALE)
+        if (taken.error == ESTALE)
             throw TarnwickError(
                 "Open the Trash in your file manager. If the file is still there, restore it from there.");
         throw TarnwickError(
@@ -96,9 +179,10 @@ void Library::restoreFromTrash(MoveRecord record) {
     }
     record.state = moveState::restored;
     putRecord(record);
+    return record.restoredPlace();
 }
 
-void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
+FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool underFreeName) {
     if (!holdsItem(record.destination, record.item.stamp))
         throw TarnwickError("This file moved or changed. Check its location in your file manager.");
 
@@ -119,22 +203,31 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
         if (!current.valid()) throw TarnwickError("The filing destination must be an accessible folder.");
         expected = expected.appending(component);
     }
-    const std::string name = record.item.url.fileName();
-    if (expected.appending(name).standardizedPath() != record.destination.standardizedPath())
+    // The file may sit under a numbered name that a taken name gave it; only its folder is fixed.
+    const std::string placed = record.destination.fileName();
+    if (placed.empty() || placed == "." || placed == ".." ||
+        expected.appending(placed).standardizedPath() != record.destination.standardizedPath())
         throw TarnwickError("Review the saved destination.");
 
     record.state = moveState::restoring;
+    record.restoredAs.reset();
     putRecord(record);
     announceJournalled(record.state);
 
     // Checked again on the descriptors the rename uses: the file may have been replaced since the check
     // above, and the journal must never call someone else's file restored.
-    const int error =
-        exclusiveRenameOf(record.item.stamp, current.get(), name.c_str(), folderFd.get(), name.c_str());
-    if (error != 0) {
+    const auto taken = renameBack(
+        record, folderFd.get(), underFreeName,
+        [&](const std::string& name) {
+            return exclusiveRenameOf(record.item.stamp, current.get(), placed.c_str(), folderFd.get(),
+                                     name.c_str());
+        },
+        [&] { putRecord(record); });
+    if (taken.error != 0) {
         record.state = moveState::filed;
+        record.restoredAs.reset();
         putRecord(record);
-        if (error == ESTALE)
+        if (taken.error == ESTALE)
             throw TarnwickError("This file moved or changed. Check its location in your file manager.");
         throw TarnwickError(
             "Original location unavailable. Resolve any name conflict in your file manager before retrying.");
@@ -142,12 +235,15 @@ void Library::restoreFiled(MoveRecord record, const FileUrl& folder) {
     syncFolders(current.get(), folderFd.get());
     record.state = moveState::restored;
     putRecord(record);
+    removeMadeFolders(folderFd.get(), folder, components);
+    return record.restoredPlace();
 }
 
 void Library::clear(const FileUrl& folder) {
     const std::vector<MoveRecord> records = history(folder);
     remove(Table::cache, cacheKey(folder));
     for (const MoveRecord& record : records) remove(Table::moves, record.id.text());
+    forgetMadeFolders(folder);
 }
 
 }  // namespace tarnwick

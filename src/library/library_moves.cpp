@@ -1,4 +1,5 @@
 #include "library/exclusive_rename.h"
+#include "library/free_name.h"
 #include "library/library.h"
 #include "library/test_seams.h"
 #include "library/trash.h"
@@ -45,16 +46,28 @@ std::optional<Stamp> stampAt(int folderFd, const std::string& name) {
 
 }  // namespace
 
-void Library::move(const Entry& entry, Filing filing, const FileUrl& folder) {
+std::optional<std::string> filedNameFor(const Entry& entry, Filing filing, const FileUrl& folder) {
+    if (filing == Filing::trash) return std::nullopt;
+    UniqueFd current(::open(folder.path.c_str(), folderOpenFlags));
+    for (const std::string& component : destinationComponents(filing, entry.kind)) {
+        if (!current.valid()) break;
+        current.reset(::openat(current.get(), component.c_str(), folderOpenFlags));
+    }
+    // A destination folder that is not there yet holds no name.
+    if (!current.valid()) return std::nullopt;
+    const std::string name = entry.url.fileName();
+    auto free = nextFreeName(current.get(), name);
+    if (!free || *free == name) return std::nullopt;
+    return free;
+}
+
+FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, std::optional<RecordId> action) {
     const std::string name = entry.url.fileName();
     auto now = readStamp(entry.url);
     if (entry.url.parent().standardizedPath() != folder.standardizedPath() || !now || *now != entry.stamp)
         throw TarnwickError(name + " changed. Refresh and review it again.");
 
-    if (filing == Filing::trash) {
-        moveToTrash(entry, folder);
-        return;
-    }
+    if (filing == Filing::trash) return moveToTrash(entry, folder, action);
 
     UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
     if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
@@ -64,30 +77,47 @@ void Library::move(const Entry& entry, Filing filing, const FileUrl& folder) {
     UniqueFd current(::dup(folderFd.get()));
     if (!current.valid()) throw TarnwickError("Reconnect the inbox folder.");
     FileUrl destination = folder;
-    for (const std::string& component : destinationComponents(filing, entry.kind)) {
-        if (::mkdirat(current.get(), component.c_str(), 0755) != 0 && errno != EEXIST)
-            throw TarnwickError("Could not create the filing folder.");
+    const std::vector<std::string> components = destinationComponents(filing, entry.kind);
+    for (const std::string& component : components) {
+        const bool made = ::mkdirat(current.get(), component.c_str(), 0755) == 0;
+        if (!made && errno != EEXIST) throw TarnwickError("Could not create the filing folder.");
         current.reset(::openat(current.get(), component.c_str(), folderOpenFlags));
         if (!current.valid()) throw TarnwickError("The filing destination must be an accessible folder.");
         destination = destination.appending(component);
+        if (made) rememberMadeFolder(destination, current.get());
     }
 
-    MoveRecord record = MoveRecord::make(entry, destination.appending(name), moveState::pending);
+    // The pending record names the name the file will most likely take, so that a rename that goes as
+    // expected costs no further journal write.
+    MoveRecord record = MoveRecord::make(
+        entry, destination.appending(nextFreeName(current.get(), name).value_or(name)), moveState::pending);
+    record.action = action;
     putRecord(record);
     announceJournalled(record.state);
 
-    int error = exclusiveRename(folderFd.get(), name.c_str(), current.get(), name.c_str());
-    if (error != 0) {
+    // Keep both: a name taken at the destination moves the file to the next free numbered name. The
+    // journal names each name before the rename that may take it, so that a crash in between leaves a
+    // record that points where the file can be.
+    const FreeNameResult taken = renameToFreeName(current.get(), name, [&](const std::string& candidate) {
+        if (candidate != record.destination.fileName()) {
+            record.destination = destination.appending(candidate);
+            putRecord(record);
+        }
+        return exclusiveRename(folderFd.get(), name.c_str(), current.get(), candidate.c_str());
+    });
+    if (taken.error != 0) {
         record.state = moveState::skipped;
         putRecord(record);
+        removeMadeFolders(folderFd.get(), folder, components);
         throw TarnwickError("Could not move " + name + ". Check for a name conflict or permission change.");
     }
     syncFolders(folderFd.get(), current.get());
     record.state = moveState::filed;
     putRecord(record);
+    return record.destination;
 }
 
-void Library::moveToTrash(const Entry& entry, const FileUrl& folder) {
+FileUrl Library::moveToTrash(const Entry& entry, const FileUrl& folder, std::optional<RecordId> action) {
     // The Trash takes the file from the folder opened here and found to hold the reviewed file, so a
     // folder swapped for a link after the check cannot send another folder's file to the Trash.
     const std::string name = entry.url.fileName();
@@ -97,6 +127,7 @@ void Library::moveToTrash(const Entry& entry, const FileUrl& folder) {
     if (!held || *held != entry.stamp) throw TarnwickError(name + " changed. Refresh and review it again.");
 
     MoveRecord record = MoveRecord::make(entry, entry.url, moveState::pending, true);
+    record.action = action;
     putRecord(record);
     announceJournalled(record.state);
 
@@ -122,6 +153,7 @@ void Library::moveToTrash(const Entry& entry, const FileUrl& folder) {
     }
     putRecord(record);
     if (trashError) std::rethrow_exception(trashError);
+    return record.destination;
 }
 
 }  // namespace tarnwick

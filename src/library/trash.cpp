@@ -2,6 +2,7 @@
 
 #include "library/exclusive_rename.h"
 #include "library/test_seams.h"
+#include "scanner/read_stamp.h"
 #include "scanner/unique_fd.h"
 
 #include <dirent.h>
@@ -350,32 +351,88 @@ void removeOrphanTrashInfo(const FileUrl& inTrash) {
     ::unlink(infoPath->c_str());
 }
 
+namespace {
+
+// The trash a file of the folder `file` names would go to, opened, without making anything.
+struct OpenTrash {
+    TrashPlace place;
+    Fd info;
+    Fd files;
+};
+
+// `device` is the file's; without one, its folder's (the file was in it, so on the same volume).
+std::optional<OpenTrash> openTrashFor(const FileUrl& file, std::optional<dev_t> device) {
+    Fd folder(openFolderOf(file));
+    struct stat st;
+    if (!folder.valid() || ::fstat(folder.get(), &st) != 0) return std::nullopt;
+    if (!device) device = st.st_dev;
+    auto place = trashPlaceFor(folder.get(), file, *device, false);
+    if (!place) return std::nullopt;
+    OpenTrash trash{std::move(*place), Fd(), Fd()};
+    trash.info = Fd(::open((trash.place.folder + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    trash.files = Fd(::open((trash.place.folder + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.info.valid() || !trash.files.valid()) return std::nullopt;
+    return trash;
+}
+
+// Calls `each` with the entry name of every info file that records `trash`'s path as its origin.
+template <class Each>
+void forEachEntryFrom(const OpenTrash& trash, Each each) {
+    DIR* listing = ::fdopendir(::dup(trash.info.get()));
+    if (!listing) return;
+    const std::string wanted = "\nPath=" + trashInfoEncoded(trash.place.recordedPath) + "\n";
+    constexpr std::string_view suffix = ".trashinfo";
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string_view infoName = item->d_name;
+        if (infoName.size() <= suffix.size() || !infoName.ends_with(suffix)) continue;
+        auto text = readSmallFile(trash.info.get(), item->d_name);
+        if (text && text->find(wanted) != std::string::npos)
+            each(std::string(infoName.substr(0, infoName.size() - suffix.size())));
+    }
+    ::closedir(listing);
+}
+
+}  // namespace
+
 void removeOrphanTrashInfoFor(const FileUrl& file) {
     Fd folder(openFolderOf(file));
     struct stat st;
     if (!folder.valid() || ::fstatat(folder.get(), file.fileName().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    const auto place = trashPlaceFor(folder.get(), file, st.st_dev, false);
-    if (!place) return;
-    Fd info(::open((place->folder + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Fd files(::open((place->folder + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!info.valid() || !files.valid()) return;
-    DIR* listing = ::fdopendir(::dup(info.get()));
-    if (!listing) return;
-    const std::string wanted = "\nPath=" + trashInfoEncoded(place->recordedPath) + "\n";
-    constexpr std::string_view suffix = ".trashinfo";
+    auto trash = openTrashFor(file, st.st_dev);
+    if (!trash) return;
     std::vector<std::string> orphans;
-    while (const dirent* item = ::readdir(listing)) {
-        const std::string_view infoName = item->d_name;
-        if (infoName.size() <= suffix.size() || !infoName.ends_with(suffix)) continue;
-        const std::string entry(infoName.substr(0, infoName.size() - suffix.size()));
+    forEachEntryFrom(*trash, [&](const std::string& entry) {
         // Only an info file without its entry is an orphan; a complete entry is the user's.
-        if (::fstatat(files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
-        auto text = readSmallFile(info.get(), item->d_name);
-        if (text && text->find(wanted) != std::string::npos) orphans.emplace_back(infoName);
-    }
-    ::closedir(listing);
-    for (const std::string& orphan : orphans) ::unlinkat(info.get(), orphan.c_str(), 0);
+        if (::fstatat(trash->files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            orphans.push_back(entry + ".trashinfo");
+    });
+    for (const std::string& orphan : orphans) ::unlinkat(trash->info.get(), orphan.c_str(), 0);
+}
+
+std::optional<FileUrl> findTrashed(const FileUrl& file, const Stamp& stamp) {
+    auto trash = openTrashFor(file, std::nullopt);
+    if (!trash) return std::nullopt;
+    std::optional<FileUrl> found;
+    forEachEntryFrom(*trash, [&](const std::string& entry) {
+        if (found) return;
+        const auto held = readStampAt(trash->files.get(), entry.c_str());
+        if (held && held->identityMatches(stamp))
+            found = FileUrl::fromPath(trash->place.folder + "/files/" + entry);
+    });
+    return found;
+}
+
+bool goneFromTrash(const FileUrl& inTrash, const Stamp& stamp) {
+    if (!infoPathFor(inTrash)) return false;
+    Fd files(::open(inTrash.parent().path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A trash that cannot be reached now (a volume not mounted) says nothing about its contents.
+    if (!files.valid()) return false;
+    const std::string name = inTrash.fileName();
+    struct stat st;
+    if (::fstatat(files.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    const auto held = readStampAt(files.get(), name.c_str());
+    return !held || !held->identityMatches(stamp);
 }
 
 }  // namespace tarnwick

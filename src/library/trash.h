@@ -34,6 +34,16 @@ void removeOrphanTrashInfo(const FileUrl& inTrash);
 // beyond the trash that `file` would go to.
 void removeOrphanTrashInfoFor(const FileUrl& file);
 
+// The entry a move of `file` left in the trash of its volume (`stamp` is the file's as it was moved):
+// an entry whose info file records `file` as its origin and whose file is that file (identity match).
+// Nothing when there is none, or no trash; nothing is made or changed.
+std::optional<FileUrl> findTrashed(const FileUrl& file, const Stamp& stamp);
+
+// Whether a file trashed to `inTrash` has since left the Trash (emptied, or put back by another
+// program): the trash's files folder is there and the name is free or holds another file. False for
+// a trash that cannot be reached at all, or a path that is not a trash entry.
+bool goneFromTrash(const FileUrl& inTrash, const Stamp& stamp);
+
 // "Path=" value form: every byte outside [A-Za-z0-9-._~/] percent-encoded.
 std::string trashInfoEncoded(std::string_view path);
 

@@ -87,8 +87,8 @@ std::string RecordId::text() const {
 
 MoveRecord MoveRecord::make(Entry item, FileUrl destination, std::string_view state,
                             std::optional<bool> isTrash) {
-    return MoveRecord{RecordId::random(), std::move(item),    std::move(destination),
-                      Instant::now(),     std::string(state), isTrash};
+    return MoveRecord{RecordId::random(), std::move(item),    std::move(destination), Instant::now(),
+                      std::string(state), isTrash,            std::nullopt,           std::nullopt};
 }
 
 }  // namespace tarnwick

@@ -30,6 +30,8 @@ inline constexpr std::string_view skipped = "skipped";
 inline constexpr std::string_view restoring = "restoring";
 inline constexpr std::string_view restored = "restored";
 inline constexpr std::string_view needsReview = "needs review";
+// A trashed file that is no longer in the Trash: emptied, or put back by another program. Final.
+inline constexpr std::string_view gone = "gone";
 }  // namespace moveState
 
 // A random (version 4) UUID; its text form is canonical upper-case.
@@ -52,12 +54,21 @@ struct MoveRecord {
     Instant date;
     std::string state;
     std::optional<bool> isTrash;
+    // The confirmed action this move was one file of: every record of one filing carries the same id,
+    // so the whole action can be listed and undone together. Records journalled before actions were
+    // recorded have none and stand alone.
+    std::optional<RecordId> action;
+    // Where a restore put the file when its own name in the folder was taken by then; absent when it
+    // went back under its own name (or was never restored).
+    std::optional<FileUrl> restoredAs;
 
     // A new record with a fresh id and the current date.
     static MoveRecord make(Entry item, FileUrl destination, std::string_view state,
                            std::optional<bool> isTrash = std::nullopt);
 
     bool isTrashMove() const { return isTrash.value_or(false); }
+    // Where the file is once restored: its own place, or the free name it was restored under.
+    const FileUrl& restoredPlace() const { return restoredAs ? *restoredAs : item.url; }
     bool isRestorable() const { return state == moveState::filed || state == moveState::trashed; }
 
     bool operator==(const MoveRecord&) const = default;

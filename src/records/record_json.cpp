@@ -190,6 +190,8 @@ void write(JsonWriter& out, const MoveRecord& record) {
     // The application marks Trash moves only; a stored false read back is written as it would have
     // been written in the first place.
     if (record.isTrashMove()) out.key("isTrash"), out.boolean(true);
+    if (record.action) out.key("action"), out.string(record.action->text());
+    if (record.restoredAs) out.key("restoredAs"), out.string(record.restoredAs->toString());
     out.endObject();
 }
 
@@ -260,6 +262,16 @@ MoveRecord moveRecordFromJson(const json::value& value) {
         if (!flag) fail("a non-Boolean value for", "isTrash");
         record.isTrash = *flag;
     }
+    // Both are newer than the first journals, so a record without them is whole; one that has them
+    // must have them readable, like every other key.
+    if (const json::value* action = object.if_contains("action"); action && !action->is_null()) {
+        const json::string* text = action->if_string();
+        auto parsed = text ? RecordId::parse(std::string_view(*text)) : std::nullopt;
+        if (!parsed) fail("an unreadable identifier in", "action");
+        record.action = *parsed;
+    }
+    if (const json::value* place = object.if_contains("restoredAs"); place && !place->is_null())
+        record.restoredAs = url(object, "restoredAs");
     return record;
 }
 

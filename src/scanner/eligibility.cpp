@@ -65,8 +65,11 @@ Kind registryKind(const std::string& ext) {
         database.mimeTypesForFileName(QStringLiteral("x.") + QString::fromStdString(ext));
     const bool known = !types.isEmpty() && types.first().isValid();
     // Before the text rule: Flatpak references and repositories are declared as kinds of plain text.
-    if ((known && isLinuxInstaller(types.first())) || contains(linuxInstallerExtensions, ext))
+    if ((known && isLinuxInstaller(types.first())) || contains(linuxInstallerExtensions, ext) ||
+        contains(diskImageExtensions, ext))
         return Kind::installers;
+    // Documents whatever the MIME database on this machine says, or whether it knows them at all.
+    if (contains(openDocumentExtensions, ext)) return Kind::documents;
     if (!known) return Kind::other;
     // The top-level media type answers the four questions; text also covers the many types that
     // are declared as kinds of plain text (markup, source code, scripts, data formats).

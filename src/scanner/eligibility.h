@@ -26,10 +26,16 @@ inline constexpr std::array<std::string_view, 9> linuxInstallerTypes{"applicatio
                                                                      "application/vnd.snap"};
 inline constexpr std::array<std::string_view, 7> linuxInstallerExtensions{
     "deb", "rpm", "appimage", "flatpak", "flatpakref", "flatpakrepo", "snap"};
+// Disk images as Linux distributions and firmware are downloaded: installers, like .dmg. The MIME
+// database files them under application types that say nothing of installing.
+inline constexpr std::array<std::string_view, 2> diskImageExtensions{"iso", "img"};
 inline constexpr std::array<std::string_view, 7> archiveExtensions{"zip", "tar", "gz", "bz2",
                                                                    "xz",  "7z",  "rar"};
 inline constexpr std::array<std::string_view, 8> documentExtensions{"pdf",     "doc",   "docx", "xlsx",
                                                                     "numbers", "pages", "pptx", "key"};
+// The OpenDocument formats LibreOffice writes. Their registered types are application types, so only
+// this list makes them documents (a drawing, .odg, included: it is edited like the others).
+inline constexpr std::array<std::string_view, 4> openDocumentExtensions{"odt", "ods", "odp", "odg"};
 
 // The immediate children of the folder, hidden items (names beginning with a dot) left out, in no
 // particular order. Throws std::system_error with the platform's description when it cannot be listed.

@@ -33,4 +33,19 @@ QString dateText(Instant instant) {
                            locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed());
 }
 
+QString shortDateText(Instant instant, const QDate& today) {
+    const auto msecs = static_cast<qint64>(std::llround(instant.unixSeconds() * 1000.0));
+    const QDate day = QDateTime::fromMSecsSinceEpoch(msecs).date();
+    const QLocale locale;
+    // The locale's long date gives the order of day, month and year and the words between them; the
+    // weekday goes, the month is abbreviated, and the year goes while it is this year's.
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    static const QRegularExpression year(QStringLiteral("[,\\s]*y+[.\\x{5E74}\\x{B144}]?"));
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    pattern.remove(weekday);
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    if (day.year() == today.year()) pattern.remove(year);
+    return locale.toString(day, pattern.trimmed());
+}
+
 }  // namespace tarnwick

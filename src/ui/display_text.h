@@ -3,6 +3,7 @@
 
 #include "records/instant.h"
 
+#include <QDate>
 #include <QString>
 
 namespace tarnwick {
@@ -11,5 +12,8 @@ namespace tarnwick {
 QString fileSizeText(qint64 bytes);
 // The locale's short date with its short time, never with seconds.
 QString dateText(Instant instant);
+// The day a file arrived, as short as a row can show it: day and abbreviated month in the locale's
+// order ("12 Dec", "Dec 12"), with the year only when it is not the year of `today`.
+QString shortDateText(Instant instant, const QDate& today);
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "library/trash.h"
+
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
@@ -372,6 +374,189 @@ TEST_F(LibraryTest, ARestoreNeverCarriesBackAFileSwappedInMeanwhile) {
             }
         }
     }
+}
+
+// ---- The Trash after the fact ------------------------------------------------------------------------
+
+// A move to the Trash whose outcome never reached the journal is found in the Trash by the info file
+// written for it and the file's identity; one that cannot be found stays "check Trash".
+TEST_F(LibraryTest, AnInterruptedTrashMoveIsFoundInTheTrashAndCanBeUndone) {
+    struct Case {
+        const char* what;
+        std::string_view state;  // as the journal was left
+        bool sameFile;           // the Trash holds the file itself, not another of its name and origin
+        std::string_view settled;
+    };
+    const Case cases[] = {
+        {"pending", moveState::pending, true, moveState::trashed},
+        {"settled by an older version", moveState::checkTrash, true, moveState::trashed},
+        {"another file from the same place", moveState::pending, false, moveState::checkTrash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entry entry = addFile("x y#%.pdf", "mine");
+        const FileUrl inTrash = FileUrl::fromPath(trashFile(entry.url).path);
+        if (!c.sameFile) {
+            ::unlink(inTrash.path.c_str());
+            writeFile(inTrash.path, "mine");  // same name, same bytes, another file
+        }
+        MoveRecord record = MoveRecord::make(entry, entry.url, c.state, true);
+        library->put(record, record.id.text(), Table::moves);
+
+        const MoveRecord settled = library->history(folder).at(0);
+        EXPECT_EQ(settled.state, c.settled);
+        EXPECT_EQ(settled.destination, c.settled == moveState::trashed ? inTrash : entry.url);
+        EXPECT_EQ(onlyStored(), settled);
+        if (settled.isRestorable()) {
+            library->restore(settled.id, folder);
+            EXPECT_EQ(readFile(entry.url.path), "mine");
+        }
+        library->clear(folder);
+        std::filesystem::remove_all(home + "/.local/share/Trash");
+        std::filesystem::remove(entry.url.path);
+    }
+}
+
+// Emptied from the Trash, or put back by a file manager: the record says so and offers no Undo. A
+// trash that cannot be reached says nothing, and the record stays restorable.
+TEST_F(LibraryTest, AFileThatLeftTheTrashByOtherMeansIsGone) {
+    struct Case {
+        const char* what;
+        std::function<void(const FileUrl& inTrash)> arrange;
+        std::string_view settled;
+    };
+    const Case cases[] = {
+        {"emptied", [](const FileUrl& t) { ::unlink(t.path.c_str()); }, moveState::gone},
+        {"another file in its place",
+         [](const FileUrl& t) {
+             ::unlink(t.path.c_str());
+             writeFile(t.path, "another");
+         },
+         moveState::gone},
+        {"trash out of reach", [](const FileUrl& t) { std::filesystem::remove_all(t.parent().path); },
+         moveState::trashed},
+        {"still there", [](const FileUrl&) {}, moveState::trashed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entry entry = addFile("x.pdf", "mine");
+        const FileUrl inTrash = library->move(entry, Filing::trash, folder);
+        c.arrange(inTrash);
+        const MoveRecord settled = library->history(folder).at(0);
+        EXPECT_EQ(settled.state, c.settled);
+        EXPECT_EQ(settled.isRestorable(), c.settled == moveState::trashed);
+        EXPECT_EQ(onlyStored().state, c.settled);
+        library->clear(folder);
+        std::filesystem::remove_all(home + "/.local/share/Trash");
+    }
+}
+
+// ---- Keeping both on the way back, whole actions, folders made for a move ---------------------------
+
+TEST_F(LibraryTest, AFileWhoseNameIsTakenCanBeRestoredUnderTheNextFreeName) {
+    for (Filing filing : allFilings) {
+        SCOPED_TRACE(std::string(rawValue(filing)));
+        Entry entry = addFile("cv.docx", "mine");
+        library->move(entry, filing, folder);
+        const MoveRecord record = onlyStored();
+        EXPECT_EQ(library->freeRestoreName(record.id, folder), std::nullopt);  // its own name is free
+        writeFile(inbox + "/cv.docx", "newer");
+        writeFile(inbox + "/cv (1).docx", "another");
+        EXPECT_EQ(library->freeRestoreName(record.id, folder), "cv (2).docx");
+        EXPECT_EQ(errorOf([&] { library->restore(record.id, folder); }),
+                  filing == Filing::trash ? putBack : unavailable);
+
+        std::vector<std::string> journalled;
+        testSeams::afterJournal = [&](std::string_view) {
+            journalled.push_back(onlyStored().restoredAs ? onlyStored().restoredAs->fileName() : "");
+        };
+        EXPECT_EQ(library->restore(record.id, folder, true).path, inbox + "/cv (2).docx");
+        testSeams::afterJournal = nullptr;
+        EXPECT_EQ(journalled, std::vector<std::string>{""});
+        EXPECT_EQ(readFile(inbox + "/cv (2).docx"), "mine");
+        EXPECT_EQ(readFile(inbox + "/cv.docx"), "newer");
+        EXPECT_EQ(readFile(inbox + "/cv (1).docx"), "another");
+        const MoveRecord restored = onlyStored();
+        EXPECT_EQ(restored.state, moveState::restored);
+        EXPECT_EQ(restored.restoredPlace().path, inbox + "/cv (2).docx");
+        library->clear(folder);
+        for (const char* name : {"cv.docx", "cv (1).docx", "cv (2).docx"}) ::unlink((inbox + "/" + name).c_str());
+    }
+}
+
+// A restore under a free name cut short is settled by where the journal said it was going.
+TEST_F(LibraryTest, ARestoreUnderAFreeNameCutShortIsSettled) {
+    Entry entry = addFile("cv.docx", "mine");
+    library->move(entry, Filing::file, folder);
+    MoveRecord record = onlyStored();
+    writeFile(inbox + "/cv.docx", "newer");
+    record.state = moveState::restoring;
+    record.restoredAs = folder.appending("cv (1).docx");
+    library->put(record, record.id.text(), Table::moves);
+    ASSERT_EQ(::rename(record.destination.path.c_str(), (inbox + "/cv (1).docx").c_str()), 0);
+    EXPECT_EQ(library->history(folder).at(0).state, moveState::restored);
+}
+
+TEST_F(LibraryTest, AWholeActionIsRestoredTogetherAndEveryFileThatStaysSaysWhy) {
+    const RecordId action = RecordId::random(), other = RecordId::random();
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) library->move(addFile(name, name), Filing::trash, folder, action);
+    library->move(addFile("d.pdf", "d"), Filing::trash, folder, other);
+    library->move(addFile("e.pdf", "e"), Filing::trash, folder);
+    writeFile(inbox + "/c.pdf", "newcomer");
+
+    const Library::ActionRestore outcome = library->restoreAction(action, folder);
+    EXPECT_EQ(outcome.restored, 2);
+    EXPECT_EQ(outcome.problems, std::vector<std::string>{std::string("c.pdf: ") + putBack});
+    EXPECT_EQ(readFile(inbox + "/a.pdf"), "a.pdf");
+    EXPECT_EQ(readFile(inbox + "/b.pdf"), "b.pdf");
+    EXPECT_EQ(readFile(inbox + "/c.pdf"), "newcomer");
+    EXPECT_FALSE(exists(inbox + "/d.pdf"));
+    EXPECT_FALSE(exists(inbox + "/e.pdf"));
+    int restored = 0;
+    for (const MoveRecord& r : library->history(folder)) restored += r.state == moveState::restored;
+    EXPECT_EQ(restored, 2);
+    // Nothing left to take back in it: a second undo does nothing.
+    EXPECT_EQ(library->restoreAction(action, folder).restored, 0);
+}
+
+// Undoing the last file filed into a folder this application made takes the empty folder along; a
+// folder the user made, one that still holds something, or one replaced since stays.
+TEST_F(LibraryTest, TheLastFileToGoBackTakesTheFoldersMadeForItAlong) {
+    Entry first = addFile("a.pdf", "a"), second = addFile("b.pdf", "b");
+    library->move(first, Filing::file, folder);
+    library->move(second, Filing::file, folder);
+    auto idOf = [&](const Entry& entry) {
+        for (const MoveRecord& r : stored())
+            if (r.item.url == entry.url) return r.id;
+        return RecordId{};
+    };
+    library->restore(idOf(first), folder);
+    EXPECT_TRUE(exists(inbox + "/Filed/Documents"));  // b.pdf is still there
+    library->restore(idOf(second), folder);
+    EXPECT_FALSE(exists(inbox + "/Filed"));
+
+    Entry archived = addFile("z.zip", "z", Kind::archives);
+    library->move(archived, Filing::archive, folder);
+    writeFile(inbox + "/Tarnwick Archive/notes.txt", "the user's");
+    library->restore(idOf(archived), folder);
+    EXPECT_TRUE(exists(inbox + "/Tarnwick Archive/notes.txt"));
+
+    // Made by the user before the move: stays, empty.
+    makeDir(inbox + "/Filed");
+    Entry image = addFile("p.png", "p", Kind::images);
+    library->move(image, Filing::file, folder);
+    library->restore(idOf(image), folder);
+    EXPECT_FALSE(exists(inbox + "/Filed/Images"));
+    EXPECT_TRUE(exists(inbox + "/Filed"));
+
+    // Replaced by another folder of the same name since: not the folder that was made.
+    Entry video = addFile("v.mp4", "v", Kind::media);
+    library->move(video, Filing::file, folder);
+    ASSERT_EQ(::rename((inbox + "/Filed/Media").c_str(), (inbox + "/Media.old").c_str()), 0);
+    makeDir(inbox + "/Filed/Media");
+    ASSERT_EQ(::rename((inbox + "/Media.old/v.mp4").c_str(), (inbox + "/Filed/Media/v.mp4").c_str()), 0);
+    library->restore(idOf(video), folder);
+    EXPECT_TRUE(exists(inbox + "/Filed/Media"));
 }
 
 // ---- Clearing --------------------------------------------------------------------------------------

@@ -162,8 +162,11 @@ TEST_P(OutcomeLostTest, TheRecordStillLeadsToTheFile) {
     if (c.settled == moveState::restored) {
         EXPECT_EQ(readFile(entry.url.path), "mine");
     }
-    if (c.settled == moveState::checkTrash) {
-        EXPECT_EQ(readFile(trashFiles() + "/x.pdf"), "mine");
+    if (c.settled == moveState::trashed) {
+        EXPECT_EQ(settled.destination.path, trashFiles() + "/x.pdf");
+        library->restore(settled.id, folder);
+        EXPECT_EQ(readFile(entry.url.path), "mine");
+        EXPECT_FALSE(exists(trashInfo() + "/x.pdf.trashinfo"));
     }
     // A put back whose outcome was lost still leaves no stale entry in the file managers' Trash view.
     if (c.restore && c.filing == Filing::trash) {
@@ -175,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, OutcomeLostTest,
     ::testing::Values(
         OutcomeCase{"filing", Filing::file, false, moveState::pending, moveState::filed},
-        OutcomeCase{"trashing", Filing::trash, false, moveState::pending, moveState::checkTrash},
+        // Found in the Trash by the info file written for it, and restorable again.
+        OutcomeCase{"trashing", Filing::trash, false, moveState::pending, moveState::trashed},
         OutcomeCase{"restoring_filed", Filing::file, true, moveState::restoring, moveState::restored},
         OutcomeCase{"restoring_trashed", Filing::trash, true, moveState::restoring, moveState::restored}),
     [](const auto& info) { return std::string(info.param.what); });

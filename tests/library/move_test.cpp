@@ -1,8 +1,11 @@
 #include "library_fixture.h"
 
+#include "library/free_name.h"
+
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -13,26 +16,29 @@
 namespace tarnwick::test {
 namespace {
 
-const char* const nameConflict = "Could not move x.pdf. Check for a name conflict or permission change.";
-
 struct FilingCase {
     Filing filing;
-    bool nameTaken;
-    std::string_view finalState;
+    int namesTaken;  // x.pdf, then x (1).pdf, ... already at the destination
     const char* place;  // below the connected folder
-    const char* error;
+    const char* filedAs;
 };
 
 class FilingOutcomeTest : public LibraryTest, public ::testing::WithParamInterface<FilingCase> {};
 
+// Keep both: a taken name never stops a filing, and never loses the file that had it.
 TEST_P(FilingOutcomeTest, JournalsPendingThenTheOutcome) {
     const FilingCase& c = GetParam();
     Entry entry = addFile("x.pdf", "mine");
-    const std::string target = inbox + "/" + c.place + "/x.pdf";
-    if (c.nameTaken) {
-        std::filesystem::create_directories(inbox + "/" + c.place);
-        writeFile(target, "theirs");
+    const std::string place = inbox + "/" + c.place + "/";
+    std::vector<std::string> theirs;
+    for (int n = 0; n < c.namesTaken; ++n) {
+        std::filesystem::create_directories(place);
+        theirs.push_back(n == 0 ? "x.pdf" : "x (" + std::to_string(n) + ").pdf");
+        writeFile(place + theirs.back(), "theirs " + std::to_string(n));
     }
+    EXPECT_EQ(filedNameFor(entry, c.filing, folder),
+              c.namesTaken ? std::optional<std::string>(c.filedAs) : std::nullopt);
+    const RecordId action = RecordId::random();
     std::vector<std::string> journalled;
     testSeams::afterJournal = [&](std::string_view state) {
         journalled.emplace_back(state);
@@ -40,25 +46,86 @@ TEST_P(FilingOutcomeTest, JournalsPendingThenTheOutcome) {
         EXPECT_TRUE(exists(entry.url.path));
     };
 
-    EXPECT_EQ(errorOf([&] { library->move(entry, c.filing, folder); }), c.error);
+    FileUrl moved;
+    EXPECT_EQ(errorOf([&] { moved = library->move(entry, c.filing, folder, action); }), "");
 
     EXPECT_EQ(journalled, std::vector<std::string>{"pending"});
     MoveRecord record = onlyStored();
-    EXPECT_EQ(record.state, c.finalState);
-    EXPECT_EQ(record.destination.path, target);
+    EXPECT_EQ(record.state, moveState::filed);
+    EXPECT_EQ(record.destination.path, place + c.filedAs);
+    EXPECT_EQ(moved, record.destination);
     EXPECT_EQ(record.item, entry);
+    EXPECT_EQ(record.action, action);
     EXPECT_EQ(encodeMoveRecord(record).find("isTrash"), std::string::npos);
-    EXPECT_EQ(readFile(target), c.nameTaken ? "theirs" : "mine");
-    EXPECT_EQ(exists(entry.url.path), c.nameTaken);
+    EXPECT_EQ(readFile(place + c.filedAs), "mine");
+    for (std::size_t n = 0; n < theirs.size(); ++n)
+        EXPECT_EQ(readFile(place + theirs[n]), "theirs " + std::to_string(n));
+    EXPECT_FALSE(exists(entry.url.path));
+
+    // Undo brings it back under its own name, from wherever it went.
+    testSeams::afterJournal = nullptr;
+    library->restore(record.id, folder);
+    EXPECT_EQ(readFile(entry.url.path), "mine");
+    EXPECT_FALSE(exists(place + c.filedAs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FilingOutcomeTest,
-    ::testing::Values(FilingCase{Filing::file, false, moveState::filed, "Filed/Documents", ""},
-                      FilingCase{Filing::archive, false, moveState::filed, "Tarnwick Archive", ""},
-                      FilingCase{Filing::file, true, moveState::skipped, "Filed/Documents", nameConflict},
-                      FilingCase{Filing::archive, true, moveState::skipped, "Tarnwick Archive",
-                                 nameConflict}));
+INSTANTIATE_TEST_SUITE_P(Rows, FilingOutcomeTest,
+                         ::testing::Values(FilingCase{Filing::file, 0, "Filed/Documents", "x.pdf"},
+                                           FilingCase{Filing::archive, 0, "Tarnwick Archive", "x.pdf"},
+                                           FilingCase{Filing::file, 1, "Filed/Documents", "x (1).pdf"},
+                                           FilingCase{Filing::archive, 2, "Tarnwick Archive", "x (2).pdf"}));
+
+// The name is taken between the look and the rename (another program files a file of that name): the
+// rename refuses, the journal follows the file to the next name, and a crash at any point leaves a
+// record that names where the file can be.
+TEST_F(LibraryTest, ANameTakenDuringTheMoveIsKeptAndTheJournalFollowsTheFile) {
+    Entry entry = addFile("cv.docx", "mine");
+    std::filesystem::create_directories(inbox + "/Filed/Documents");
+    writeFile(inbox + "/Filed/Documents/cv.docx", "first");
+    std::vector<std::string> journalledNames;
+    testSeams::renameat2Call = [](int oldDir, const char* oldName, int newDir, const char* newName,
+                                  unsigned flags) {
+        // "cv (1).docx" is free when looked at and taken by the time of the rename.
+        if (std::string_view(newName) == "cv (1).docx") {
+            const int fd = ::openat(newDir, newName, O_CREAT | O_EXCL | O_WRONLY, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        return ::renameat2(oldDir, oldName, newDir, newName, flags);
+    };
+    testSeams::afterJournal = [&](std::string_view) { journalledNames.push_back(onlyStored().destination.fileName()); };
+    library->move(entry, Filing::file, folder);
+    EXPECT_EQ(journalledNames, std::vector<std::string>{"cv (1).docx"});
+    const MoveRecord record = onlyStored();
+    EXPECT_EQ(record.state, moveState::filed);
+    EXPECT_EQ(record.destination.fileName(), "cv (2).docx");
+    EXPECT_EQ(readFile(inbox + "/Filed/Documents/cv (2).docx"), "mine");
+    EXPECT_EQ(readFile(inbox + "/Filed/Documents/cv (1).docx"), "");
+    EXPECT_EQ(readFile(inbox + "/Filed/Documents/cv.docx"), "first");
+}
+
+TEST(NumberedName, NumbersBeforeTheExtensionInTheNamesOwnStyle) {
+    struct Case {
+        const char* name;
+        int number;
+        const char* numbered;
+    };
+    const Case cases[] = {
+        {"cv.docx", 2, "cv (2).docx"},
+        {"backup.tar.gz", 1, "backup (1).tar.gz"},  // a tarball stays a tarball
+        {"README", 3, "README (3)"},
+        {".bashrc", 1, ".bashrc (1)"},  // a leading dot is no extension
+        {"cv (1).docx", 2, "cv (2).docx"},  // numbered on, not "cv (1) (2).docx"
+        {"cv(1).docx", 2, "cv(2).docx"},
+        {"(1).pdf", 2, "(1) (2).pdf"},  // nothing before the number to keep
+        {"v1.2.pdf", 1, "v1.2 (1).pdf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(numberedName(c.name, c.number), c.numbered) << c.name;
+    // Still a valid name at the longest: shortened before the number, never inside a character.
+    const std::string longest = std::string(245, 'a') + "\xc3\xa9.pdf";
+    const std::string numbered = numberedName(longest, 12);
+    EXPECT_EQ(numbered.size(), 255u - 1);
+    EXPECT_TRUE(numbered.ends_with("a (12).pdf"));
+}
 
 enum class TrashBehaviour { real, noLocation, refusesInPlace, refusesAfterTaking };
 

@@ -498,6 +498,32 @@ TEST(MoveRecordJson, AStoredFalseTrashFlagIsNotWrittenBack) {
     EXPECT_NE(encodeMoveRecord(record).find("\"isTrash\":true"), std::string::npos);
 }
 
+TEST(MoveRecordJson, ActionAndRestoredPlaceAreOptionalKeys) {
+    MoveRecord record = MoveRecord::make(sampleEntry(), sampleEntry().url, moveState::filed);
+    // A journal written before actions were recorded stays readable, and is written back as it was.
+    const std::string old = encodeMoveRecord(record);
+    EXPECT_EQ(old.find("action"), std::string::npos);
+    EXPECT_EQ(old.find("restoredAs"), std::string::npos);
+    EXPECT_EQ(decodeMoveRecord(old), record);
+    EXPECT_EQ(record.restoredPlace(), record.item.url);
+
+    record.action = RecordId::random();
+    record.restoredAs = FileUrl::fromPath("/home/me/Downloads/cv (2).docx");
+    json::object object = toJson(record).as_object();
+    EXPECT_EQ(object.at("action").as_string(), record.action->text());
+    EXPECT_EQ(object.at("restoredAs").as_string(), "file:///home/me/Downloads/cv%20(2).docx");
+    EXPECT_EQ(decodeMoveRecord(encodeMoveRecord(record)), record);
+    EXPECT_EQ(record.restoredPlace(), *record.restoredAs);
+
+    for (const char* key : {"action", "restoredAs"}) {
+        json::object bad = object;
+        bad[key] = json::array{};
+        EXPECT_THROW(moveRecordFromJson(bad), DecodeError) << key;
+        bad[key] = "not an id or a URL";
+        EXPECT_THROW(moveRecordFromJson(bad), DecodeError) << key;
+    }
+}
+
 TEST(MoveRecordJson, TextsNeedingEscapesRoundTrip) {
     Entry item = sampleEntry();
     item.origins = {"https://x.example/a\"b\\c", "ctl\x01\x1f\b\f\n\r\t/\xc3\xa9"};

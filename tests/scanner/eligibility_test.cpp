@@ -42,6 +42,9 @@ const KindCase kindCases[] = {
     {"org.tool.App.flatpakref", Kind::installers}, {"flathub.flatpakrepo", Kind::installers},
     {"tool_1.snap", Kind::installers},
     {"netcfg.udeb", Kind::installers},  // by its type in the MIME database alone
+    {"debian-12.8.0-amd64-netinst.iso", Kind::installers}, {"raspios-lite.IMG", Kind::installers},
+    {"letter.odt", Kind::documents},   {"budget.ods", Kind::documents},
+    {"talk.ODP", Kind::documents},     {"plan.odg", Kind::documents},
     {"backup.tar.gz", Kind::archives}, {"notes.7z", Kind::archives},
     {"bundle.tgz", Kind::other},  // registered, but neither image, movie, audio nor text
     {"movie.mp4", Kind::media},        {"song.m4a", Kind::media},

@@ -54,5 +54,25 @@ TEST_F(DisplayTextTest, DatesShowTheShortDateAndTimeWithoutSeconds) {
     }
 }
 
+// A row's arrival day: day and short month in the locale's order, the year only from another year.
+TEST_F(DisplayTextTest, ArrivalDaysAreShortAndNameTheYearOnlyWhenItIsAnother) {
+    const Instant instant = Instant::fromUnix(1797483309);  // 17 December 2026
+    const QDate sameYear(2026, 12, 31), nextYear(2027, 1, 2);
+    struct Case {
+        QLocale locale;
+        const char* thisYear;
+        const char* otherYear;
+    };
+    for (const Case& c : {Case{QLocale::c(), "17 Dec", "17 Dec 2026"},
+                          Case{QLocale(QLocale::English, QLocale::UnitedKingdom), "17 Dec", "17 Dec 2026"},
+                          Case{QLocale(QLocale::English, QLocale::UnitedStates), "Dec 17", "Dec 17, 2026"},
+                          Case{QLocale(QLocale::German, QLocale::Germany), "17. Dez.", "17. Dez. 2026"}}) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(shortDateText(instant, sameYear).toStdString(), c.thisYear);
+        EXPECT_EQ(shortDateText(instant, nextYear).toStdString(), c.otherYear);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

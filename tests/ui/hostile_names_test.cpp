@@ -6,6 +6,7 @@
 #include "ui/files/provenance_inspector.h"
 #include "ui/update/commerce.h"
 #include "ui/window/main_window.h"
+#include "support/refused_moves.h"
 #include "ui_fixture.h"
 
 #include <QAbstractButton>
@@ -140,11 +141,8 @@ TEST_F(HostileNamesTest, ANameCannotMakeTheConfirmationLoadAFile) {
 
 TEST_F(HostileNamesTest, TheAlertShowsTheNameLiterallyAndOnOneLine) {
     const std::string forged = "report.pdf\nAnd 3 more.";
-    test::makeDir(inbox.path() + "/Tarnwick Archive");
-    for (const std::string& name : {headingAndLink, forged}) {
-        writeFile(path(name), name);
-        writeFile(inbox.path() + "/Tarnwick Archive/" + name, "already there");
-    }
+    for (const std::string& name : {headingAndLink, forged}) writeFile(path(name), name);
+    const test::RefusedMoves refused({headingAndLink, forged});
     connectInbox();
     w.setSelection({url(headingAndLink), url(forged)});
     w.applyFiling(Filing::archive);

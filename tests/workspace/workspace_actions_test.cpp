@@ -2,6 +2,8 @@
 // undoing a move.
 #include "workspace_fixture.h"
 
+#include "support/refused_moves.h"
+
 #include <QFile>
 
 #include <filesystem>
@@ -26,6 +28,7 @@ protected:
     }
     std::string filed(const std::string& name) const { return inbox + "/Filed/Documents/" + name; }
 };
+
 
 TEST_F(FilingTest, ArchivingOrTrashingEveryCopyOfAGroupIsRefusedButFilingMovesThem) {
     for (Filing filing : {Filing::archive, Filing::trash}) {
@@ -89,12 +92,8 @@ TEST_F(FilingTest, RetainedCopyThatWasOnlyReadStillLetsItsDuplicateGo) {
 
 TEST_F(FilingTest, ReportShowsThreeFailuresAndCountsTheRest) {
     std::vector<std::string> names = {"d.txt", "e.txt", "f.txt", "g.txt"};
-    test::makeDir(inbox + "/Filed");
-    test::makeDir(inbox + "/Filed/Documents");
-    for (const auto& name : names) {
-        writeFile(inbox + "/" + name, name);
-        writeFile(filed(name), "already there");  // every one of these four will meet a name conflict
-    }
+    for (const auto& name : names) writeFile(inbox + "/" + name, name);
+    const test::RefusedMoves refused({names.begin(), names.end()});  // every one of these four stays
     w->refresh();
     ASSERT_TRUE(waitIdle());
     select({"c.txt", "d.txt", "e.txt", "f.txt", "g.txt", "a.txt"});
@@ -107,18 +106,15 @@ TEST_F(FilingTest, ReportShowsThreeFailuresAndCountsTheRest) {
         EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Could not move "))) << lines[i].toStdString();
     EXPECT_EQ(lines[3], QStringLiteral("And 1 more."));
     EXPECT_TRUE(exists(filed("a.txt")) && exists(filed("c.txt")));
-    EXPECT_EQ(test::readFile(filed("d.txt")), "already there");
+    EXPECT_EQ(test::readFile(inbox + "/d.txt"), "d.txt");
     EXPECT_TRUE(w->selection().empty());
 }
 
 TEST_F(FilingTest, ANameInAFailureCannotForgeLinesOfTheReport) {
-    // Two names that each pretend to end the report; both meet a name conflict.
+    // Two names that each pretend to end the report; the file system refuses to move both.
     const std::vector<std::string> names = {"x.txt\nAnd 9 more.", "invoice_\u202Efdp.sh"};
-    test::makeDir(inbox + "/Tarnwick Archive");
-    for (const std::string& name : names) {
-        writeFile(inbox + "/" + name, name);
-        writeFile(inbox + "/Tarnwick Archive/" + name, "already there");
-    }
+    for (const std::string& name : names) writeFile(inbox + "/" + name, name);
+    const test::RefusedMoves refused({names.begin(), names.end()});
     w->refresh();
     ASSERT_TRUE(waitIdle());
     select({names[0], names[1]});

@@ -97,9 +97,26 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-class RowAccessible : public RecordInterface {
+class RowAccessible : public RecordInterface, public QAccessibleActionInterface {
 public:
     using RecordInterface::RecordInterface;
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    // What the row's menu offers: the whole action it was part of, when there is more than this file.
+    QStringList actionNames() const override {
+        const QModelIndex at = index();
+        if (!at.isValid() || !at.data(HistoryModel::UndoEnabledRole).toBool()) return {};
+        const int files = at.data(HistoryModel::ActionFilesRole).toInt();
+        return files > 1 ? QStringList{undoWholeActionText(files)} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        const QModelIndex at = index();
+        if (at.isValid() && actionNames().contains(action)) emit list_->undoActionPressed(at);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     ~RowAccessible() override {
         if (undo_) QAccessible::deleteAccessibleInterface(undo_);
     }

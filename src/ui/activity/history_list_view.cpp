@@ -2,6 +2,7 @@
 
 #include "ui/activity/history_accessible.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 namespace tarnwick {
@@ -30,7 +31,22 @@ void HistoryListView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && currentIndex().isValid()) {
+        emit menuRequested(currentIndex(), visualRect(currentIndex()).center());
+        event->accept();
+        return;
+    }
     QListView::keyPressEvent(event);
+}
+
+void HistoryListView::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard the menu belongs to the keyboard's row, wherever the pointer is.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex at = fromKeyboard ? currentIndex() : indexAt(viewport()->mapFrom(this, event->pos()));
+    if (!at.isValid()) return;
+    if (!fromKeyboard) setCurrentIndex(at);
+    emit menuRequested(at, fromKeyboard ? visualRect(at).center() : viewport()->mapFrom(this, event->pos()));
+    event->accept();
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,8 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QLocale>
+
 namespace tarnwick {
 
 namespace {
@@ -31,6 +33,11 @@ QString historyDetails(const MoveRecord& record) {
     return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
 }
 
+QString undoWholeActionText(int files) {
+    return files == 1 ? QStringLiteral("Undo the whole action (1 file)")
+                      : QStringLiteral("Undo the whole action (%1 files)").arg(QLocale().toString(files));
+}
+
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {
     connect(&w_, &Workspace::historyChanged, this, [this] {
         beginResetModel();
@@ -51,17 +58,32 @@ const MoveRecord* HistoryModel::record(int row) const {
     return &w_.history()[static_cast<std::size_t>(row)];
 }
 
-std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
-    if (!rowsReady_) {
-        rows_.clear();
-        rows_.reserve(w_.history().size());
-        for (std::size_t i = 0; i < w_.history().size(); ++i)
-            rows_.emplace(w_.history()[i].id, static_cast<int>(i));
-        rowsReady_ = true;
+void HistoryModel::prepare() const {
+    if (rowsReady_) return;
+    rows_.clear();
+    restorableByAction_.clear();
+    rows_.reserve(w_.history().size());
+    for (std::size_t i = 0; i < w_.history().size(); ++i) {
+        const MoveRecord& record = w_.history()[i];
+        rows_.emplace(record.id, static_cast<int>(i));
+        if (record.action && record.isRestorable()) ++restorableByAction_[*record.action];
     }
+    rowsReady_ = true;
+}
+
+std::optional<int> HistoryModel::rowOf(const RecordId& id) const {
+    prepare();
     const auto found = rows_.find(id);
     if (found == rows_.end()) return std::nullopt;
     return found->second;
+}
+
+int HistoryModel::actionFiles(int row) const {
+    const MoveRecord* r = record(row);
+    if (!r || !r->action) return 0;
+    prepare();
+    const auto found = restorableByAction_.find(*r->action);
+    return found == restorableByAction_.end() ? 0 : found->second;
 }
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
@@ -80,6 +102,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
             return r->isRestorable();
         case UndoEnabledRole:
             return r->isRestorable() && !w_.acting();
+        case ActionFilesRole:
+            return actionFiles(index.row());
         default:
             return {};
     }

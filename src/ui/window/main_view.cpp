@@ -3,6 +3,7 @@
 #include "ui/palette.h"
 #include "ui/prompter.h"
 #include "ui/view_state.h"
+#include "ui/widgets/action_notice.h"
 #include "ui/widgets/view_parts.h"
 #include "ui/window/header_bar.h"
 #include "ui/window/hero_band.h"
@@ -38,6 +39,8 @@ MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget
     main->addWidget(divider(this));
     content_ = makeSectionContent(w_, *view_, prompter_, this);
     main->addWidget(content_, 1);
+    notice_ = new ActionNotice(this);
+    main->addWidget(notice_);
     frame->addLayout(main, 1);
 
     connect(&w_, &Workspace::settingsChanged, this, &MainView::followSettings);

@@ -10,6 +10,7 @@
 
 namespace tarnwick {
 
+class ActionNotice;
 class Commerce;
 class HeaderBar;
 class HeroBand;
@@ -29,6 +30,8 @@ public:
     HeroBand* heroBand() const { return hero_; }
     QWidget* content() const { return content_; }
     ViewState& viewState() const { return *view_; }
+    // The note after an action, at the foot of the section's content.
+    ActionNotice* actionNotice() const { return notice_; }
     // The settings sheet while it is shown.
     SettingsPanel* settingsPanel() const;
 
@@ -48,6 +51,7 @@ private:
     HeaderBar* header_;
     HeroBand* hero_;
     QWidget* content_;
+    ActionNotice* notice_;
     QPointer<SettingsPanel> sheet_;
     // The message the alert on screen shows, while one is shown.
     std::optional<QString> alerting_;

@@ -8,8 +8,10 @@
 #include "workspace/workspace.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QSettings>
 
 namespace tarnwick {
 
@@ -20,12 +22,18 @@ MainWindow::MainWindow(Workspace& workspace, Commerce& commerce, Prompter& promp
     view_ = new MainView(w_, commerce_, prompter_, this);
     setCentralWidget(view_);
     resize(Palette::windowDefaultSize);
+    // Where the user left it; Qt moves a window that would fall outside today's screens back onto one.
+    restoreGeometry(QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")).value(geometryKey).toByteArray());
+    // Quit ends the application without closing its windows first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::rememberGeometry);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     connect_ = file->addAction(QStringLiteral("Connect Folder…"), QKeySequence(Qt::CTRL | Qt::Key_O), &w_,
                                &Workspace::chooseFolder);
     refresh_ = file->addAction(QStringLiteral("Refresh Inbox"), QKeySequence(Qt::CTRL | Qt::Key_R), &w_,
                                &Workspace::refresh);
+    // F5 as in every file manager and browser, besides the menu's own Ctrl+R.
+    refresh_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
     file->addSeparator();
     settings_ = file->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
                                 [this] { w_.setSettings(true); });
@@ -62,6 +70,15 @@ void MainWindow::showAbout() {
     prompt.buttons = {QStringLiteral("OK")};
     prompt.escapeButton = 0;
     prompter_.ask(this, prompt, [](int) {});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    rememberGeometry();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::rememberGeometry() {
+    QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")).setValue(geometryKey, saveGeometry());
 }
 
 void MainWindow::bringToFront() {

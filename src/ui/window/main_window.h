@@ -27,7 +27,14 @@ public:
     // Shows the window in front of the others, also when minimised: a second launch asks for this.
     void bringToFront();
 
+    // The user-settings key of the window's size and place, kept for the next launch.
+    static constexpr char geometryKey[] = "tarnwick.window-geometry";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void rememberGeometry();
     void checkForUpdates();
     void showAbout();
 
