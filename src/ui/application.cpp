@@ -21,9 +21,11 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #ifdef __GLIBC__
@@ -60,19 +62,30 @@ QIcon applicationIcon() {
 int runApplication(int argc, char** argv) {
     const CommandLine command = parseCommandLine(commandLineArguments(argc, argv), buildSettings().shortVersion);
     if (command.action == CommandLine::Action::print) {
-        std::fputs(qPrintable(command.text), stdout);
-        return command.status;
+        if (writeAll(stdout, command.text)) return command.status;
+        const int error = errno;
+        writeAll(stderr, QStringLiteral("tarnwick: cannot write to standard output: %1\n")
+                             .arg(QString::fromLocal8Bit(std::strerror(error))));
+        return EXIT_FAILURE;
     }
     if (command.action == CommandLine::Action::refuse) {
-        std::fputs(qPrintable(command.text), stderr);
+        writeAll(stderr, command.text);
         return command.status;
     }
+    // A folder that cannot be connected is reported here for whoever started the program from a
+    // terminal, and the launch fails; the window still opens and shows its alert for whoever started
+    // it from a file manager or a menu.
+    int status = EXIT_SUCCESS;
+    if (!command.folder.isEmpty()) {
+        if (const std::optional<QString> reason = folderRefusal(command.folder)) {
+            writeAll(stderr, QStringLiteral("tarnwick: cannot connect the folder %1: %2\n").arg(command.folder, *reason));
+            status = EXIT_FAILURE;
+        }
+    }
     if (!displayAvailable()) {
-        std::fputs(
-            "tarnwick: no display found; on a machine without one, run it under xvfb-run "
-            "(for example: xvfb-run make run)\n",
-            stderr);
-        return 1;
+        writeAll(stderr, QStringLiteral("tarnwick: no display to show the window on; start Tarnwick from a "
+                                        "desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"));
+        return EXIT_FAILURE;
     }
 #ifdef __GLIBC__
     // The allocator gives every new thread an arena of its own, up to eight per processor; a scan's
@@ -98,7 +111,7 @@ int runApplication(int argc, char** argv) {
             "will not raise this window\n",
             stderr);
     SingleInstance instance(instancePath);
-    if (instance.activateRunning(command.folder)) return 0;
+    if (instance.activateRunning(command.folder)) return status;
     // Copies of browser histories that a killed run left in the runtime folder.
     removeStalePrivateFolders();
 
@@ -134,15 +147,16 @@ int runApplication(int argc, char** argv) {
     // Showing the window started the workspace; the folder named now replaces the remembered one
     // (not while another process holds the library: this window only says so).
     if (!command.folder.isEmpty() && !lockRefusal) workspace.connectChosen(command.folder);
-    const int status = app.exec();
+    const int exitCode = app.exec();
+    const int result = exitCode != EXIT_SUCCESS ? exitCode : status;
     // Quit ends the process soon, whatever a scan is doing (reading a slow disk, say): the library's
     // call in progress finishes, so the journal is whole; a background job still running is abandoned.
     if (!workspace.settleForQuit(std::chrono::seconds(1))) {
         std::fflush(stdout);
         std::fflush(stderr);
-        std::_Exit(status);
+        std::_Exit(result);
     }
-    return status;
+    return result;
 }
 
 }  // namespace tarnwick

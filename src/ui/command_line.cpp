@@ -1,9 +1,16 @@
 #include "ui/command_line.h"
 
+#include "workspace/remembered_folder.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -15,8 +22,11 @@ const QString usage = QStringLiteral(
     "folder chooser does) or on the folder connected before; a running Tarnwick is brought forward.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     Show this help and exit.\n"
-    "  -v, --version  Show the version and exit.\n");
+    "  -h, --help         Show this help and exit.\n"
+    "  -V, -v, --version  Show the version and exit.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the folder named cannot be connected or the window cannot be\n"
+    "shown, 2 when the command line is not understood.\n");
 
 // The toolkit's own options that take a value, and those that take none (QGuiApplication and
 // QApplication read them; session managers restart programs with -session).
@@ -66,7 +76,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
             command.action = CommandLine::Action::print;
             command.text = usage;
             return command;
-        } else if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {
+        } else if (argument == QLatin1String("-V") || argument == QLatin1String("-v") ||
+                   argument == QLatin1String("--version")) {
             CommandLine command;
             command.action = CommandLine::Action::print;
             command.text = QStringLiteral("Tarnwick ") + version + QLatin1Char('\n');
@@ -90,6 +101,21 @@ QStringList commandLineArguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
     return arguments;
+}
+
+std::optional<QString> folderRefusal(const QString& folder) {
+    const std::string path = localPathBytes(folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return std::nullopt;
+}
+
+bool writeAll(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    const std::size_t written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    // Buffered bytes reach the file only when flushed: /dev/full refuses them there, not at fwrite.
+    return std::fflush(stream) == 0 && written == static_cast<std::size_t>(bytes.size()) && !std::ferror(stream);
 }
 
 }  // namespace tarnwick

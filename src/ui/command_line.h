@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+#include <optional>
+
 namespace tarnwick {
 
 struct CommandLine {
@@ -22,5 +25,14 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
 
 // The arguments of main(), decoded as file names are.
 QStringList commandLineArguments(int argc, char** argv);
+
+// Why the folder named on the command line (an absolute path) cannot be connected, in the system's
+// words ("No such file or directory", "Not a directory"); nothing when it opens as a folder for reading.
+// The workspace applies the same test when it connects the folder.
+std::optional<QString> folderRefusal(const QString& folder);
+
+// Writes `text` to `stream` and flushes it; false when not all of it arrived (a full disk, a closed
+// pipe), with errno telling why.
+bool writeAll(std::FILE* stream, const QString& text);
 
 }  // namespace tarnwick

@@ -1,8 +1,13 @@
 #include "ui/command_line.h"
+#include "support/temp_dir.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace tarnwick {
 namespace {
@@ -18,7 +23,7 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
         EXPECT_TRUE(command.text.startsWith(QStringLiteral("Usage: tarnwick [options] [folder]\n")));
         EXPECT_EQ(command.status, 0);
     }
-    for (const char* option : {"-v", "--version"}) {
+    for (const char* option : {"-V", "-v", "--version"}) {
         const CommandLine command = parse({QString::fromLatin1(option)});
         EXPECT_EQ(command.action, CommandLine::Action::print) << option;
         EXPECT_EQ(command.text, QStringLiteral("Tarnwick 1.2.3\n"));
@@ -66,6 +71,36 @@ TEST(CommandLine, AFolderIsMadeAbsoluteAndTheToolkitsOptionsPassThrough) {
         EXPECT_EQ(command.action, CommandLine::Action::run) << row.arguments.join(' ').toStdString();
         EXPECT_EQ(command.folder, row.folder);
     }
+}
+
+TEST(CommandLine, AFolderThatCannotBeConnectedIsRefusedInTheSystemsWords) {
+    test::TempDir root;
+    test::makeDir(root / "folder");
+    test::writeFile(root / "file", "x");
+    ASSERT_EQ(::symlink((root / "folder").c_str(), (root / "link").c_str()), 0);
+    const struct {
+        const char* name;
+        std::optional<QString> refusal;
+    } rows[] = {
+        {"folder", std::nullopt},
+        {"link", std::nullopt},
+        {"missing", QStringLiteral("No such file or directory")},
+        {"file", QStringLiteral("Not a directory")},
+        {"missing/inner", QStringLiteral("No such file or directory")},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(folderRefusal(QString::fromStdString(root / row.name)), row.refusal) << row.name;
+}
+
+TEST(CommandLine, WritingFailsWhenTheTextDoesNotArrive) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(writeAll(full, QStringLiteral("Usage: tarnwick\n")));
+    std::fclose(full);
+    std::FILE* null = std::fopen("/dev/null", "w");
+    ASSERT_NE(null, nullptr);
+    EXPECT_TRUE(writeAll(null, QStringLiteral("Usage: tarnwick\n")));
+    std::fclose(null);
 }
 
 }  // namespace
