@@ -2,6 +2,7 @@
 
 #include "library/exclusive_rename.h"
 #include "library/test_seams.h"
+#include "records/host_folders.h"
 #include "scanner/read_stamp.h"
 #include "scanner/unique_fd.h"
 
@@ -53,17 +54,11 @@ std::optional<dev_t> deviceWhereCreated(std::string path) {
     }
 }
 
+// The Trash the user's file manager shows, also when this process runs in a sandbox.
 std::optional<std::string> homeTrashPath() {
-    auto trimmed = [](std::string path) {
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        return path;
-    };
-    // The base directory rules ignore a relative XDG_DATA_HOME.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') return trimmed(data) + "/Trash";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return trimmed(home) + "/.local/share/Trash";
-    return std::nullopt;
+    const std::string data = hostDataHome();
+    if (data.empty()) return std::nullopt;
+    return (data == "/" ? std::string() : data) + "/Trash";
 }
 
 // mkdir -p with private permissions for whatever has to be created; 0 or the errno value.

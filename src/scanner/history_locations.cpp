@@ -1,5 +1,6 @@
 #include "scanner/history_locations.h"
 
+#include "records/host_folders.h"
 #include "scanner/unique_fd.h"
 
 #include <QJsonDocument>
@@ -207,12 +208,8 @@ std::vector<HistoryFile> findDownloadHistories(const std::string& home, const st
 
 std::vector<HistoryFile> findDownloadHistories() {
     const char* home = std::getenv("HOME");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string homeFolder = home ? home : "";
-    // The XDG rule: an unset or relative XDG_CONFIG_HOME means ~/.config.
-    std::string configFolder = config && config[0] == '/' ? config : "";
-    if (configFolder.empty() && !homeFolder.empty()) configFolder = homeFolder + "/.config";
-    return findDownloadHistories(homeFolder, configFolder);
+    // The browsers' own configuration folder, not a sandbox's private one.
+    return findDownloadHistories(home ? home : "", hostConfigHome());
 }
 
 }  // namespace tarnwick

@@ -20,7 +20,7 @@ struct HistoryFile {
 // The histories that exist for a user with this home and XDG configuration folder, each once (a
 // profile reached from two places is read once), in a fixed order. Only looks at names and listings.
 std::vector<HistoryFile> findDownloadHistories(const std::string& home, const std::string& configHome);
-// The same for this process's user ($HOME, $XDG_CONFIG_HOME or ~/.config).
+// The same for this process's user: $HOME and the desktop's configuration folder (hostConfigHome).
 std::vector<HistoryFile> findDownloadHistories();
 
 // The profile folders a Firefox-family profiles.ini (its text given) names, absolute: the default one

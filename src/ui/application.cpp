@@ -1,16 +1,17 @@
 #include "ui/application.h"
 
 #include "scanner/history_snapshot.h"
+#include "ui/appearance.h"
 #include "ui/art/brand.h"
 #include "ui/art/symbols.h"
 #include "ui/build_settings.h"
 #include "ui/command_line.h"
 #include "ui/launch_milestones.h"
-#include "ui/light_look.h"
+#include "ui/look.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
 #include "ui/update/commerce.h"
-#include "ui/window/folder_chooser.h"
+#include "ui/window/main_view.h"
 #include "ui/window/main_window.h"
 #include "workspace/app_paths.h"
 #include "workspace/library_lock.h"
@@ -111,7 +112,7 @@ int runApplication(int argc, char** argv) {
             "will not raise this window\n",
             stderr);
     SingleInstance instance(instancePath);
-    if (instance.activateRunning(command.folder)) return status;
+    if (instance.activateRunning(command.folder, SingleInstance::launchToken())) return status;
     // Copies of browser histories that a killed run left in the runtime folder.
     removeStalePrivateFolders();
 
@@ -128,7 +129,10 @@ int runApplication(int argc, char** argv) {
     if (!instancePath.isEmpty() && !instance.listen())
         std::fputs("tarnwick: cannot listen for later launches; they will not raise this window\n", stderr);
 
-    applyLightLook();
+    // Read before the look replaces the platform theme's palette, which it consults.
+    Appearance appearance;
+    applyLook(appearance.scheme());
+    QObject::connect(&appearance, &Appearance::schemeChanged, &app, &applyLook);
     installIconTheme();
     QApplication::setWindowIcon(applicationIcon());
 
@@ -138,10 +142,11 @@ int runApplication(int argc, char** argv) {
     MessageBoxPrompter prompter;
     Commerce commerce(&prompter);
     MainWindow window(workspace, commerce, prompter);
+    window.view()->setAppearance(&appearance);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
     QObject::connect(&instance, &SingleInstance::folderRequested, &workspace, &Workspace::connectChosen);
     workspace.setFolderChooser([&window](const FolderPanel& panel) -> std::optional<QString> {
-        return chooseFolder(&window, panel);
+        return window.view()->chooseFolder(panel);
     });
     window.show();
     // Showing the window started the workspace; the folder named now replaces the remembered one

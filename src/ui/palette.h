@@ -1,6 +1,7 @@
 // Every colour and metric of the interface, in one place, so a view never spells out a number of its own.
-// Colours are sRGB components 0..1, opaque unless noted; each is created on first use and then shared.
-// Metrics are logical pixels (the design's points), font sizes included (they become pixel sizes).
+// Colours are sRGB components 0..1, opaque unless noted, in a light and a dark variant of equal contrast;
+// the named colours answer in the scheme in use. Metrics are logical pixels (the design's points), font
+// sizes included (they become pixel sizes).
 #pragma once
 
 #include <QColor>
@@ -9,13 +10,29 @@
 
 namespace tarnwick {
 
+enum class ColorScheme { light, dark };
+
 struct Palette {
+    // The scheme every named colour answers in. Set by the window's look (GUI thread only); light until then.
+    static ColorScheme scheme();
+    static void setScheme(ColorScheme scheme);
+    // A colour a view took from this palette in either scheme, in the scheme in use, with its own alpha;
+    // any other colour unchanged. Views that keep a colour apply this when they paint.
+    static QColor adapted(const QColor& colour);
+
     // --- The interface's own colours ---
     static const QColor& ink();           // default text and icon colour; hero titles
     static const QColor& muted();         // secondary texts, header bar, toolbar, action bar, "Other" glyphs
     static const QColor& paper();         // background of the main area and of the file list
     static const QColor& sidebarColor();  // sidebar background; the symbol inside the brand mark
     static const QColor& accent();        // control tint, hero captions, empty-state icons, document glyphs
+    // Fills that carry white text: a selected row, the prominent button, the selection. The light scheme's
+    // accent; in the dark one deeper than the accent, which has to read as text on dark paper.
+    static const QColor& accentFill();
+    // The background of dialogs and sheets: set apart from the paper of the list they cover.
+    static const QColor& sheet();
+    // The translucent layer of side panels (the inspector) over the paper.
+    static QColor panelLayer();
 
     // The desktop has no standard purple, brown or indigo: purple and brown are the GNOME palette's
     // (#9141ac, #986a44), indigo is our own (#5957cc); each reads well on a 10 % tile of itself.
@@ -31,6 +48,8 @@ struct Palette {
     static constexpr qreal fileGlyphRadius = 8;
     static constexpr int fileGlyphSymbolSize = 16;
     static constexpr qreal fileGlyphFillOpacity = 0.10;
+    // A tile over dark paper needs more of its colour to show the same.
+    static constexpr qreal fileGlyphFillOpacityDark = 0.15;
 
     static constexpr int microFontSize = 10;
     static constexpr qreal microTracking = 1.3;
@@ -56,6 +75,7 @@ struct Palette {
     // ... and on the accent fill of a selected row.
     static constexpr qreal selectedSecondaryTextOpacity = 0.8;
     static constexpr qreal panelWhiteOpacity = 0.5;
+    static constexpr qreal panelWhiteOpacityDark = 0.04;
     static constexpr int smallSymbolSize = 14;  // toolbar buttons, the matching-content mark, close buttons
     static constexpr int emptyStateSymbolSize = largeTitleTextSize + 6;
     static constexpr qreal searchPlaceholderOpacity = 0.8;  // of muted
@@ -118,10 +138,10 @@ struct Palette {
     static constexpr int captionSymbolSize = 13;  // symbols beside caption text
     static constexpr int stackSpacing = 8;        // a row's spacing where none is given
 
-    // Hairlines between the header, the hero band and the content.
-    static QColor divider() { return QColor::fromRgbF(0.09f, 0.17f, 0.16f, 0.12f); }  // ink at 12 %
-    // The keyboard focus ring of the window's plain buttons.
-    static QColor focusRing() { return QColor::fromRgbF(0.09f, 0.39f, 0.32f, 0.7f); }
+    // Hairlines between the header, the hero band and the content: ink at 12 %.
+    static QColor divider();
+    // The keyboard focus ring of the window's plain buttons: the accent at 70 %.
+    static QColor focusRing();
     static QColor focusRingOnDark() { return QColor::fromRgbF(1, 1, 1, 0.7f); }
     static constexpr qreal focusRingWidth = 1.5;
     static constexpr qreal focusRingRadius = 5;

@@ -1,5 +1,7 @@
 #include "ui/prompter.h"
 
+#include "ui/look.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -9,6 +11,7 @@ void MessageBoxPrompter::ask(QWidget* parent, const Prompt& prompt, std::functio
     auto* box = new QMessageBox(prompt.icon, prompt.title, prompt.text, QMessageBox::NoButton, parent);
     // Texts quote file names and addresses that a web page chose: never read them as markup.
     box->setTextFormat(Qt::PlainText);
+    setApartFromWindow(box);
     for (QLabel* label : box->findChildren<QLabel*>()) label->setOpenExternalLinks(false);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <regex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tarnwick::test {
@@ -62,6 +63,34 @@ TEST_F(TrashTest, AnyNameGoesToTheHomeTrashAndComesBack) {
         EXPECT_FALSE(exists(inTrash.path));
         EXPECT_FALSE(exists(infoFor(inTrash)));
     }
+}
+
+TEST_F(TrashTest, InsideFlatpakTheFileGoesToTheTrashTheDesktopShows) {
+    // Flatpak points XDG_DATA_HOME at the app's private folder and names the desktop's one apart.
+    const std::string sandboxData = home + "/.var/app/org.example.Tarnwick/data";
+    const std::string hostData = temp / "host data";
+    for (const auto& [name, value] : {std::pair{"FLATPAK_ID", std::string("org.example.Tarnwick")},
+                                      std::pair{"XDG_DATA_HOME", sandboxData}}) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    struct Restore {
+        std::string data;
+        ~Restore() {
+            ::unsetenv("FLATPAK_ID");
+            ::unsetenv("HOST_XDG_DATA_HOME");
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        }
+    } restore{home + "/.local/share"};
+
+    const FileUrl first = FileUrl::fromPath(inbox + "/first.pdf");
+    writeFile(first.path, "first");
+    EXPECT_EQ(trashFile(first).path, home + "/.local/share/Trash/files/first.pdf");
+
+    ::setenv("HOST_XDG_DATA_HOME", hostData.c_str(), 1);
+    const FileUrl second = FileUrl::fromPath(inbox + "/second.pdf");
+    writeFile(second.path, "second");
+    EXPECT_EQ(trashFile(second).path, hostData + "/Trash/files/second.pdf");
+    EXPECT_FALSE(exists(sandboxData + "/Trash"));
 }
 
 TEST_F(TrashTest, PathIsPercentEncodedOutsideTheUnreservedSet) {

@@ -95,16 +95,22 @@ struct ScopedHome::Saved {
 };
 
 ScopedHome::ScopedHome(const std::string& root) : saved_(std::make_unique<Saved>()) {
-    const std::pair<const char*, std::string> settings[] = {
+    // A sandbox's names for the desktop's folders would lead past this home.
+    const std::pair<const char*, std::optional<std::string>> settings[] = {
         {"HOME", root},
         {"XDG_DATA_HOME", root + "/.local/share"},
         {"XDG_CONFIG_HOME", root + "/.config"},
         {"XDG_CACHE_HOME", root + "/.cache"},
+        {"HOST_XDG_DATA_HOME", std::nullopt},
+        {"HOST_XDG_CONFIG_HOME", std::nullopt},
     };
     for (const auto& [name, value] : settings) {
         const char* old = std::getenv(name);
         saved_->vars.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
 }
 

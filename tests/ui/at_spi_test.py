@@ -286,6 +286,25 @@ def check_review_commands(session):
     session.show_section("Inbox")
 
 
+def labels_of(node):
+    return [target.name for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+
+
+def check_settings(session):
+    """The settings sheet opens from the sidebar; its appearance choice is labelled and takes the keyboard."""
+    press(wait_for("the Settings button", lambda: find_one(session.window, "push button", "Settings")))
+    done = wait_for("the settings sheet", lambda: find_one(session.app, "push button", "Done"))
+    combos = [c for c in find_all(session.app, "combo box") if labels_of(c) == ["Appearance"]]
+    check(len(combos) == 1, f"appearance choices: {[(c.name, labels_of(c)) for c in find_all(session.app, 'combo box')]}")
+    check(combos[0].name == "Follow the system", f"the appearance choice shows {combos[0].name!r}")
+    check(states(combos[0]).contains(pyatspi.STATE_FOCUSABLE), "the appearance choice cannot take the keyboard")
+    check_focusable_controls(session.app)
+    press(done)
+    wait_for("the sheet to close", lambda: find_one(session.app, "push button", "Done") is None)
+
+
 def check_window(program, home, dump_tree):
     session = Session(program, home)
     trees = {}
@@ -322,6 +341,7 @@ def check_window(program, home, dump_tree):
                 trees["duplicates"] = dump(window)
 
         check_review_commands(session)
+        check_settings(session)
 
         # The inspector button opens the inspector; a file's recorded source is a link.
         press(inspector)

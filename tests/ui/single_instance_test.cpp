@@ -91,20 +91,28 @@ TEST(SingleInstance, OnlyTheActivationRequestRaises) {
     SingleInstance running(path);
     ASSERT_TRUE(running.listen());
     QSignalSpy raised(&running, &SingleInstance::activationRequested);
-    auto other = std::async(std::launch::async, [path] {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (!socket.waitForConnected(5000)) return false;
-        socket.write("quit\n");
-        socket.waitForBytesWritten(5000);
-        socket.waitForDisconnected(5000);
-        return true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
-    EXPECT_TRUE(other.get());
-    QTest::qWait(50);
-    EXPECT_EQ(raised.count(), 0);
+    // Not a request, a token that is not Base64, a token with a space or a line break in it, a field
+    // too many, a folder that is not absolute.
+    for (const QByteArray& request :
+         {QByteArray("quit\n"), QByteArray("activate %%%\n"), "activate " + QByteArray("a b").toBase64() + "\n",
+          "activate " + QByteArray("a\nb").toBase64() + "\n", QByteArray("activate dG9r dG9r\n"),
+          "open " + QByteArray("relative").toBase64() + "\n"}) {
+        SCOPED_TRACE(request.toStdString());
+        auto other = std::async(std::launch::async, [path, request] {
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            if (!socket.waitForConnected(5000)) return false;
+            socket.write(request);
+            socket.waitForBytesWritten(5000);
+            socket.waitForDisconnected(5000);
+            return true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        EXPECT_TRUE(other.get());
+        QTest::qWait(50);
+        EXPECT_EQ(raised.count(), 0);
+    }
 }
 
 // Sets or unsets one environment variable for the life of the object.
@@ -130,6 +138,44 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+TEST(SingleInstance, ALaterLaunchHandsOverTheActivationTokenItWasStartedWith) {
+    TempDir runtime;
+    const QString path = QString::fromStdString(runtime / "tarnwick.instance");
+    SingleInstance running(path);
+    ASSERT_TRUE(running.listen());
+    const struct {
+        std::optional<std::string> wayland;  // XDG_ACTIVATION_TOKEN
+        std::optional<std::string> x11;      // DESKTOP_STARTUP_ID
+        QString folder;
+        QByteArray handed;
+    } cases[] = {
+        {"kwin-7f3a_TIME123", std::nullopt, {}, "kwin-7f3a_TIME123"},
+        {"gnome-shell/Tarnwick/4242-0-host_TIME99", "x11-id", "/home/me/Downloads",
+         "gnome-shell/Tarnwick/4242-0-host_TIME99"},
+        {std::nullopt, "xfce4-panel-1234-host-tarnwick-0_TIME5678", {}, "xfce4-panel-1234-host-tarnwick-0_TIME5678"},
+        {std::nullopt, std::nullopt, "/home/me/Downloads", ""},
+        // An empty variable, or one holding a line break, hands over nothing rather than a broken request.
+        {"", std::nullopt, {}, ""},
+        {"two\nlines", std::nullopt, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handed.toStdString());
+        ScopedEnv wayland("XDG_ACTIVATION_TOKEN", c.wayland);
+        ScopedEnv x11("DESKTOP_STARTUP_ID", c.x11);
+        QSignalSpy raised(&running, &SingleInstance::activationRequested);
+        QSignalSpy folders(&running, &SingleInstance::folderRequested);
+        auto launch = std::async(std::launch::async, [&] {
+            return SingleInstance(path).activateRunning(c.folder, SingleInstance::launchToken());
+        });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return launch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        EXPECT_TRUE(launch.get());
+        ASSERT_TRUE(raised.count() == 1 || raised.wait(5000));
+        EXPECT_EQ(raised.front().front().toByteArray(), c.handed);
+        EXPECT_EQ(folders.count(), c.folder.isEmpty() ? 0 : 1);
+    }
+}
 
 TEST(SingleInstance, OnlyAFolderOfOurOwnThatNobodyElseMayEnterIsPrivate) {
     TempDir root;

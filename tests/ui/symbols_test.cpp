@@ -1,6 +1,7 @@
 // Every symbol the views ask for must draw, in the colour asked for, on a machine with only the
 // packages the setup installs (Adwaita) and no desktop session.
 #include "ui/art/symbols.h"
+#include "ui/palette.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -68,7 +69,30 @@ TEST(Symbols, PixmapsAreTintedAndSizedForThePixelRatio) {
 
     const QIcon icon = symbolIcon(u"gearshape", Qt::white, 16);
     EXPECT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.availableSizes().size(), 2);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap drawn = icon.pixmap(QSize(16, 16), ratio);
+        EXPECT_EQ(drawn.size(), QSize(16, 16) * ratio);
+        EXPECT_EQ(drawn.deviceIndependentSize(), QSizeF(16, 16));
+    }
+    // Never drawn larger than asked for.
+    EXPECT_EQ(icon.pixmap(QSize(24, 24)).size(), QSize(16, 16));
+    EXPECT_TRUE(symbolIcon(u"no.such.symbol", Qt::white, 16).isNull());
+}
+
+// An icon tinted with a colour of the palette takes the scheme in use whenever it is drawn.
+TEST(Symbols, AnIconInAPaletteColourFollowsTheScheme) {
+    const QIcon icon = symbolIcon(u"trash", Palette::ink(), 16);
+    const auto tintOf = [&icon] {
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255) return image.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    EXPECT_EQ(tintOf(), QColor(Palette::ink()).rgb());
+    Palette::setScheme(ColorScheme::dark);
+    EXPECT_EQ(tintOf(), QColor(Palette::ink()).rgb());
+    Palette::setScheme(ColorScheme::light);
 }
 
 }  // namespace

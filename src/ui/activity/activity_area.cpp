@@ -42,8 +42,7 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     column->addStretch(1);
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbolPixmap(u"clock.arrow.circlepath", Palette::accent(), Palette::emptyStateSymbolSize,
-                                 devicePixelRatioF()));
+    setSymbolPixmap(icon, u"clock.arrow.circlepath", Palette::accent(), Palette::emptyStateSymbolSize);
     column->addWidget(icon);
     auto* title =
         textLabel(QStringLiteral("Your filing history starts here"), styledFont(TextStyle::headline), empty);

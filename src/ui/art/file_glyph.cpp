@@ -51,7 +51,8 @@ namespace {
 void drawTile(QPainter& painter, const QRectF& frame, Kind kind, qreal devicePixelRatio) {
     const QColor colour = fileGlyphColor(kind);
     QColor fill = colour;
-    fill.setAlphaF(float(Palette::fileGlyphFillOpacity));
+    fill.setAlphaF(float(Palette::scheme() == ColorScheme::dark ? Palette::fileGlyphFillOpacityDark
+                                                                : Palette::fileGlyphFillOpacity));
     QPainterPath tile;
     tile.addRoundedRect(frame, Palette::fileGlyphRadius, Palette::fileGlyphRadius);
     painter.save();
@@ -65,18 +66,20 @@ void drawTile(QPainter& painter, const QRectF& frame, Kind kind, qreal devicePix
     painter.restore();
 }
 
-// One finished tile per kind and pixel ratio: a row then costs a single pixmap blit. The slots hold
+// One finished tile per kind, pixel ratio and scheme: a row then costs a single pixmap blit. The slots hold
 // cache keys, not pixmaps, so that no pixmap outlives the application; an evicted tile is redrawn.
 QPixmap cachedTile(Kind kind, qreal devicePixelRatio) {
     struct Slot {
         Kind kind;
         qreal ratio;
+        ColorScheme scheme;
         QPixmapCache::Key key;
     };
     static std::vector<Slot> tileSlots;
     Slot* slot = nullptr;
     for (Slot& candidate : tileSlots) {
-        if (candidate.kind == kind && candidate.ratio == devicePixelRatio) slot = &candidate;
+        if (candidate.kind == kind && candidate.ratio == devicePixelRatio && candidate.scheme == Palette::scheme())
+            slot = &candidate;
     }
     QPixmap tile;
     if (slot && QPixmapCache::find(slot->key, &tile)) return tile;
@@ -92,7 +95,7 @@ QPixmap cachedTile(Kind kind, qreal devicePixelRatio) {
     if (slot) {
         slot->key = key;
     } else {
-        tileSlots.push_back({kind, devicePixelRatio, key});
+        tileSlots.push_back({kind, devicePixelRatio, Palette::scheme(), key});
     }
     return tile;
 }

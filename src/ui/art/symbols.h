@@ -11,6 +11,8 @@
 #include <array>
 #include <string_view>
 
+class QLabel;
+
 namespace tarnwick {
 
 struct SymbolName {
@@ -34,6 +36,7 @@ inline constexpr std::array symbolNames{
     SymbolName{"arrow.clockwise", "view-refresh-symbolic"},
     SymbolName{"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
     SymbolName{"tray.and.arrow.down.fill", "document-save-symbolic"},
+    SymbolName{"circle.lefthalf.filled", "display-brightness-symbolic"},
     // file kinds
     SymbolName{"doc.text", "x-office-document-symbolic"},
     SymbolName{"photo", "image-x-generic-symbolic"},
@@ -60,8 +63,14 @@ QString freedesktopIconName(QStringView symbol);
 // A null pixmap when the symbol or its icon is unknown. GUI thread only.
 QPixmap symbolPixmap(QStringView symbol, const QColor& tint, int size, qreal devicePixelRatio = 1.0);
 
-// The same as an icon for buttons and labels, with pixmaps for ratio 1 and 2.
+// The same as an icon for buttons and labels, drawn for whatever ratio it is shown at, no larger than
+// `size`. A tint taken from the interface palette follows the light or dark scheme in use.
 QIcon symbolIcon(QStringView symbol, const QColor& tint, int size);
+
+// Shows the symbol on a label, at the label's ratio; refreshSymbolPixmap draws it again in the scheme
+// in use (and does nothing for a label that shows no symbol).
+void setSymbolPixmap(QLabel* label, QStringView symbol, const QColor& tint, int size);
+void refreshSymbolPixmap(QLabel* label);
 
 // Makes the freedesktop icon theme reachable wherever the app runs, also on the offscreen and minimal
 // platforms that name no theme: the system icon folders are searched and Adwaita serves as the theme

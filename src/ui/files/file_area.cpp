@@ -268,8 +268,7 @@ QWidget* FileArea::makeToolbar() {
     row->setSpacing(Palette::fileToolbarSpacing);
 
     auto* glass = new QLabel(bar);
-    glass->setPixmap(
-        symbolPixmap(u"magnifyingglass", Palette::muted(), Palette::symbolSize, devicePixelRatioF()));
+    setSymbolPixmap(glass, u"magnifyingglass", Palette::muted(), Palette::symbolSize);
     row->addWidget(glass);
 
     search_ = new QLineEdit(bar);
@@ -307,8 +306,7 @@ QWidget* FileArea::makeToolbar() {
 
     auto* calendar = new QLabel(bar);
     calendar->setObjectName(QStringLiteral("ageFilterLabel"));
-    calendar->setPixmap(
-        symbolPixmap(u"calendar", Palette::muted(), Palette::smallSymbolSize, devicePixelRatioF()));
+    setSymbolPixmap(calendar, u"calendar", Palette::muted(), Palette::smallSymbolSize);
     calendar->setAccessibleName(QStringLiteral("Show files by age"));
     // The symbol sits beside its choice as the sort switch's sits beside its title.
     auto* ageRow = new QHBoxLayout;
@@ -517,8 +515,7 @@ void FileArea::updateContent() {
     if (model_->hasVisibleEntries()) {
         content_->setCurrentWidget(list_);
     } else {
-        emptyIcon_->setPixmap(symbolPixmap(sectionSymbol(w_.section()), Palette::accent(),
-                                           Palette::emptyStateSymbolSize, devicePixelRatioF()));
+        setSymbolPixmap(emptyIcon_, sectionSymbol(w_.section()), Palette::accent(), Palette::emptyStateSymbolSize);
         // Until the first scan of a folder ends, an empty list says nothing about the folder.
         const bool firstRead = w_.scanning() && !w_.refreshed();
         emptyTitle_->setText(emptyTitle(searching, firstRead, w_.ageFilter()));

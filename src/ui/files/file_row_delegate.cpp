@@ -85,7 +85,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                                   Palette::listSelectionRadius);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(background,
-                          active ? Palette::accent()
+                          active ? Palette::accentFill()
                                  : withOpacity(Palette::accent(), Palette::listInactiveSelectionOpacity));
         painter->setRenderHint(QPainter::Antialiasing, false);
     }

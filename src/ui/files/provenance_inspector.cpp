@@ -68,10 +68,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QColor white(Qt::white);
-        white.setAlphaF(float(Palette::panelWhiteOpacity));
-        painter.fillRect(rect(), white);
+        QPainter(this).fillRect(rect(), Palette::panelLayer());
     }
 };
 
@@ -332,8 +329,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         auto* row = new QHBoxLayout(matching);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(matching);
-        icon->setPixmap(
-            symbolPixmap(u"square.on.square", Palette::ink(), Palette::smallSymbolSize, devicePixelRatioF()));
+        setSymbolPixmap(icon, u"square.on.square", Palette::ink(), Palette::smallSymbolSize);
         row->addWidget(icon);
         row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
         column->addWidget(matching);
@@ -349,10 +345,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
 }
 
 void ProvenanceInspector::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QColor white(Qt::white);
-    white.setAlphaF(float(Palette::panelWhiteOpacity));
-    painter.fillRect(rect(), white);
+    QPainter(this).fillRect(rect(), Palette::panelLayer());
 }
 
 }  // namespace tarnwick

@@ -146,7 +146,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
         painter.fillPath(fill, highlight_);
     }
     if (hasFocus() && keyboardFocus_) {
-        painter.setPen(QPen(focusColor_, 1.5));
+        painter.setPen(QPen(Palette::adapted(focusColor_), 1.5));
         painter.setBrush(Qt::NoBrush);
         const qreal radius = radius_ > 0 ? radius_ : 5;
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius, radius);
@@ -159,13 +159,13 @@ void PlainButton::paintEvent(QPaintEvent*) {
     if (!trailing_.isEmpty()) {
         const int width = int(std::ceil(QFontMetricsF(trailingFont_).horizontalAdvance(trailing_)));
         painter.setFont(trailingFont_);
-        painter.setPen(trailingColor_);
+        painter.setPen(Palette::adapted(trailingColor_));
         painter.drawText(QRect(right - width, content.top(), width, content.height()),
                          Qt::AlignRight | Qt::AlignVCenter, trailing_);
         right -= width + spacing_;
     }
     if (!symbol_.isEmpty()) {
-        const QPixmap pixmap = symbolPixmap(symbol_, color_, symbolSize_, devicePixelRatioF());
+        const QPixmap pixmap = symbolPixmap(symbol_, Palette::adapted(color_), symbolSize_, devicePixelRatioF());
         const int frame = symbolWidth();
         const QPointF origin(x + (frame - symbolSize_) / 2.0,
                              content.top() + (content.height() - symbolSize_) / 2.0);
@@ -174,7 +174,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
     }
     if (!text().isEmpty()) {
         painter.setFont(font());
-        painter.setPen(color_);
+        painter.setPen(Palette::adapted(color_));
         const QRect textRect(x, content.top(), std::max(0, right - x), content.height());
         const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);

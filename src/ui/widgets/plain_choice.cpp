@@ -69,13 +69,13 @@ void PlainChoice::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     int x = content.left();
     const auto drawSymbol = [&](QStringView name, int size) {
-        const QPixmap pixmap = symbolPixmap(name, colour_, size, ratio);
+        const QPixmap pixmap = symbolPixmap(name, Palette::adapted(colour_), size, ratio);
         if (!pixmap.isNull()) painter.drawPixmap(QPointF(x, content.center().y() - size / 2.0 + 1), pixmap);
         x += size + Palette::plainChoiceSpacing;
     };
     const int chevronLeft = content.right() + 1 - Palette::plainChoiceChevronSize;
     painter.setFont(font());
-    painter.setPen(colour_);
+    painter.setPen(Palette::adapted(colour_));
     const QRect text(x, content.top(), std::max(0, chevronLeft - Palette::plainChoiceSpacing - x),
                      content.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,

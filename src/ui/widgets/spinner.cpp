@@ -56,7 +56,7 @@ void Spinner::paintEvent(QPaintEvent*) {
     for (int i = 0; i < ticks; ++i) {
         // The tick at the current step is darkest; the ones behind it fade.
         const int age = (step_ - i + ticks) % ticks;
-        QColor colour = color_;
+        QColor colour = Palette::adapted(color_);
         colour.setAlphaF(color_.alphaF() * (1.0 - age * 0.07));
         painter.setPen(QPen(colour, side / 10.0, Qt::SolidLine, Qt::RoundCap));
         painter.save();

@@ -22,7 +22,7 @@ void SymbolView::setSymbol(const QString& symbol) {
 }
 
 void SymbolView::refresh() {
-    setPixmap(symbolPixmap(symbol_, colour_, size_, devicePixelRatioF()));
+    setSymbolPixmap(this, symbol_, colour_, size_);
 }
 
 SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& colour,
@@ -46,7 +46,7 @@ QString SymbolLabel::text() const {
 FillRect::FillRect(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
 
 void FillRect::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), colour_);
+    QPainter(this).fillRect(rect(), Palette::adapted(colour_));
 }
 
 FillRect* horizontalDivider(const QColor& colour, QWidget* parent) {

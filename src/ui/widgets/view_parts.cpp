@@ -29,8 +29,19 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
+namespace {
+
+const char* const prominentProperty = "tarnwickProminent";
+
+}  // namespace
+
+bool isProminent(const QPushButton* button) {
+    return button->property(prominentProperty).toBool();
+}
+
 void makeProminent(QPushButton* button) {
-    const QColor accent = Palette::accent();
+    button->setProperty(prominentProperty, true);
+    const QColor accent = Palette::accentFill();
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %4px;"
                        " padding: %5px %6px; }"

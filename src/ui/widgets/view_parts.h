@@ -17,7 +17,8 @@ QWidget* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 // Plain text that wraps onto as many lines as it needs.
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent);
 // The prominent button style: filled with the accent, white title, darker while pressed, faded while
-// disabled.
+// disabled; isProminent tells the buttons so dressed (a change of scheme dresses them again).
 void makeProminent(QPushButton* button);
+bool isProminent(const QPushButton* button);
 
 }  // namespace tarnwick

@@ -2,9 +2,12 @@
 
 #include "ui/palette.h"
 #include "ui/prompter.h"
+#include "ui/text_style.h"
 #include "ui/view_state.h"
+#include "ui/widgets/symbol_label.h"
 #include "ui/widgets/action_notice.h"
 #include "ui/widgets/view_parts.h"
+#include "ui/window/folder_chooser.h"
 #include "ui/window/header_bar.h"
 #include "ui/window/hero_band.h"
 #include "ui/window/section_content.h"
@@ -17,6 +20,30 @@
 #include <QVBoxLayout>
 
 namespace tarnwick {
+
+namespace {
+
+// White text on the accent: it has to be seen next to the chooser the desktop opened over the window.
+class ChooserMessage : public QLabel {
+public:
+    explicit ChooserMessage(QWidget* parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("folderChooserMessage"));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setFont(styledFont(TextStyle::body, QFont::DemiBold));
+        setContentsMargins(Palette::heroPaddingH, Palette::heroPaddingV, Palette::heroPaddingH, Palette::heroPaddingV);
+        setTextColor(this, Qt::white);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(rect(), Palette::accentFill());
+        QLabel::paintEvent(event);
+    }
+};
+
+}  // namespace
 
 MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
     : QWidget(parent), w_(w), commerce_(commerce), prompter_(prompter), view_(new ViewState(this)) {
@@ -31,6 +58,8 @@ MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget
 
     auto* main = new QVBoxLayout;
     main->setSpacing(0);
+    chooserMessage_ = new ChooserMessage(this);
+    main->addWidget(chooserMessage_);
     header_ = new HeaderBar(w_, this);
     main->addWidget(header_);
     main->addWidget(divider(this));
@@ -51,6 +80,15 @@ SettingsPanel* MainView::settingsPanel() const {
     return sheet_;
 }
 
+std::optional<QString> MainView::chooseFolder(const FolderPanel& panel) {
+    chooserMessage_->setText(panel.message);
+    chooserMessage_->show();
+    QPointer<MainView> self(this);
+    std::optional<QString> chosen = tarnwick::chooseFolder(window(), panel);
+    if (self) chooserMessage_->hide();
+    return chosen;
+}
+
 void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The workspace runs its start-up once; later calls do nothing.
@@ -67,7 +105,7 @@ void MainView::paintEvent(QPaintEvent*) {
 void MainView::followSettings() {
     if (!isVisible()) return;
     if (w_.settings() && !sheet_) {
-        sheet_ = new SettingsPanel(w_, commerce_, prompter_, window());
+        sheet_ = new SettingsPanel(w_, commerce_, prompter_, window(), appearance_);
         sheet_->setAttribute(Qt::WA_DeleteOnClose);
         // However the sheet closes (Done, Escape, after forgetting), the flag goes back to false.
         connect(sheet_, &QDialog::finished, this, [this] {

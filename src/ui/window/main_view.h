@@ -3,6 +3,9 @@
 // the settings sheet while `settings` is true and an alert while `problem` holds a message.
 #pragma once
 
+#include "workspace/workspace.h"
+
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,6 +13,7 @@
 
 namespace tarnwick {
 
+class Appearance;
 class ActionNotice;
 class Commerce;
 class HeaderBar;
@@ -34,6 +38,13 @@ public:
     ActionNotice* actionNotice() const { return notice_; }
     // The settings sheet while it is shown.
     SettingsPanel* settingsPanel() const;
+    // Runs the folder chooser over the window, with the panel's message shown across the top of the main
+    // area while it is open; the chosen folder, or nothing when the user cancels.
+    std::optional<QString> chooseFolder(const FolderPanel& panel);
+    // The strip that shows the chooser's message; hidden while no chooser is open.
+    QLabel* chooserMessage() const { return chooserMessage_; }
+    // What the settings sheet offers as the choice of light or dark; none until set.
+    void setAppearance(Appearance* appearance) { appearance_ = appearance; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,8 +62,10 @@ private:
     HeaderBar* header_;
     HeroBand* hero_;
     QWidget* content_;
+    QLabel* chooserMessage_;
     ActionNotice* notice_;
     QPointer<SettingsPanel> sheet_;
+    Appearance* appearance_ = nullptr;
     // The message the alert on screen shows, while one is shown.
     std::optional<QString> alerting_;
 };

@@ -81,7 +81,11 @@ void MainWindow::rememberGeometry() {
     QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")).setValue(geometryKey, saveGeometry());
 }
 
-void MainWindow::bringToFront() {
+void MainWindow::bringToFront(const QByteArray& activationToken) {
+    // Qt's Wayland plugin hands the compositor the token it finds in the environment when the window
+    // asks to be activated, and then clears it.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     if (isMinimized()) showNormal();
     show();
     raise();

@@ -24,8 +24,9 @@ public:
     QAction* aboutAction() const { return about_; }
     QAction* checkForUpdatesAction() const { return check_; }
 
-    // Shows the window in front of the others, also when minimised: a second launch asks for this.
-    void bringToFront();
+    // Shows the window in front of the others, also when minimised: a second launch asks for this, with
+    // the activation token the desktop gave that launch (Wayland compositors require one).
+    void bringToFront(const QByteArray& activationToken = {});
 
     // The user-settings key of the window's size and place, kept for the next launch.
     static constexpr char geometryKey[] = "tarnwick.window-geometry";

@@ -1,7 +1,9 @@
 #include "ui/window/settings_panel.h"
 
+#include "ui/appearance.h"
 #include "ui/art/brand.h"
 #include "ui/build_settings.h"
+#include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/prompter.h"
 #include "ui/text_style.h"
@@ -11,6 +13,7 @@
 #include "workspace/workspace.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -43,19 +46,14 @@ QLabel* styledLabel(const QString& text, const QFont& font, const QColor& colour
 
 }  // namespace
 
-SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
+SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent,
+                             Appearance* appearance)
     : QDialog(parent), w_(w), commerce_(commerce), prompter_(prompter) {
     setObjectName(QStringLiteral("settingsPanel"));
     setWindowTitle(QStringLiteral("Settings"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(Palette::settingsWidth);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    palette.setColor(QPalette::WindowText, Palette::ink());
-    palette.setColor(QPalette::Highlight, Palette::accent());
-    palette.setColor(QPalette::Link, Palette::accent());
-    setPalette(palette);
+    setApartFromWindow(this);
 
     auto* stack = new QVBoxLayout(this);
     const int inset = Palette::settingsInset;
@@ -135,6 +133,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     historiesNote_->setWordWrap(true);
     stack->addWidget(historiesNote_);
 
+
     auto* actions = new QHBoxLayout;
     pause_ = new QPushButton(this);
     pause_->setAutoDefault(false);
@@ -146,6 +145,34 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     actions->addWidget(forget_);
     actions->addStretch();
     stack->addLayout(actions);
+
+    if (appearance) {
+        stack->addWidget(horizontalDivider(Palette::divider(), this));
+        auto* row = new QHBoxLayout;
+        // The title is the box's sibling: assistive technologies find a label for a box among its siblings.
+        row->setSpacing(Palette::stackSpacing);
+        row->addWidget(new SymbolView(QStringLiteral("circle.lefthalf.filled"), Palette::ink(), Palette::symbolSize, this));
+        auto* title = styledLabel(QStringLiteral("Appearance"), styledFont(TextStyle::headline), Palette::ink(), this);
+        row->addWidget(title);
+        row->addStretch();
+        appearance_ = new QComboBox(this);
+        appearance_->setObjectName(QStringLiteral("appearance"));
+        appearance_->addItem(QStringLiteral("Follow the system"), int(AppearanceChoice::system));
+        appearance_->addItem(QStringLiteral("Light"), int(AppearanceChoice::light));
+        appearance_->addItem(QStringLiteral("Dark"), int(AppearanceChoice::dark));
+        // Like every choice in the window, the box is named by its current item and labelled by its title.
+        title->setBuddy(appearance_);
+        const auto showChoice = [this, appearance] {
+            appearance_->setCurrentIndex(appearance_->findData(int(appearance->choice())));
+        };
+        showChoice();
+        connect(appearance, &Appearance::choiceChanged, this, showChoice);
+        connect(appearance_, &QComboBox::activated, this, [this, appearance](int index) {
+            appearance->setChoice(static_cast<AppearanceChoice>(appearance_->itemData(index).toInt()));
+        });
+        row->addWidget(appearance_);
+        stack->addLayout(row);
+    }
 
     for (auto signal : {&Workspace::sampleChanged, &Workspace::folderChanged, &Workspace::pausedChanged,
                         &Workspace::actingChanged, &Workspace::readsHistoriesChanged})

@@ -7,11 +7,13 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace tarnwick {
 
+class Appearance;
 class Commerce;
 class Prompter;
 class Workspace;
@@ -24,7 +26,9 @@ QString settingsFolderText(const Workspace& w);
 class SettingsPanel : public QDialog {
     Q_OBJECT
 public:
-    SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent);
+    // Without an appearance the panel offers no choice of light or dark.
+    SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent,
+                  Appearance* appearance = nullptr);
 
     QPushButton* doneButton() const { return done_; }
     QPushButton* pauseButton() const { return pause_; }
@@ -36,6 +40,8 @@ public:
     QLabel* capacityLabel() const { return capacity_; }
     QCheckBox* historiesBox() const { return histories_; }
     QLabel* historiesNote() const { return historiesNote_; }
+    // Follow the system, Light, Dark (in that order); null without an appearance.
+    QComboBox* appearanceChoice() const { return appearance_; }
     // Whether the forget confirmation is showing.
     bool forgetting() const { return forgetting_; }
 
@@ -55,6 +61,7 @@ private:
     QLabel* capacity_;
     QCheckBox* histories_;
     QLabel* historiesNote_;
+    QComboBox* appearance_ = nullptr;
     QPushButton* pause_;
     QPushButton* forget_;
 };
