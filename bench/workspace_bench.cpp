@@ -111,21 +111,20 @@ int main(int argc, char** argv) {
         QElapsedTimer first;
         first.start();
         w.setQuery(QStringLiteral("a"));
-        const std::size_t firstCount = w.visibleEntries().size();
+        const std::size_t firstCount = w.visibleRows().size();
         std::printf("   first search after applyEntries (texts made): %7.1f ms  (%zu visible)\n",
                     milliseconds(first), firstCount);
 
         const QString letters = QStringLiteral("etaoinsr");
         int next = 0;
         std::size_t count = 0;
+        // The view of the rows is made by the search itself.
         const double keystroke = timed(
-            8, [&] { w.setQuery(letters.mid(next++ % letters.size(), 1)); },
-            [&] { count = w.visibleEntries().size(); });
-        std::printf("   search keystroke, visibleEntries:            %7.1f ms  (target 15)\n", keystroke);
-        const double rowsOnly = timed(
-            8, [&] { w.setQuery(letters.mid(next++ % letters.size(), 1)); },
-            [&] { count = w.visibleRows().size(); });
-        std::printf("   search keystroke, visibleRows:               %7.1f ms\n", rowsOnly);
+            8, [] {}, [&] {
+                w.setQuery(letters.mid(next++ % letters.size(), 1));
+                count = w.visibleRows().size();
+            });
+        std::printf("   search keystroke, visible rows:              %7.1f ms  (target 15)\n", keystroke);
     }
 
     rememberFolder(url);

@@ -137,6 +137,10 @@ bool FolderMonitor::followPath() {
     return hadFolder || hasFolder;
 }
 
+bool FolderMonitor::batchPending() const {
+    return timer_ && timer_->isActive();
+}
+
 FolderMonitor::~FolderMonitor() {
     timer_->stop();
     QObject::disconnect(timer_.get(), nullptr, nullptr, nullptr);

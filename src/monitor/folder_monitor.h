@@ -34,6 +34,9 @@ public:
     FolderMonitor(const FolderMonitor&) = delete;
     FolderMonitor& operator=(const FolderMonitor&) = delete;
 
+    // Whether a change has been read and its batch waits for the latency to pass.
+    bool batchPending() const;
+
 private:
     FolderMonitor(int descriptor, std::string path, std::string parent, std::string name, Notify notify);
 

@@ -112,26 +112,25 @@ std::size_t keeperIndex(const std::vector<const Entry*>& members) {
     return earliest;
 }
 
-ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(const Entry&)>& shown) {
+ExtraCopies extraCopies(const EntryList& rows, const std::vector<RowList>& shownGroups) {
     ExtraCopies made;
     std::size_t files = 0;
-    for (const auto& group : groups) files += group.size();
+    for (const RowList& group : shownGroups) files += group.size();
     made.selection.reserve(files);
-    made.keeperPositions.assign(groups.size(), -1);
+    made.keepers.reserve(shownGroups.size());
     std::vector<const Entry*> members;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto& group = groups[g];
+    for (const RowList& group : shownGroups) {
+        if (group.empty()) continue;
         members.clear();
-        for (const Entry& e : group) {
-            if (!shown || shown(e)) members.push_back(&e);
-        }
-        if (members.empty()) continue;
+        for (int row : group) members.push_back(&rows[static_cast<std::size_t>(row)]);
         const std::size_t keeper = keeperIndex(members);
-        made.keeperPositions[g] = static_cast<int>(members[keeper] - group.data());
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i != keeper) made.selection.insert(members[i]->url);
+        made.keepers.push_back(group[keeper]);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (i != keeper) made.selection.push_back(group[i]);
         }
     }
+    std::sort(made.selection.begin(), made.selection.end());
+    std::sort(made.keepers.begin(), made.keepers.end());
     return made;
 }
 

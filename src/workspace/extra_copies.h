@@ -6,7 +6,6 @@
 #include "workspace/row_table.h"
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -23,14 +22,12 @@ bool hasCopySuffix(std::string_view fileName);
 std::size_t keeperIndex(const std::vector<const Entry*>& members);
 
 struct ExtraCopies {
-    UrlSet selection;  // every shown member of every group but its keeper
-    // The keepers, one per group with a shown member, by position: per group, its keeper's place among
-    // all its members; -1 for a group with no member shown.
-    std::vector<int> keeperPositions;
+    RowList selection;  // every shown member of every group but its keeper, ascending
+    RowList keepers;    // one per group with a shown member, ascending
 };
 
-// Over the groups as the list shows them: in each, the members `shown` lets through (all of them when
-// `shown` is empty) compete for keeper; a group with none shown takes no part.
-ExtraCopies extraCopies(const DuplicateSets& groups, const std::function<bool(const Entry&)>& shown);
+// Over the groups as the list shows them (per group, the places of its shown members in `rows`): in
+// each, the shown members compete for keeper; a group with none shown takes no part.
+ExtraCopies extraCopies(const EntryList& rows, const std::vector<RowList>& shownGroups);
 
 }  // namespace tarnwick

@@ -13,12 +13,14 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -145,11 +147,36 @@ private:
 // they give to co_await holds nothing but pointers.
 class JobGuard {
 public:
-    explicit JobGuard(QObject* owner, std::function<bool()> current = {})
-        : owner_(owner), current_(std::move(current)) {}
+    // `live`, when given, counts the jobs whose frames still exist: what a caller waits on to know that
+    // every job, a replaced one included, has ended.
+    explicit JobGuard(QObject* owner, std::function<bool()> current = {},
+                      std::shared_ptr<std::atomic<int>> live = {})
+        : owner_(owner), current_(std::move(current)), live_(std::move(live)) {
+        if (live_) ++*live_;
+    }
+    ~JobGuard() {
+        if (live_) --*live_;
+    }
+    JobGuard(const JobGuard&) = delete;
+    JobGuard& operator=(const JobGuard&) = delete;
 
     // Whether the job may still change its owner.
     bool current() const { return owner_ && (!current_ || current_()); }
+
+    // A function for any thread to call: each call runs `fn` with the call's arguments on the GUI
+    // thread, later, and only while the owner lives and the job is still current. It outlives the job.
+    template <class F>
+    auto post(F fn) const {
+        return [owner = owner_, current = current_, fn = std::move(fn)](auto... args) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [owner, current, fn, args = std::make_tuple(std::move(args)...)]() mutable {
+                    if (!owner || (current && !current())) return;
+                    std::apply(fn, std::move(args));
+                },
+                Qt::QueuedConnection);
+        };
+    }
 
     // `co_await` gives false when the owner has gone by the time the event loop comes round again.
     auto nextTurn() const {
@@ -205,6 +232,7 @@ private:
 
     QPointer<QObject> owner_;
     std::function<bool()> current_;
+    std::shared_ptr<std::atomic<int>> live_;
 };
 
 }  // namespace tarnwick

@@ -17,6 +17,8 @@ PublishedRows::~PublishedRows() {
 
 void PublishedRows::replace(RowTable table) {
     DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(table.entries);
+    // Rows shown before their groups are known come with no groups at all.
+    if (groups.groupOf.size() != table.entries.size()) groups.groupOf.assign(table.entries.size(), -1);
     qint64 total = 0;
     for (const Entry& e : table.entries) total += e.stamp.bytes;
 
@@ -33,8 +35,10 @@ void PublishedRows::replace(RowTable table) {
                                  [entries = entries_] { return searchTexts(*entries); });
     }
     discardLater(std::exchange(pendingText_, std::move(text)));
+    duplicateFiles_ = 0;
+    for (const RowList& group : groups.sets) duplicateFiles_ += group.size();
     discardLater(std::exchange(duplicateSets_, std::move(groups.sets)));
-    discardLater(std::exchange(duplicateIDs_, std::move(groups.ids)));
+    discardLater(std::exchange(groupOf_, std::move(groups.groupOf)));
     totalBytes_ = total;
 }
 
@@ -66,9 +70,14 @@ bool PublishedRows::matches(const SearchText& text, const QString& query) {
            containsIgnoringCase(text.host, query);
 }
 
-bool PublishedRows::inSection(const Entry& entry, Section section) const {
-    if (section == Section::duplicates && !duplicateIDs_.contains(entry.url)) return false;
-    if (section == Section::installers && entry.kind != Kind::installers) return false;
+int PublishedRows::groupOf(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < groupOf_.size() ? groupOf_[static_cast<std::size_t>(row)]
+                                                                      : -1;
+}
+
+bool PublishedRows::inSection(std::size_t row, Section section) const {
+    if (section == Section::duplicates && groupOf_[row] < 0) return false;
+    if (section == Section::installers && entries()[row].kind != Kind::installers) return false;
     return true;
 }
 
@@ -80,41 +89,45 @@ bool oldEnough(const Entry& entry, const std::optional<Instant>& arrivedBefore) 
 
 }  // namespace
 
-bool PublishedRows::matches(const Entry& entry, Section section, const QString& typed,
-                            std::optional<Instant> arrivedBefore) const {
-    if (!inSection(entry, section) || !oldEnough(entry, arrivedBefore)) return false;
-    if (typed.isEmpty()) return true;
-    const QString query = searchForm(typed);
-    if (const auto row = rowOf(entry.url); row && entries()[*row] == entry)
-        return matches(searchText()[*row], query);
-    return matches(searchTexts({entry}).front(), query);
-}
-
-std::vector<int> PublishedRows::visibleRows(Section section, const QString& typed,
-                                            std::optional<Instant> arrivedBefore) const {
-    const QString query = searchForm(typed);
+RowView PublishedRows::view(const RowFilter& filter) const {
     const EntryList& rows = entries();
-    std::vector<int> visible;
-    visible.reserve(rows.size());
+    RowView view;
+    view.shown.assign(rows.size(), 0);
+    if (filter.section == Section::activity) {
+        view.groups.resize(duplicateSets_.size());
+        return view;
+    }
+    view.visible.reserve(rows.size());
     const std::vector<SearchText>* text = nullptr;  // made only when a row of the section needs them
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!inSection(rows[i], section) || !oldEnough(rows[i], arrivedBefore)) continue;
-        if (!query.isEmpty()) {
+        if (!inSection(i, filter.section) || !oldEnough(rows[i], filter.arrivedBefore)) continue;
+        if (!filter.query.isEmpty()) {
             if (!text) text = &searchText();
-            if (!matches((*text)[i], query)) continue;
+            if (!matches((*text)[i], filter.query)) continue;
         }
-        visible.push_back(static_cast<int>(i));
+        view.shown[i] = 1;
+        view.visible.push_back(static_cast<int>(i));
     }
-    return visible;
+    // Every group member belongs to the duplicates section: there the search and the age line decide
+    // which members a group shows. Elsewhere the groups show what the section shows of them.
+    view.groups.resize(duplicateSets_.size());
+    for (std::size_t g = 0; g < duplicateSets_.size(); ++g) {
+        for (int row : duplicateSets_[g]) {
+            if (view.shown[static_cast<std::size_t>(row)]) view.groups[g].push_back(row);
+        }
+    }
+    return view;
 }
 
 PublishedRows::Totals PublishedRows::totals(Section section, std::optional<Instant> arrivedBefore) const {
     Totals totals;
+    const EntryList& rows = entries();
     if (section == Section::duplicates) {
         // Counted over the groups: a file is in the section exactly when it is in one of them.
-        for (const auto& group : duplicateSets_) {
+        for (const RowList& group : duplicateSets_) {
             const std::size_t before = totals.files;
-            for (const Entry& e : group) {
+            for (int row : group) {
+                const Entry& e = rows[static_cast<std::size_t>(row)];
                 if (!oldEnough(e, arrivedBefore)) continue;
                 ++totals.files;
                 totals.bytes += e.stamp.bytes;
@@ -123,10 +136,10 @@ PublishedRows::Totals PublishedRows::totals(Section section, std::optional<Insta
         }
         return totals;
     }
-    for (const Entry& e : entries()) {
-        if (!inSection(e, section) || !oldEnough(e, arrivedBefore)) continue;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!inSection(i, section) || !oldEnough(rows[i], arrivedBefore)) continue;
         ++totals.files;
-        totals.bytes += e.stamp.bytes;
+        totals.bytes += rows[i].stamp.bytes;
     }
     return totals;
 }

@@ -23,6 +23,27 @@
 
 namespace tarnwick {
 
+// Which rows the list shows: made anew whenever the section, the search or the age line changes, so
+// that every reader of one view (the list, Select Extra Copies, the selection) agrees on it.
+struct RowFilter {
+    Section section = Section::inbox;
+    QString query;                         // already in searchForm; empty matches every row
+    std::optional<Instant> arrivedBefore;  // the age filter's line; nothing for any age
+
+    bool operator==(const RowFilter&) const = default;
+};
+
+// What one filter shows of one publication, found in one pass over the rows.
+struct RowView {
+    RowList visible;                // places of the shown rows, in row order
+    std::vector<RowList> groups;    // per duplicate group, its shown members in group order
+    std::vector<char> shown;        // per row: 1 when shown
+
+    bool isShown(int row) const {
+        return row >= 0 && static_cast<std::size_t>(row) < shown.size() && shown[static_cast<std::size_t>(row)];
+    }
+};
+
 class PublishedRows {
 public:
     PublishedRows();
@@ -35,26 +56,25 @@ public:
     // The same entries, for a worker thread to read while newer rows may replace these.
     std::shared_ptr<const EntryList> sharedEntries() const { return entries_; }
     const DuplicateSets& duplicateSets() const { return duplicateSets_; }
-    const UrlSet& duplicateIDs() const { return duplicateIDs_; }
+    // The index in duplicateSets() of the row's group; -1 for a row in none.
+    int groupOf(int row) const;
+    // How many rows are in a duplicate group.
+    std::size_t duplicateFiles() const { return duplicateFiles_; }
     qint64 totalBytes() const { return totalBytes_; }
 
     // Takes the table's entries as the rows, grouping them and making their search texts (on a worker
     // thread) when the table comes without. Whatever held the last rows is freed on worker threads.
     void replace(RowTable table);
 
-    // The position in entries() of the row with this URL.
+    // The position in entries() of the row with this URL: the one conversion from a file's address to
+    // its identity in these rows.
     std::optional<std::size_t> rowOf(const FileUrl& url) const;
 
     // The search rule: the file name or the source host contains the query, ignoring letter case and
     // nothing else; an empty query matches everything. Both in searchForm.
     static bool matches(const SearchText& text, const QString& query);
-    // Whether the entry (a row or not) belongs to the section, matches the query and, given a moment,
-    // arrived before it (the age filter).
-    bool matches(const Entry& entry, Section section, const QString& query,
-                 std::optional<Instant> arrivedBefore = std::nullopt) const;
-    // The positions in entries() of the rows that do, in row order.
-    std::vector<int> visibleRows(Section section, const QString& query,
-                                 std::optional<Instant> arrivedBefore = std::nullopt) const;
+    // What the filter shows of these rows.
+    RowView view(const RowFilter& filter) const;
 
     // What the age filter leaves of a section, the search aside: the hero's figures.
     struct Totals {
@@ -65,13 +85,14 @@ public:
     Totals totals(Section section, std::optional<Instant> arrivedBefore) const;
 
 private:
-    bool inSection(const Entry& entry, Section section) const;
+    bool inSection(std::size_t row, Section section) const;
     const std::vector<SearchText>& searchText() const;
 
     // Shared with the worker thread that makes the search texts.
     std::shared_ptr<const EntryList> entries_;
     DuplicateSets duplicateSets_;
-    UrlSet duplicateIDs_;
+    std::vector<int> groupOf_;
+    std::size_t duplicateFiles_ = 0;
     qint64 totalBytes_ = 0;
 
     // The rows' file names and source hosts as the search compares them.

@@ -3,10 +3,8 @@
 #include "scanner/scan_folder.h"
 
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -50,7 +48,7 @@ DuplicateGroups groupDuplicates(const EntryList& entries) {
         begin = end;
     }
 
-    // Composing names, and later copying members, is allocation-bound work on thousands of small
+    // Composing names is allocation-bound work on thousands of small
     // strings: it is spread over worker threads (their own malloc arenas), slice by slice of the runs.
     const auto runSlices = slices(runs.size());
     QtConcurrent::blockingMap(runSlices, [&](const std::pair<std::size_t, std::size_t>& slice) {
@@ -67,25 +65,16 @@ DuplicateGroups groupDuplicates(const EntryList& entries) {
               [&](const Run& a, const Run& b) { return members[a.begin].key < members[b.begin].key; });
 
     DuplicateGroups groups;
-    QFuture<UrlSet> ids = QtConcurrent::run([&members, &runs, &entries] {
-        UrlSet urls;
-        urls.reserve(std::accumulate(runs.begin(), runs.end(), std::size_t{0},
-                                     [](std::size_t n, const Run& run) { return n + run.end - run.begin; }));
-        for (const Run& run : runs) {
-            for (std::size_t m = run.begin; m < run.end; ++m) urls.insert(entries[members[m].row].url);
-        }
-        return urls;
-    });
+    groups.groupOf.assign(entries.size(), -1);
     groups.sets.resize(runs.size());
-    QtConcurrent::blockingMap(runSlices, [&](const std::pair<std::size_t, std::size_t>& slice) {
-        for (std::size_t r = slice.first; r < slice.second; ++r) {
-            std::vector<Entry>& group = groups.sets[r];
-            group.reserve(runs[r].end - runs[r].begin);
-            for (std::size_t m = runs[r].begin; m < runs[r].end; ++m)
-                group.push_back(entries[members[m].row]);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        RowList& group = groups.sets[r];
+        group.reserve(runs[r].end - runs[r].begin);
+        for (std::size_t m = runs[r].begin; m < runs[r].end; ++m) {
+            group.push_back(static_cast<int>(members[m].row));
+            groups.groupOf[members[m].row] = static_cast<int>(r);
         }
-    });
-    groups.ids = ids.takeResult();
+    }
     return groups;
 }
 

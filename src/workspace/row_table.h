@@ -13,12 +13,16 @@
 namespace tarnwick {
 
 using EntryList = std::vector<Entry>;
-using DuplicateSets = std::vector<std::vector<Entry>>;
 using UrlSet = std::unordered_set<FileUrl>;
+// Places of rows in one publication's entries. Within one publication a place is a file's identity:
+// the selection, the keepers and the groups are all lists of places, ascending unless said otherwise.
+using RowList = std::vector<int>;
+// The groups of identical content, as places of their members.
+using DuplicateSets = std::vector<RowList>;
 
 struct DuplicateGroups {
-    DuplicateSets sets;  // groups ascending by their first member's name, members by name
-    UrlSet ids;          // every member of every group
+    DuplicateSets sets;        // groups ascending by their first member's name, members by name
+    std::vector<int> groupOf;  // per entry, its group's index in sets; -1 for a file in none
 };
 
 // Entries with a digest, grouped by it; groups of two or more.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -25,8 +26,11 @@ const QString libraryUnavailableText = QStringLiteral("Library unavailable");
 Workspace::Workspace(QObject* parent)
     : QObject(parent),
       status_(QStringLiteral("Opening library")),
-      cycle_(QUuid::createUuid()),
-      jobs_(std::make_unique<JobThreads>()) {}
+      jobs_(std::make_unique<JobThreads>()) {
+    cycle_.id = QUuid::createUuid();
+    ageLineTimer_.setSingleShot(true);
+    QObject::connect(&ageLineTimer_, &QTimer::timeout, this, &Workspace::followAgeLine);
+}
 
 Workspace::~Workspace() {
     monitor_.reset();
@@ -56,62 +60,145 @@ int Workspace::contentLanes() {
 
 // --- property writes ---------------------------------------------------------------------------------
 
-void Workspace::setSelection(UrlSet selection) {
+void Workspace::setSelection(RowList rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::erase_if(rows, [this](int row) { return !view_.isShown(row); });
     // The keepers' marks describe the selection Select Extra Copies made, and only that one.
-    const bool keepersGo = (!keepers_.empty() || !keeperPositions_.empty()) && selection != selection_;
-    assign(selection_, std::move(selection), &Workspace::selectionChanged);
+    const bool keepersGo = !keepers_.empty() && rows != selection_;
+    selection_ = std::move(rows);
+    emit selectionChanged();
     if (keepersGo) {
-        keeperPositions_.clear();
-        assign(keepers_, UrlSet{}, &Workspace::keepersChanged);
+        keepers_.clear();
+        emit keepersChanged();
     }
 }
 
-const UrlSet& Workspace::keepers() const {
-    if (!keeperPositions_.empty()) {
-        const DuplicateSets& sets = duplicateSets();
-        keepers_.reserve(keeperPositions_.size());
-        for (std::size_t g = 0; g < keeperPositions_.size() && g < sets.size(); ++g) {
-            if (keeperPositions_[g] >= 0)
-                keepers_.insert(sets[g][static_cast<std::size_t>(keeperPositions_[g])].url);
-        }
-        keeperPositions_.clear();
-    }
-    return keepers_;
+bool Workspace::keepSelection(RowList selection, RowList keepers) {
+    const bool changed = selection != selection_ || keepers != keepers_;
+    selection_ = std::move(selection);
+    keepers_ = std::move(keepers);
+    return changed;
 }
 
-bool Workspace::keeps(std::size_t group, std::size_t member) const {
-    if (!keeperPositions_.empty())
-        return group < keeperPositions_.size() && keeperPositions_[group] == static_cast<int>(member);
-    const DuplicateSets& sets = duplicateSets();
-    return !keepers_.empty() && group < sets.size() && member < sets[group].size() &&
-           keepers_.contains(sets[group][member].url);
+bool Workspace::keeps(int row) const {
+    return std::binary_search(keepers_.begin(), keepers_.end(), row);
+}
+
+bool Workspace::isDuplicate(const Entry& entry) const {
+    const auto row = rowOf(entry.url);
+    return row && rows()[*row].stamp == entry.stamp && groupOf(static_cast<int>(*row)) >= 0;
+}
+
+RowList Workspace::rowsOf(const UrlSet& urls) const {
+    RowList found;
+    found.reserve(urls.size());
+    for (const FileUrl& url : urls) {
+        if (const auto row = rowOf(url)) found.push_back(static_cast<int>(*row));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+EntryList Workspace::selectedEntries() const {
+    EntryList chosen;
+    chosen.reserve(selection_.size());
+    for (int row : selection_) chosen.push_back(rows()[static_cast<std::size_t>(row)]);
+    return chosen;
 }
 
 void Workspace::setSection(Section section) {
-    updateAgeCutoff();
-    assign(section_, section, &Workspace::sectionChanged);
-    setSelection({});
+    RowFilter filter = filterNow();
+    filter.section = section;
+    // A new section starts with nothing chosen, also when it is the one already shown.
+    keepSelection({}, {});
+    applyFilter(std::move(filter));
+    emit sectionChanged();
+    emit selectionChanged();
+    emit keepersChanged();
 }
 
 void Workspace::setQuery(QString query) {
-    updateAgeCutoff();
-    assign(query_, std::move(query), &Workspace::queryChanged);
+    RowFilter filter = filterNow();
+    filter.query = searchForm(query);
+    query_ = std::move(query);
+    applyFilter(std::move(filter));
+    emit queryChanged();
 }
 
 void Workspace::setAgeFilter(AgeFilter filter) {
     ageFilter_ = filter;
-    updateAgeCutoff();
     rememberAgeFilter(filter);
+    applyFilter(filterNow());
     emit ageFilterChanged();
 }
 
 void Workspace::setClock(std::function<QDateTime()> clock) {
     clock_ = std::move(clock);
-    updateAgeCutoff();
+    followAgeLine();
 }
 
-void Workspace::updateAgeCutoff() {
-    arrivedBefore_ = arrivedBefore(ageFilter_, clock_());
+RowFilter Workspace::filterNow() const {
+    RowFilter filter = filter_;
+    filter.arrivedBefore = arrivedBefore(ageFilter_, clock_());
+    return filter;
+}
+
+void Workspace::followAgeLine() {
+    const RowFilter filter = filterNow();
+    if (filter.arrivedBefore == filter_.arrivedBefore) {
+        // A line counted back in calendar months stands still for a few days at the end of a month.
+        if (filter_.arrivedBefore) ageLineTimer_.start(60 * 1000);
+        return;
+    }
+    // Whether a row crossed the line: only then does the list change.
+    const auto crossed = [&](const Entry& e) {
+        const bool before = !filter_.arrivedBefore || e.arrived < *filter_.arrivedBefore;
+        const bool now = !filter.arrivedBefore || e.arrived < *filter.arrivedBefore;
+        return before != now;
+    };
+    if (std::none_of(rows().begin(), rows().end(), crossed)) {
+        filter_ = filter;
+        watchAgeLine();
+        return;
+    }
+    applyFilter(filter);
+}
+
+void Workspace::watchAgeLine() {
+    ageLineTimer_.stop();
+    if (!filter_.arrivedBefore) return;
+    // The line moves with the clock, never faster (a month back from the 31st stands still for a few
+    // days, then goes on): the next row to cross it is not due before the gap between them has passed.
+    std::optional<double> gap;  // seconds
+    for (const Entry& e : rows()) {
+        if (e.arrived < *filter_.arrivedBefore) continue;
+        const double seconds = e.arrived.sinceReference - filter_.arrivedBefore->sinceReference;
+        if (!gap || seconds < *gap) gap = seconds;
+    }
+    if (!gap) return;
+    // Looked at again at least hourly: a change of the clock or of daylight saving time moves the line.
+    constexpr double hour = 60 * 60;
+    ageLineTimer_.start(static_cast<int>(std::clamp(*gap + 0.001, 1.0, hour) * 1000));
+}
+
+void Workspace::applyFilter(RowFilter filter) {
+    filter_ = std::move(filter);
+    view_ = rows_.view(filter_);
+    watchAgeLine();
+    // What the list no longer shows leaves the selection; the keepers go with any change of it.
+    RowList kept;
+    kept.reserve(selection_.size());
+    for (int row : selection_) {
+        if (view_.isShown(row)) kept.push_back(row);
+    }
+    const bool pruned = kept.size() != selection_.size();
+    const bool changed = pruned && keepSelection(std::move(kept), {});
+    emit viewChanged();
+    if (changed) {
+        emit selectionChanged();
+        emit keepersChanged();
+    }
 }
 
 void Workspace::setSettings(bool shown) {
@@ -158,6 +245,12 @@ void Workspace::setRefreshed(std::optional<QDateTime> refreshed) {
     assign(refreshed_, std::move(refreshed), &Workspace::refreshedChanged);
 }
 
+void Workspace::setVerifying(bool verifying) {
+    if (verifying == cycle_.verifying) return;
+    cycle_.verifying = verifying;
+    emit verifyingChanged();
+}
+
 void Workspace::setSkipped(qint64 skipped) {
     assign(skipped_, skipped, &Workspace::skippedChanged);
 }
@@ -182,7 +275,7 @@ void Workspace::start() {
     // A view preference: the files shown are chosen the same way as when the application last ran.
     if (const AgeFilter remembered = rememberedAgeFilter(); remembered != ageFilter_) {
         ageFilter_ = remembered;
-        updateAgeCutoff();
+        applyFilter(filterNow());
         emit ageFilterChanged();
     }
 

@@ -16,8 +16,10 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,8 +35,32 @@ class JobThreads;
 class HistoryWatch;
 
 using History = std::vector<MoveRecord>;
-// Entries of the rows, by reference: valid until the rows change.
-using EntryRefs = std::vector<std::reference_wrapper<const Entry>>;
+
+// What a confirmation shows and, once confirmed, what moves: the chosen files as they were when the
+// user was asked, with their stamps, and the copies each touched duplicate group keeps in the inbox.
+// Taken once, so that what a later scan finds can only keep a file from moving, never add one.
+struct FilingChoice {
+    Filing filing = Filing::file;
+    EntryList chosen;                   // in row order
+    std::vector<EntryList> retained;    // per touched group, in group order: its members not chosen
+    bool extraCopies = false;           // the selection Select Extra Copies made, unchanged
+    std::optional<QString> refusal;     // the keep-one guard's text when it refuses the filing
+
+    UrlSet chosenUrls() const;
+};
+
+// The scan cycle's state between jobs: which opening of a folder a job belongs to, the running scan's
+// stop flag, and what the end of the running job still owes.
+struct ScanCycle {
+    QUuid id;                                 // renewed by opening or forgetting a folder
+    std::optional<std::stop_source> scan;     // the running scan's stop flag
+    bool dirty = false;                       // one more scan is wanted when the running job ends
+    // A first scan of a folder of large files shows its rows before verification ends; until then
+    // the duplicate groups are unknown, and a filing confirmed meanwhile waits for them.
+    bool verifying = false;
+    std::optional<FilingChoice> waitingFiling;
+    bool historyStale = true;                 // the journal changed since the history was loaded
+};
 
 // What the folder chooser shows. The workspace decides the texts; whoever shows the chooser (a dialog
 // in the window, an answer in tests) only presents them.
@@ -50,11 +76,11 @@ class Workspace : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::EntryList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(tarnwick::History history READ history NOTIFY historyChanged)
-    Q_PROPERTY(tarnwick::UrlSet selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(tarnwick::RowList selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(tarnwick::Section section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(tarnwick::AgeFilter ageFilter READ ageFilter WRITE setAgeFilter NOTIFY ageFilterChanged)
-    Q_PROPERTY(tarnwick::UrlSet keepers READ keepers NOTIFY keepersChanged)
+    Q_PROPERTY(tarnwick::RowList keepers READ keepers NOTIFY keepersChanged)
     Q_PROPERTY(std::optional<tarnwick::FileUrl> folder READ folder NOTIFY folderChanged)
     Q_PROPERTY(bool sample READ sample NOTIFY sampleChanged)
     Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
@@ -65,9 +91,10 @@ class Workspace : public QObject {
     Q_PROPERTY(bool settings READ settings WRITE setSettings NOTIFY settingsChanged)
     Q_PROPERTY(std::optional<tarnwick::Filing> filing READ filing WRITE setFiling NOTIFY filingChanged)
     Q_PROPERTY(std::optional<QDateTime> refreshed READ refreshed NOTIFY refreshedChanged)
-    Q_PROPERTY(tarnwick::UrlSet duplicateIDs READ duplicateIDs NOTIFY duplicateIDsChanged)
-    Q_PROPERTY(tarnwick::DuplicateSets duplicateSets READ duplicateSets NOTIFY duplicateSetsChanged)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY totalBytesChanged)
+    // One publication of rows is one signal: the groups and the total come with the rows.
+    Q_PROPERTY(tarnwick::DuplicateSets duplicateSets READ duplicateSets NOTIFY rowsChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY rowsChanged)
+    Q_PROPERTY(bool verifying READ verifying NOTIFY verifyingChanged)
     Q_PROPERTY(qint64 skipped READ skipped NOTIFY skippedChanged)
     Q_PROPERTY(bool readsHistories READ readsHistories WRITE setReadsHistories NOTIFY readsHistoriesChanged)
 
@@ -96,20 +123,22 @@ public:
     // move before and after it, however long it takes; then waits at most `grace` for the rest. False
     // when a background job is still running: the caller ends the process without waiting for it.
     bool settleForQuit(std::chrono::milliseconds grace);
+    // How many jobs have not ended yet, replaced and stale ones included. Shared, so that it can be
+    // read after the workspace has gone and its last jobs end.
+    std::shared_ptr<const std::atomic<int>> liveJobs() const { return liveJobs_; }
 
     // --- observable properties -------------------------------------------------------------------
     const EntryList& rows() const { return rows_.entries(); }
     const History& history() const { return history_; }
-    const UrlSet& selection() const { return selection_; }
-    Section section() const { return section_; }
+    // The chosen rows, by place in rows(), ascending; only rows the list shows.
+    const RowList& selection() const { return selection_; }
+    Section section() const { return filter_.section; }
     const QString& query() const { return query_; }
     AgeFilter ageFilter() const { return ageFilter_; }
-    // The members that Select Extra Copies kept, one per group it went through; empty once the
+    // The rows that Select Extra Copies kept, one per group it went through, ascending; empty once the
     // selection is no longer the one it made.
-    const UrlSet& keepers() const;
-    // Whether Select Extra Copies kept the member at this place in duplicateSets(): what a list asks of
-    // every row it paints, answered by position while the groups are the ones the command went through.
-    bool keeps(std::size_t group, std::size_t member) const;
+    const RowList& keepers() const { return keepers_; }
+    bool keeps(int row) const;
     const std::optional<FileUrl>& folder() const { return folder_; }
     bool sample() const { return sample_; }
     bool scanning() const { return scanning_; }
@@ -120,15 +149,23 @@ public:
     bool settings() const { return settings_; }
     const std::optional<Filing>& filing() const { return filing_; }
     const std::optional<QDateTime>& refreshed() const { return refreshed_; }
-    const UrlSet& duplicateIDs() const { return rows_.duplicateIDs(); }
     const DuplicateSets& duplicateSets() const { return rows_.duplicateSets(); }
+    // The index in duplicateSets() of the row's group; -1 for a row in none.
+    int groupOf(int row) const { return rows_.groupOf(row); }
+    // Whether a row with this entry's address and stamp is in a duplicate group.
+    bool isDuplicate(const Entry& entry) const;
+    // How many files are in duplicate groups.
+    std::size_t duplicateFiles() const { return rows_.duplicateFiles(); }
     qint64 totalBytes() const { return rows_.totalBytes(); }
+    // The rows are shown but the duplicate groups are still being verified: no group is known yet.
+    bool verifying() const { return cycle_.verifying; }
     qint64 skipped() const { return skipped_; }
     // Whether scans look up files without recorded sources in the browsers' download histories.
     bool readsHistories() const { return readsHistories_; }
 
     // The properties the views assign. Every assignment notifies, also of an unchanged value.
-    void setSelection(UrlSet selection);
+    // Rows the list does not show are left out of the selection.
+    void setSelection(RowList rows);
     // Also empties the selection, whatever the section was before.
     void setSection(Section section);
     void setQuery(QString query);
@@ -162,35 +199,43 @@ public:
     // Scans the folder, or marks one more scan as wanted when busy.
     void refresh();
     void togglePause();
-    // Publishes entries as the folder's rows, with duplicate groups and totals; prunes the selection.
+    // Publishes entries as the folder's rows, with duplicate groups and totals; carries the selection
+    // over to the rows that show the same files, unchanged.
     void applyEntries(EntryList entries);
     void startMonitor();
-    // Files, archives or trashes the selected entries, after the keep-one guard and the re-check of
-    // retained duplicate copies.
-    void applyFiling(Filing filing);
+    // The selection as a filing would take it now, with the keep-one guard's verdict: what the
+    // confirmation shows, and exactly what it hands to applyFiling.
+    FilingChoice chosenForFiling(Filing filing) const;
+    // Files, archives or trashes the chosen entries, each only while it is unchanged since it was
+    // chosen, after the keep-one guard (checked again against the groups of the moment) and the
+    // re-check of retained duplicate copies.
+    void applyFiling(FilingChoice choice);
+    // The same for the selection as it is now: a confirmation given at once.
+    void applyFiling(Filing filing) { applyFiling(chosenForFiling(filing)); }
     // Undoes one recorded move.
     void restoreMove(const MoveRecord& record);
 
-    // The selected entries, in row order; selected URLs that are no longer rows are left out.
+    // The selected entries, in row order.
     EntryList selectedEntries() const;
-    // Whether the entry belongs to the current section and matches the search text.
-    bool matches(const Entry& entry) const;
-    // The rows that match, in row order.
-    EntryRefs visibleEntries() const;
-    // The same as positions in rows(): what a list over 100,000 rows wants on every keystroke.
-    std::vector<int> visibleRows() const;
+    // What the list shows of the rows under the section, the search and the age filter: the visible
+    // rows in row order and the shown members of every group.
+    const RowView& rowView() const { return view_; }
+    const RowList& visibleRows() const { return view_.visible; }
     // The position in rows() of the row with this URL.
     std::optional<std::size_t> rowOf(const FileUrl& url) const { return rows_.rowOf(url); }
+    // The rows with these URLs, ascending; URLs that are no row are left out.
+    RowList rowsOf(const UrlSet& urls) const;
 
     // Selects, in every duplicate group the list shows, every shown member but one keeper, and marks
-    // the keepers. Does nothing outside the duplicates section. Gives the keepers by position (per
-    // group of duplicateSets(), the kept member, -1 where none was shown), so that a list can select
-    // its rows without looking up every path; empty when nothing was selected this way.
-    std::vector<int> selectExtraCopies();
+    // the keepers. Does nothing outside the duplicates section.
+    void selectExtraCopies();
     // What the age filter leaves of the current section, the search aside.
-    PublishedRows::Totals ageTotals() const { return rows_.totals(section_, arrivedBefore_); }
+    PublishedRows::Totals ageTotals() const { return rows_.totals(filter_.section, filter_.arrivedBefore); }
     // The clock the age filter counts back from; the system's by default.
     void setClock(std::function<QDateTime()> clock);
+    // Moves the age filter's line to the clock's now, and lists what crossed it. Runs by itself when
+    // the next row is due to cross the line.
+    void followAgeLine();
 
     // Who shows the folder chooser; without one, chooseFolder does nothing.
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
@@ -203,6 +248,8 @@ signals:
     void queryChanged();
     void ageFilterChanged();
     void keepersChanged();
+    // The rows the list shows changed without a new publication: another section, search or age line.
+    void viewChanged();
     void folderChanged();
     void sampleChanged();
     void scanningChanged();
@@ -213,9 +260,7 @@ signals:
     void settingsChanged();
     void filingChanged();
     void refreshedChanged();
-    void duplicateIDsChanged();
-    void duplicateSetsChanged();
-    void totalBytesChanged();
+    void verifyingChanged();
     void skippedChanged();
     void readsHistoriesChanged();
 
@@ -238,19 +283,30 @@ private:
     void setRefreshed(std::optional<QDateTime> refreshed);
     void setSkipped(qint64 skipped);
 
-    // Publishes the table as rows(), with its duplicate groups and total, and prunes the selection.
+    // Publishes the table as rows(), with its duplicate groups and total, and carries the selection.
     void applyTable(RowTable table);
+    // Makes the view anew under the filter and keeps of the selection only what it shows; tells the
+    // views about the new view first and then about the selection, when it changed.
+    void applyFilter(RowFilter filter);
+    // Sets the selection and the keepers without notifying; gives whether either changed.
+    bool keepSelection(RowList selection, RowList keepers);
+    void setVerifying(bool verifying);
+    // The filter with the age line counted back from the clock's now.
+    RowFilter filterNow() const;
+    // Arms the timer for the moment the next row crosses the age line.
+    void watchAgeLine();
+    // The keep-one guard for one chosen file against the groups the rows show now: its text when every
+    // member of the file's group is among the chosen.
+    std::optional<QString> keepOneRefusal(Filing filing, const UrlSet& chosen, const Entry& entry) const;
+    // Cancels the running scan and starts a new cycle: jobs of the last one end without effect.
+    void renewCycle();
     void cancelScan();
-    // Counts the age filter's moment back from the clock's now; the filter keeps it until the next
-    // change of rows, section, search or filter, so that everything shown in between agrees.
-    void updateAgeCutoff();
 
     // The jobs: coroutines started on the GUI thread that resume there between their slow steps.
     QCoro::Task<> scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                           std::stop_token stop);
     QCoro::Task<> forgetJob(std::shared_ptr<Library> library, FileUrl folder);
-    QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen, Filing filing,
-                            std::vector<EntryList> retained);
+    QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, FilingChoice choice);
     QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
     // Watches the histories a scan reads, once it ends; a change looks the rows without a source up
     // in them again (workspace_histories.cpp).
@@ -260,17 +316,12 @@ private:
                             std::shared_ptr<const EntryList> shown, std::vector<HistoryFile> histories);
 
     // Observable.
-    PublishedRows rows_;  // rows, duplicateIDs, duplicateSets, totalBytes
+    PublishedRows rows_;  // rows, duplicateSets, totalBytes
     History history_;
-    UrlSet selection_;
-    Section section_ = Section::inbox;
-    QString query_;
+    RowList selection_;
+    QString query_;  // as typed; the filter holds it in the form the search compares
     AgeFilter ageFilter_ = AgeFilter::any;
-    // The keepers come by position (per group of duplicateSets(), the kept member or -1) and are made
-    // into keepers_ when first asked for by URL, or before the groups are replaced; at most one of the
-    // two is not empty.
-    mutable UrlSet keepers_;
-    mutable std::vector<int> keeperPositions_;
+    RowList keepers_;
     std::optional<FileUrl> folder_;
     bool sample_ = true;
     bool scanning_ = false;
@@ -287,28 +338,26 @@ private:
     // Internal.
     std::shared_ptr<Library> library_;
     std::unique_ptr<FolderMonitor> monitor_;
-    std::optional<std::stop_source> scanTask_;
-    bool dirty_ = false;
-    // A first scan of a folder of large files shows its rows before verification ends; until then
-    // the duplicate groups are unknown, and a filing asked for meanwhile waits for them.
-    bool verifying_ = false;
-    std::optional<Filing> waitingFiling_;
-    QUuid cycle_;
+    ScanCycle cycle_;
     bool started_ = false;
     std::optional<QString> libraryRefusal_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
-    std::optional<Instant> arrivedBefore_;
+    // The section, the search and the age line, and what they show of the rows.
+    RowFilter filter_;
+    RowView view_;
+    QTimer ageLineTimer_;
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;
     HistoryWatch* historyWatch_ = nullptr;  // made by the first watchHistories
+    std::shared_ptr<std::atomic<int>> liveJobs_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace tarnwick
 
 Q_DECLARE_METATYPE(tarnwick::EntryList)
 Q_DECLARE_METATYPE(tarnwick::History)
-Q_DECLARE_METATYPE(tarnwick::UrlSet)
+Q_DECLARE_METATYPE(tarnwick::RowList)
 Q_DECLARE_METATYPE(tarnwick::DuplicateSets)
 Q_DECLARE_METATYPE(std::optional<tarnwick::FileUrl>)
 Q_DECLARE_METATYPE(std::optional<QString>)

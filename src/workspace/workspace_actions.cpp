@@ -21,6 +21,8 @@ bool someCopyUnchanged(const EntryList& retained) {
     });
 }
 
+const QString keepOneText = QStringLiteral("Keep one file from each matching group in the inbox.");
+
 QString reportText(const std::vector<QString>& lines) {
     QStringList shown;
     for (std::size_t i = 0; i < lines.size() && i < 3; ++i) shown << lines[i];
@@ -30,56 +32,82 @@ QString reportText(const std::vector<QString>& lines) {
 
 }  // namespace
 
-EntryList Workspace::selectedEntries() const {
-    EntryList chosen;
-    if (selection_.empty()) return chosen;
-    for (const Entry& e : rows()) {
-        if (selection_.contains(e.url)) chosen.push_back(e);
-    }
-    return chosen;
-}
-
-void Workspace::applyFiling(Filing filing) {
-    if (!folder_ || !library_ || acting_) return;
-    // The keep-one guard needs the duplicate groups: the request is served when verification ends.
-    if (verifying_) {
-        waitingFiling_ = filing;
-        return;
-    }
-    EntryList chosen = selectedEntries();
-    if (chosen.empty()) return;
-
-    UrlSet chosenUrls;
-    for (const Entry& e : chosen) chosenUrls.insert(e.url);
+FilingChoice Workspace::chosenForFiling(Filing filing) const {
+    FilingChoice choice;
+    choice.filing = filing;
+    choice.chosen = selectedEntries();
+    choice.extraCopies = !keepers_.empty();
     // The retained copies of every touched group, in group order; a group left with none fails the guard.
-    std::vector<EntryList> retained;
+    std::vector<char> chosen(rows().size(), 0);
+    for (int row : selection_) chosen[static_cast<std::size_t>(row)] = 1;
+    std::vector<char> touched(duplicateSets().size(), 0);
+    for (int row : selection_) {
+        if (const int group = groupOf(row); group >= 0) touched[static_cast<std::size_t>(group)] = 1;
+    }
     bool someGroupEmptied = false;
-    for (const auto& group : duplicateSets()) {
-        const bool touched = std::any_of(group.begin(), group.end(),
-                                         [&](const Entry& e) { return chosenUrls.contains(e.url); });
-        if (!touched) continue;
+    for (std::size_t g = 0; g < duplicateSets().size(); ++g) {
+        if (!touched[g]) continue;
         EntryList kept;
-        for (const Entry& e : group) {
-            if (!chosenUrls.contains(e.url)) kept.push_back(e);
+        for (int row : duplicateSets()[g]) {
+            if (!chosen[static_cast<std::size_t>(row)]) kept.push_back(rows()[static_cast<std::size_t>(row)]);
         }
         if (kept.empty()) someGroupEmptied = true;
-        retained.push_back(std::move(kept));
+        choice.retained.push_back(std::move(kept));
     }
-    if (filing != Filing::file && someGroupEmptied) {
-        setProblem(QStringLiteral("Keep one file from each matching group in the inbox."));
+    if (filing != Filing::file && someGroupEmptied) choice.refusal = keepOneText;
+    return choice;
+}
+
+UrlSet FilingChoice::chosenUrls() const {
+    UrlSet urls;
+    urls.reserve(chosen.size());
+    for (const Entry& e : chosen) urls.insert(e.url);
+    return urls;
+}
+
+std::optional<QString> Workspace::keepOneRefusal(Filing filing, const UrlSet& chosen, const Entry& entry) const {
+    if (filing == Filing::file) return std::nullopt;
+    // The groups as the rows show them now, which a scan may have published since the choice was made.
+    const auto row = rowOf(entry.url);
+    if (!row || rows()[*row].stamp != entry.stamp) return std::nullopt;  // the move refuses it anyway
+    const int group = groupOf(static_cast<int>(*row));
+    if (group < 0) return std::nullopt;
+    for (int member : duplicateSets()[static_cast<std::size_t>(group)]) {
+        if (!chosen.contains(rows()[static_cast<std::size_t>(member)].url)) return std::nullopt;
+    }
+    return keepOneText;
+}
+
+void Workspace::applyFiling(FilingChoice choice) {
+    if (!folder_ || !library_ || acting_) return;
+    if (choice.chosen.empty()) return;
+    // The keep-one guard needs the duplicate groups: the filing is made when verification ends.
+    if (cycle_.verifying) {
+        cycle_.waitingFiling = std::move(choice);
+        return;
+    }
+    if (!choice.refusal) {
+        const UrlSet chosen = choice.chosenUrls();
+        for (const Entry& e : choice.chosen) {
+            if ((choice.refusal = keepOneRefusal(choice.filing, chosen, e))) break;
+        }
+    }
+    if (choice.refusal) {
+        setProblem(*choice.refusal);
         return;
     }
     setActing(true);
-    filingJob(library_, *folder_, std::move(chosen), filing, std::move(retained));
+    filingJob(library_, *folder_, std::move(choice));
 }
 
-QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, EntryList chosen,
-                                   Filing filing, std::vector<EntryList> retained) {
-    JobGuard job(this);
+QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, FilingChoice choice) {
+    JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     std::vector<QString> report;
-    for (const Entry& entry : chosen) {
-        if (filing != Filing::file && entry.digest && !retained.empty()) {
+    const std::vector<EntryList>& retained = choice.retained;
+    const UrlSet chosen = choice.chosenUrls();
+    for (const Entry& entry : choice.chosen) {
+        if (choice.filing != Filing::file && entry.digest && !retained.empty()) {
             const auto group = std::find_if(retained.begin(), retained.end(), [&](const EntryList& copies) {
                 return !copies.empty() && copies.front().digest == entry.digest;
             });
@@ -90,12 +118,19 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
                 continue;
             }
         }
+        // A scan that was running when the filing started may have published new groups since.
+        if (const auto refusal = keepOneRefusal(choice.filing, chosen, entry)) {
+            if (std::find(report.begin(), report.end(), *refusal) == report.end()) report.push_back(*refusal);
+            continue;
+        }
+        // The library moves the file only while its stamp is the one chosen.
         auto movedCall =
-            jobs_->library([library, entry, filing, folder] { library->move(entry, filing, folder); });
+            jobs_->library([library, entry, filing = choice.filing, folder] { library->move(entry, filing, folder); });
         const auto moved = co_await job.outcome(movedCall);
         if (!moved) co_return;
         if (!moved->ok()) report.push_back(moved->failure.text);
     }
+    cycle_.historyStale = true;
     if (!report.empty()) setProblem(reportText(report));
     setSelection({});
     setActing(false);
@@ -109,12 +144,13 @@ void Workspace::restoreMove(const MoveRecord& record) {
 }
 
 QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record) {
-    JobGuard job(this);
+    JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     auto restoredCall = jobs_->library([library, id = record.id, folder] { library->restore(id, folder); });
     const auto restored = co_await job.outcome(restoredCall);
     if (!restored) co_return;
     if (!restored->ok()) setProblem(restored->failure.text);
+    cycle_.historyStale = true;
     setActing(false);
     refresh();
 }

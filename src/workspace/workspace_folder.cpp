@@ -50,15 +50,14 @@ void Workspace::forgetFolder() {
         setProblem(failureOf(std::current_exception()).text);
         return;
     }
-    cycle_ = QUuid::createUuid();
-    cancelScan();
+    renewCycle();
     monitor_.reset();
     setActing(true);
     forgetJob(library_, *folder_);
 }
 
 QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl folder) {
-    JobGuard job(this);
+    JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     auto clearedCall = jobs_->library([library, folder] { library->clear(folder); });
     const auto cleared = co_await job.outcome(clearedCall);
@@ -67,7 +66,7 @@ QCoro::Task<> Workspace::forgetJob(std::shared_ptr<Library> library, FileUrl fol
         started_ = false;
         setScanning(false);
         setActing(false);
-        dirty_ = false;
+        cycle_.dirty = false;
         // The forgotten folder is no longer shown, whatever start-up manages to open in its place: when
         // it opens nothing, the views say that no folder is connected.
         setSample(false);

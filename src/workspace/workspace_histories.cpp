@@ -29,13 +29,13 @@ void Workspace::lookUpUnrecorded() {
     if (!readsHistories_ || !folder_ || !library_ || scanning_ || acting_ || !historyWatch_) return;
     const std::shared_ptr<const EntryList> shown = rows_.sharedEntries();
     if (std::none_of(shown->begin(), shown->end(), [](const Entry& e) { return e.origins.empty(); })) return;
-    lookUpJob(library_, *folder_, cycle_, shown, historyWatch_->histories());
+    lookUpJob(library_, *folder_, cycle_.id, shown, historyWatch_->histories());
 }
 
 QCoro::Task<> Workspace::lookUpJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                                    std::shared_ptr<const EntryList> shown,
                                    std::vector<HistoryFile> histories) {
-    JobGuard job(this, [this, cycle] { return cycle == cycle_; });
+    JobGuard job(this, [this, cycle] { return cycle == cycle_.id; }, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     // The rows with their new sources, or nothing when no row gained one.
     auto lookedUpCall = jobs_->background([folder, shown, histories]() -> std::optional<RowTable> {

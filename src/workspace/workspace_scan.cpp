@@ -11,13 +11,13 @@
 #include "workspace/job_threads.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <algorithm>
 #include <utility>
 
 namespace tarnwick {
@@ -44,19 +44,14 @@ QString withMissingFolder(const QString& text, const FileUrl& folder) {
 }  // namespace
 
 void Workspace::openFolder(const FileUrl& folder, bool sample) {
-    cycle_ = QUuid::createUuid();
-    cancelScan();
+    renewCycle();
     monitor_.reset();
-    dirty_ = false;
-    verifying_ = false;
-    waitingFiling_.reset();
     setScanning(false);
     setSample(sample);
     setFolder(folder);
     setPaused(false);
     setQuery(QString());
     setSection(Section::inbox);
-    setSelection({});
     setHistory({});
     setRefreshed(std::nullopt);
     applyEntries({});
@@ -64,28 +59,37 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     refresh();
 }
 
+void Workspace::renewCycle() {
+    cancelScan();
+    // Every job of the last cycle ends without effect, and what it still owed is dropped.
+    const bool wasVerifying = cycle_.verifying;
+    cycle_ = ScanCycle{};
+    cycle_.id = QUuid::createUuid();
+    if (wasVerifying) emit verifyingChanged();
+}
+
 void Workspace::cancelScan() {
-    if (scanTask_) scanTask_->request_stop();
+    if (cycle_.scan) cycle_.scan->request_stop();
 }
 
 void Workspace::refresh() {
     if (!folder_ || !library_) return;
     if (scanning_ || acting_) {
-        dirty_ = true;
+        cycle_.dirty = true;
         return;
     }
     // The pending request is served by this scan; one asked for while observers hear of it is not.
-    dirty_ = false;
+    cycle_.dirty = false;
     setScanning(true);
     setStatus(QStringLiteral("Reading folder"));
-    scanTask_.emplace();
-    scanJob(library_, *folder_, cycle_, scanTask_->get_token());
+    cycle_.scan.emplace();
+    scanJob(library_, *folder_, cycle_.id, cycle_.scan->get_token());
 }
 
 QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                                  std::stop_token stop) {
     // A stale or cancelled job changes nothing.
-    JobGuard job(this, [this, cycle, stop] { return cycle == cycle_ && !stop.stop_requested(); });
+    JobGuard job(this, [this, cycle, stop] { return cycle == cycle_.id && !stop.stop_requested(); }, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     // Every failure of a current job, a cancellation included, ends here.
     const auto fail = [this, &folder](const JobFailure& failure) {
@@ -93,24 +97,18 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         // The scan may still be reading the folder (when loading the cache failed): it ends too.
         cancelScan();
         // Without groups there is no keep-one guard: a filing that waited for them is not made.
-        verifying_ = false;
-        waitingFiling_.reset();
+        setVerifying(false);
+        cycle_.waitingFiling.reset();
         setProblem(withMissingFolder(failure.text, folder));
         setStatus(QStringLiteral("Scan interrupted"));
         setScanning(false);
-        if (dirty_) refresh();
+        if (cycle_.dirty) refresh();
     };
 
-    // Progress texts come from the scanner's threads; each is applied on the GUI thread, and only
-    // while this scan is still the workspace's current one.
-    const ScanProgress progress = [self = QPointer<Workspace>(this), cycle](const QString& text) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, cycle, text] {
-                if (self && self->cycle_ == cycle && self->scanning_) self->setStatus(text);
-            },
-            Qt::QueuedConnection);
-    };
+    // Progress texts come from the scanner's threads.
+    const ScanProgress progress = job.post([this](const QString& text) {
+        if (scanning_) setStatus(text);
+    });
     struct Scanned {
         RowTable table;
         std::size_t skipped = 0;
@@ -132,19 +130,14 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // A first scan of a folder of large files shows its rows as soon as they are read (unless the
     // cached rows came first); the groups follow when verification ends.
     if (rows().empty())
-        options.read = [self = QPointer<Workspace>(this), cycle](std::vector<Entry> entries) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, cycle, entries = std::move(entries)]() mutable {
-                    if (!self || self->cycle_ != cycle || !self->scanning_ || !self->rows().empty()) return;
-                    RowTable table;
-                    table.entries = std::move(entries);
-                    table.groups.emplace();
-                    self->verifying_ = true;
-                    self->applyTable(std::move(table));
-                },
-                Qt::QueuedConnection);
-        };
+        options.read = job.post([this](std::vector<Entry> entries) {
+            if (!scanning_ || !rows().empty()) return;
+            RowTable table;
+            table.entries = std::move(entries);
+            table.groups.emplace();
+            setVerifying(true);
+            applyTable(std::move(table));
+        });
     auto scannedCall = jobs_->background(
         [folder, previousLoaded = previousKept.get_future(), progress, stop, options]() mutable {
             std::optional<Previous> previous;
@@ -216,40 +209,63 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     if (!scanned) co_return;
 
     // The rows are shown as soon as the scan is done, and stored after: a large folder's list costs
-    // SQLite a good part of a second to write. A failed store still ends the scan as interrupted; the
-    // rows it shows are then the folder as it was just read. (No move is journalled here: the move
-    // journal's order of writes is untouched.)
+    // SQLite a good part of a second to write. (No move is journalled here: the move journal's order
+    // of writes is untouched.)
     const bool unchanged = scanned->value->unchanged;
     setSkipped(static_cast<qint64>(scanned->value->skipped));
-    verifying_ = false;
+    setVerifying(false);
     RowTable& table = scanned->value->table;
     if (!scanned->value->grouped && rows_.sharedEntries() == scannedAgainst.lock()) {
         discardLater(std::move(table));
+        // The rows stay; the age line still follows the clock.
+        followAgeLine();
     } else {
         // Something replaced the rows while the scan ran: the scan's entries are shown after all.
         if (!scanned->value->grouped) table.groups = groupDuplicates(table.entries);
         applyTable(std::move(table));
     }
     // A relaunch on an unchanged folder rewrites nothing: the row would be replaced by the very same
-    // bytes.
-    auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged] {
-        if (!unchanged) library->putEntries(folder, *entries);
-        std::vector<std::string> damaged;
-        auto history = library->history(folder, &damaged);
-        return std::make_pair(std::move(history), std::move(damaged));
-    });
-    const auto stored = co_await job.success(storedCall, fail);
-    if (!stored) co_return;
+    // bytes. A failed store still ends the scan as interrupted, but only after the history is loaded:
+    // a move journalled before the failure keeps its Undo.
+    std::optional<JobFailure> storeFailure;
+    if (!unchanged) {
+        auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries()] {
+            library->putEntries(folder, *entries);
+        });
+        const auto stored = co_await job.outcome(storedCall);
+        if (!stored) co_return;
+        if (!stored->ok()) storeFailure = stored->failure;
+    }
+    // The journal is read whole only when it may have changed: after opening the folder (which also
+    // settles moves cut short by a crash) and after a filing or an undo.
+    if (cycle_.historyStale) {
+        auto historyCall = jobs_->library([library, folder] {
+            std::vector<std::string> damaged;
+            auto history = library->history(folder, &damaged);
+            return std::make_pair(std::move(history), std::move(damaged));
+        });
+        const auto loaded = co_await job.outcome(historyCall);
+        if (!loaded) co_return;
+        if (!loaded->ok()) {
+            if (!storeFailure) storeFailure = loaded->failure;
+        } else {
+            cycle_.historyStale = false;
+            setHistory(std::move(loaded->value->first));
+            if (!loaded->value->second.empty()) setProblem(damagedRecordsText(loaded->value->second));
+        }
+    }
+    if (storeFailure) {
+        fail(*storeFailure);
+        co_return;
+    }
 
-    setHistory(std::move(stored->value->first));
-    if (!stored->value->second.empty()) setProblem(damagedRecordsText(stored->value->second));
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
     watchHistories();
     releaseFreedMemoryLater();
-    if (const auto filing = std::exchange(waitingFiling_, std::nullopt)) applyFiling(*filing);
-    if (dirty_) refresh();
+    if (auto filing = std::exchange(cycle_.waitingFiling, std::nullopt)) applyFiling(std::move(*filing));
+    if (cycle_.dirty) refresh();
 }
 
 void Workspace::applyEntries(EntryList entries) {
@@ -258,35 +274,67 @@ void Workspace::applyEntries(EntryList entries) {
     applyTable(std::move(table));
 }
 
-void Workspace::applyTable(RowTable table) {
-    updateAgeCutoff();
-    keepers();  // made by URL while the positions still point into these groups
-    rows_.replace(std::move(table));
-    emit rowsChanged();
-    emit duplicateSetsChanged();
-    emit duplicateIDsChanged();
-    emit totalBytesChanged();
+namespace {
 
-    UrlSet kept;
-    for (const FileUrl& url : selection_) {
-        if (rowOf(url)) kept.insert(url);
+// A chosen file as the next rows may show it again: the same address with the same stamp.
+struct Chosen {
+    FileUrl url;
+    Stamp stamp;
+};
+
+std::vector<Chosen> chosenOf(const EntryList& rows, const RowList& places) {
+    std::vector<Chosen> chosen;
+    chosen.reserve(places.size());
+    for (int row : places) {
+        const Entry& e = rows[static_cast<std::size_t>(row)];
+        chosen.push_back({e.url, e.stamp});
     }
-    setSelection(std::move(kept));
+    return chosen;
+}
+
+}  // namespace
+
+void Workspace::applyTable(RowTable table) {
+    const std::vector<Chosen> selected = chosenOf(rows(), selection_);
+    const std::vector<Chosen> kept = chosenOf(rows(), keepers_);
+    rows_.replace(std::move(table));
+    filter_ = filterNow();
+    view_ = rows_.view(filter_);
+    watchAgeLine();
+
+    // The one pass from addresses to places: a chosen file stays chosen only where the new rows show
+    // it, unchanged. Anything else (changed, replaced under its name, hidden, gone) leaves the choice.
+    const auto carried = [this](const std::vector<Chosen>& chosen) {
+        RowList places;
+        places.reserve(chosen.size());
+        for (const Chosen& c : chosen) {
+            const auto row = rowOf(c.url);
+            if (row && rows()[*row].stamp == c.stamp && view_.isShown(static_cast<int>(*row)))
+                places.push_back(static_cast<int>(*row));
+        }
+        std::sort(places.begin(), places.end());
+        return places;
+    };
+    RowList selection = carried(selected);
+    RowList keepers = carried(kept);
+    // The keepers mark the selection Select Extra Copies made: any loss ends them.
+    if (selection.size() != selected.size() || keepers.size() != kept.size()) keepers.clear();
+    const bool chosenBefore = !selected.empty() || !kept.empty();
+    keepSelection(std::move(selection), std::move(keepers));
+    emit rowsChanged();
+    if (chosenBefore) {
+        emit selectionChanged();
+        emit keepersChanged();
+    }
 }
 
 void Workspace::startMonitor() {
     if (!folder_ || paused_) return;
     monitor_.reset();
-    QPointer<Workspace> self(this);
-    monitor_ = FolderMonitor::create(folder_->path, [self] {
-        // Never refresh inside the monitor's own callback: a job of its own follows.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                if (self && !self->paused_) self->refresh();
-            },
-            Qt::QueuedConnection);
-    });
+    // Never refresh inside the monitor's own callback: a job of its own follows.
+    monitor_ = FolderMonitor::create(folder_->path, JobGuard(this).post([this] {
+        if (!paused_) refresh();
+    }));
 }
 
 void Workspace::togglePause() {

@@ -1,45 +1,18 @@
-// Sections and search: which rows the current section lists and which of them match the search text.
+// Sections and search: Select Extra Copies over the groups as the list shows them.
 #include "workspace/workspace.h"
 
 #include "workspace/extra_copies.h"
 
-#include <algorithm>
-
 namespace tarnwick {
 
-bool Workspace::matches(const Entry& entry) const {
-    return rows_.matches(entry, section_, query_, arrivedBefore_);
-}
-
-std::vector<int> Workspace::visibleRows() const {
-    return rows_.visibleRows(section_, query_, arrivedBefore_);
-}
-
-EntryRefs Workspace::visibleEntries() const {
-    EntryRefs visible;
-    const std::vector<int> shown = visibleRows();
-    visible.reserve(shown.size());
-    for (int row : shown) visible.push_back(std::cref(rows()[static_cast<std::size_t>(row)]));
-    return visible;
-}
-
-std::vector<int> Workspace::selectExtraCopies() {
-    if (section_ != Section::duplicates) return {};
-    // Every member of a group is in the duplicates section: the search and the age filter decide.
-    // With neither, every member is shown.
-    std::function<bool(const Entry&)> shown;
-    if (!query_.isEmpty() || arrivedBefore_)
-        shown = [this](const Entry& e) { return rows_.matches(e, Section::inbox, query_, arrivedBefore_); };
-    ExtraCopies made = extraCopies(duplicateSets(), shown);
+void Workspace::selectExtraCopies() {
+    if (filter_.section != Section::duplicates) return;
+    // The groups' shown members are what the search and the age filter leave of them.
+    ExtraCopies made = extraCopies(rows(), view_.groups);
     // The new selection replaces the last one's marks together with it.
-    keepers_.clear();
-    keeperPositions_.clear();
-    setSelection(std::move(made.selection));
-    const bool kept = std::any_of(made.keeperPositions.begin(), made.keeperPositions.end(),
-                                  [](int position) { return position >= 0; });
-    if (kept) keeperPositions_ = made.keeperPositions;
+    keepSelection(std::move(made.selection), std::move(made.keepers));
+    emit selectionChanged();
     emit keepersChanged();
-    return std::move(made.keeperPositions);
 }
 
 }  // namespace tarnwick

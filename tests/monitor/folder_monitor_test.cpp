@@ -264,7 +264,7 @@ TEST(FolderMonitor, NoCallAfterRelease) {
     Watched w;
     ASSERT_TRUE(w.monitor);
     test::writeFile(w.in("new.txt"), "x");
-    pump(100);  // the change is read and its batch is waiting
+    ASSERT_TRUE(waitFor([&] { return w.monitor->batchPending(); }));
     w.monitor.reset();
     test::writeFile(w.in("another.txt"), "x");
     settle();

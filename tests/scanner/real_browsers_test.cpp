@@ -114,10 +114,11 @@ protected:
         writeFile(root / "server.py", serverScript);
         server_.emplace(std::vector<std::string>{*python_, root / "server.py", root / "port"},
                         std::vector<std::string>{});
-        for (int i = 0; i < 100 && !test::exists(root / "port"); ++i)
+        // The server writes its port once it listens; a busy machine may take a while to start Python.
+        for (int i = 0; i < 600 && port_.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        port_ = test::readFile(root / "port");
+            if (test::exists(root / "port")) port_ = test::readFile(root / "port");
+        }
         ASSERT_FALSE(port_.empty()) << "the page server did not start";
     }
 

@@ -108,7 +108,7 @@ TEST_F(AccessibilityTest, SectionRowsAreChosenByTheirActionAndCheckedOnlyForTheS
 
     // Every row's action shows its section; the shown one's action also empties the selection again.
     for (Section section : {Section::duplicates, Section::activity, Section::inbox, Section::inbox}) {
-        w.setSelection(UrlSet{FileUrl::fromPath(inbox.path() + "/x.txt")});
+        test::selectUrls(w, UrlSet{FileUrl::fromPath(inbox.path() + "/x.txt")});
         pressAccessibly(QAccessible::queryAccessibleInterface(sidebar.sectionButton(section)));
         EXPECT_EQ(w.section(), section);
         EXPECT_TRUE(w.selection().empty());
@@ -177,7 +177,7 @@ TEST_F(AccessibilityTest, SourceLinksAreLinks) {
                          21, 0),
               0);
     connectInbox();
-    w.setSelection(UrlSet{FileUrl::fromPath(inbox.path() + "/from.txt")});
+    test::selectUrls(w, UrlSet{FileUrl::fromPath(inbox.path() + "/from.txt")});
     auto* link = window->findChild<SourceLink*>();
     ASSERT_NE(link, nullptr);
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(link);

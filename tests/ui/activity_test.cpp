@@ -196,7 +196,7 @@ TEST_F(FilingFlow, MoveToTrashThenUndo) {
         activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Trashed · "));
 
     clickFile("other.txt");
-    ASSERT_EQ(w.selection(), UrlSet{url("other.txt")});
+    ASSERT_EQ(test::selectedUrls(w), UrlSet{url("other.txt")});
     clickUndo(*activity->list(), 0);
     ASSERT_TRUE(w.acting());
     ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning() && rowOf("report.txt"); }));
@@ -205,7 +205,7 @@ TEST_F(FilingFlow, MoveToTrashThenUndo) {
     EXPECT_FALSE(test::exists(trash + "/info/report.txt.trashinfo"));
     EXPECT_TRUE(
         activity->model()->index(0).data(HistoryModel::DetailsRole).toString().startsWith("Restored · "));
-    EXPECT_EQ(w.selection(), UrlSet{url("other.txt")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{url("other.txt")});
     const QModelIndexList selected = files->list()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.front().row(), *rowOf("other.txt"));
@@ -264,7 +264,7 @@ TEST(ActivityArea, UndoIsAPushButtonForAssistiveTechnologies) {
     Workspace w;
     home.start(w);
     for (const char* name : {"kept.txt", "moved.txt"}) {
-        w.setSelection(UrlSet{FileUrl::fromPath(live / name)});
+        test::selectUrls(w, UrlSet{FileUrl::fromPath(live / name)});
         w.applyFiling(Filing::archive);
         ASSERT_TRUE(test::waitUntil([&] { return !w.acting() && !w.scanning(); }));
     }

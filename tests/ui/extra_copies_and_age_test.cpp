@@ -133,7 +133,7 @@ TEST_F(ReviewTest, UnderASearchTheListSelectsTheRowsOfTheFilesTheWorkspaceSelect
     pressSelectExtraCopies();
     EXPECT_EQ(listSelected(), (std::vector<std::string>{"Invoice (1).pdf"}));
     EXPECT_EQ(kept(), (std::vector<std::string>{"Invoice (2).pdf", "Report (1).pdf"}));
-    EXPECT_EQ(w.selection(), (UrlSet{urlOf("Invoice (1).pdf")}));
+    EXPECT_EQ(test::selectedUrls(w), (UrlSet{urlOf("Invoice (1).pdf")}));
 
     // Once more without the search: the list follows the new selection, not the last one.
     w.setQuery(QString());
@@ -161,7 +161,7 @@ TEST_F(ReviewTest, TheKeptMarksStayOnTheirFilesWhenARescanAddsAGroupBeforeThem) 
     w.applyEntries(makeEntries(rescanned));
     EXPECT_EQ(listSelected(), (std::vector<std::string>{"Report (1).pdf"}));
     EXPECT_EQ(kept(), (std::vector<std::string>{"Report.pdf"}));
-    EXPECT_EQ(w.keepers(), (UrlSet{urlOf("Report.pdf")}));
+    EXPECT_EQ(test::keeperNames(w), (std::vector<std::string>{"Report.pdf"}));
 }
 
 TEST_F(ReviewTest, TheAgeChoiceFiltersByArrivalPrunesTheSelectionAndFollowsTheWorkspace) {
@@ -171,7 +171,7 @@ TEST_F(ReviewTest, TheAgeChoiceFiltersByArrivalPrunesTheSelectionAndFollowsTheWo
         {"last spring.txt", 200 * day},
         {"ancient.txt", 1 * day},
     }));
-    w.setSelection({urlOf("new.txt"), urlOf("last spring.txt")});
+    test::selectUrls(w, {urlOf("new.txt"), urlOf("last spring.txt")});
     auto* age = find<QComboBox>("ageFilter");
     EXPECT_EQ(age->accessibleName(), "Show files by age");
     EXPECT_EQ(age->currentText(), "Any age");
@@ -182,7 +182,7 @@ TEST_F(ReviewTest, TheAgeChoiceFiltersByArrivalPrunesTheSelectionAndFollowsTheWo
     EXPECT_EQ(w.ageFilter(), AgeFilter::week);
     EXPECT_EQ(test::shownTexts(*area.model()),
               (std::vector<std::string>{"last month.txt", "last spring.txt", "ancient.txt"}));
-    EXPECT_EQ(w.selection(), UrlSet{urlOf("last spring.txt")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{urlOf("last spring.txt")});
     EXPECT_EQ(count(), "1 selected");
 
     QTest::keyClick(age, Qt::Key_Down);

@@ -59,7 +59,7 @@ TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
     EXPECT_FALSE(inspectorShown());
 
     clickRow(list, 0);
-    EXPECT_EQ(w.selection(), UrlSet{urlOf("a.txt")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{urlOf("a.txt")});
     EXPECT_TRUE(inspectorShown());
 
     clickRow(list, 1, Qt::ControlModifier);
@@ -75,7 +75,7 @@ TEST_F(FileAreaTest, InspectorFollowsOneSelectedFileUntilTheUserChooses) {
     find<QToolButton>("inspectorClose")->click();
     EXPECT_FALSE(inspectorShown());
     clickRow(list, 0);
-    EXPECT_EQ(w.selection(), UrlSet{urlOf("a.txt")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{urlOf("a.txt")});
     EXPECT_FALSE(inspectorShown()) << "closing is a choice that a new single selection keeps";
 
     w.setSelection({});
@@ -109,7 +109,7 @@ TEST_F(FileAreaTest, SearchHidingSelectedFilesPrunesTheSelectionAndTheCount) {
     QTest::keyClicks(search, "ex");
     EXPECT_EQ(w.query(), "ex");
     EXPECT_THAT(rows(), ElementsAre("photo.jpg"));
-    EXPECT_EQ(w.selection(), UrlSet{urlOf("photo.jpg")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{urlOf("photo.jpg")});
     EXPECT_EQ(count(), "1 selected");
     EXPECT_TRUE(list.selectionModel()->isSelected(area.model()->index(0)));
 
@@ -121,7 +121,7 @@ TEST_F(FileAreaTest, SearchHidingSelectedFilesPrunesTheSelectionAndTheCount) {
     EXPECT_EQ(search->text(), "");
     EXPECT_FALSE(clear->isVisibleTo(&area));
     EXPECT_EQ(rows().size(), 4u);
-    EXPECT_EQ(w.selection(), UrlSet{urlOf("photo.jpg")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{urlOf("photo.jpg")});
     EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
 }
 
@@ -206,9 +206,9 @@ TEST_F(FileAreaTest, KeysMoveOverGroupHeadersAndExtendTheSelection) {
     clickRow(list, 2);  // a2.txt, the last of the first group
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(w.selection(), (UrlSet{urlOf("a2.txt"), urlOf("b1.txt")}));
+    EXPECT_EQ(test::selectedUrls(w), (UrlSet{urlOf("a2.txt"), urlOf("b1.txt")}));
     QTest::keyClick(&list, Qt::Key_Down);
-    EXPECT_EQ(w.selection(), UrlSet{urlOf("b2.txt")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{urlOf("b2.txt")});
 }
 
 TEST_F(FileAreaTest, RowsShowTheSourceHostOrSayItIsUnrecorded) {
@@ -280,13 +280,13 @@ TEST_F(FileAreaTest, NameOrderTakesInNewAndGoneFilesBetweenScans) {
 
 TEST_F(FileAreaTest, SelectionSurvivesReorderingAndFollowsTheWorkspace) {
     w.applyEntries(makeEntries({{"c.txt", 3}, {"a.txt", 2}, {"b.txt", 1}}));
-    w.setSelection({urlOf("a.txt"), urlOf("b.txt"), urlOf("gone.txt")});
+    test::selectUrls(w, {urlOf("a.txt"), urlOf("b.txt"), urlOf("gone.txt")});
     view.setSortName(true);
     const auto selected = area.list()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 2);
     EXPECT_EQ(selected[0].data().toString().toStdString() + selected[1].data().toString().toStdString(),
               selected[0].row() < selected[1].row() ? "a.txtb.txt" : "b.txta.txt");
-    EXPECT_EQ(count(), "3 selected") << "the count is of the selection's URLs";
+    EXPECT_EQ(count(), "2 selected") << "only files the list shows are chosen";
     w.setSection(Section::installers);
     EXPECT_TRUE(w.selection().empty());
     EXPECT_TRUE(area.list()->selectionModel()->selectedRows().empty());

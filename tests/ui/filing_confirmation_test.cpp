@@ -99,7 +99,7 @@ protected:
 
 TEST_F(FilingConfirmationTest, CountsAndNamesOnlySelectedFilesThatAreRows) {
     startWith({"kept.txt"});
-    w.setSelection({url("kept.txt"), FileUrl::fromPath(home.downloads() / "vanished.txt")});
+    test::selectUrls(w, {url("kept.txt"), FileUrl::fromPath(home.downloads() / "vanished.txt")});
     w.setFiling(Filing::trash);
     ASSERT_EQ(prompter.asked.size(), 1u);
     const Prompt& prompt = prompter.asked.front().prompt;
@@ -113,7 +113,7 @@ TEST_F(FilingConfirmationTest, SampleWorkspaceArchivesIntoItsOwnFolder) {
     w.start();
     ASSERT_TRUE(test::waitUntil([&] { return !w.scanning() && !w.rows().empty(); }));
     ASSERT_TRUE(w.sample());
-    w.setSelection({w.rows().front().url});
+    test::selectUrls(w, {w.rows().front().url});
     w.setFiling(Filing::archive);
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_TRUE(
@@ -124,7 +124,7 @@ TEST_F(FilingConfirmationTest, SampleWorkspaceArchivesIntoItsOwnFolder) {
 
 TEST_F(FilingConfirmationTest, CancelClearsTheFilingAndMovesNothing) {
     startWith({"a.txt", "b.txt"});
-    w.setSelection({url("a.txt"), url("b.txt")});
+    test::selectUrls(w, {url("a.txt"), url("b.txt")});
     w.setFiling(Filing::trash);
     ASSERT_EQ(prompter.asked.size(), 1u);
     prompter.press("Cancel");
@@ -140,7 +140,7 @@ TEST_F(FilingConfirmationTest, CancelClearsTheFilingAndMovesNothing) {
 
 TEST_F(FilingConfirmationTest, ConfirmingMovesTheSelection) {
     startWith({"a.txt", "b.txt"});
-    w.setSelection({url("a.txt")});
+    test::selectUrls(w, {url("a.txt")});
     w.setFiling(Filing::archive);
     prompter.answer(0);
     EXPECT_FALSE(w.filing().has_value());
@@ -178,7 +178,7 @@ TEST(FilingConfirmationDialog, OnlyTheConfirmButtonMoves) {
         QWidget window;
         window.show();
         FilingConfirmation confirmation{w, prompter, &window};
-        w.setSelection({FileUrl::fromPath(file)});
+        test::selectUrls(w, {FileUrl::fromPath(file)});
         w.setFiling(Filing::trash);
         QMessageBox* box = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {

@@ -90,7 +90,7 @@ protected:
 
     // The confirmation of moving one file to the Trash, as the real dialog shows it.
     QLabel* confirmTrashing(const std::string& name) {
-        w.setSelection({url(name)});
+        test::selectUrls(w, {url(name)});
         w.setFiling(Filing::trash);
         QMessageBox* box = shownBox();
         if (!box) return nullptr;
@@ -144,7 +144,7 @@ TEST_F(HostileNamesTest, TheAlertShowsTheNameLiterallyAndOnOneLine) {
     for (const std::string& name : {headingAndLink, forged}) writeFile(path(name), name);
     const test::RefusedMoves refused({headingAndLink, forged});
     connectInbox();
-    w.setSelection({url(headingAndLink), url(forged)});
+    test::selectUrls(w, {url(headingAndLink), url(forged)});
     w.applyFiling(Filing::archive);
     QMessageBox* box = shownBox();
     ASSERT_NE(box, nullptr);
@@ -179,7 +179,7 @@ TEST_F(HostileNamesTest, RowsInspectorAndEveryLabelShowNamesLiterally) {
                 ::testing::UnorderedElementsAre("invoice_\\u202Efdp.sh", headingAndLink));
 
     for (const std::string& name : {overridden, headingAndLink}) {
-        w.setSelection({url(name)});
+        test::selectUrls(w, {url(name)});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto* shownName = window->findChild<SelectableText*>(QStringLiteral("inspectorName"));
         ASSERT_NE(shownName, nullptr);

@@ -92,7 +92,7 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
         {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
         {"alone.png", 500000000, 10, Kind::images, {}},
     }));
-    w.setSelection({urlOf("twin-a.pdf")});
+    test::selectUrls(w, {urlOf("twin-a.pdf")});
     ASSERT_TRUE(detailsShown());
     EXPECT_THAT(links(), ElementsAre("https://example.com/first.pdf", "https://referrer.example.org/page"));
     EXPECT_THAT(detailTexts(),
@@ -106,7 +106,7 @@ TEST_F(InspectorTest, ShowsOneFilesSourcesArrivalAndContentTwin) {
     EXPECT_EQ(name->toPlainText(), "twin-a.pdf");
     EXPECT_TRUE(name->textInteractionFlags() & Qt::TextSelectableByMouse);
 
-    w.setSelection({urlOf("alone.png")});
+    test::selectUrls(w, {urlOf("alone.png")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_THAT(detailTexts(), ElementsAre("[glyph]", "alone.png", "Images", "—", "RECORDED SOURCE",
                                            "Unknown", "ADDED", "5 Nov 2016 00:53"));
@@ -117,13 +117,13 @@ TEST_F(InspectorTest, SaysWhatToSelectOtherwise) {
     w.applyEntries(makeEntries({{"a.txt", 2}, {"b.txt", 1}}));
     EXPECT_FALSE(detailsShown());
     EXPECT_EQ(instruction(), "Select a file in the list to see where it came from.");
-    w.setSelection({urlOf("a.txt"), urlOf("b.txt")});
+    test::selectUrls(w, {urlOf("a.txt"), urlOf("b.txt")});
     EXPECT_EQ(instruction(), "Multiple files selected. Select one to inspect its recorded source.");
     // One selected URL whose file is no longer among the rows.
-    w.setSelection({urlOf("gone.txt")});
+    test::selectUrls(w, {urlOf("gone.txt")});
     EXPECT_FALSE(detailsShown());
     EXPECT_EQ(instruction(), "Select a file in the list to see where it came from.");
-    w.setSelection({urlOf("b.txt")});
+    test::selectUrls(w, {urlOf("b.txt")});
     EXPECT_TRUE(detailsShown());
 }
 
@@ -189,7 +189,7 @@ TEST_F(InspectorTest, TheRevealButtonStaysInViewAndTheTitleOnOneLine) {
         {"twin-b.pdf", 600000000, 10, Kind::documents, {}, "D"},
     }));
     inspector.resize(Palette::inspectorWidth, 420);
-    w.setSelection({urlOf("twin-a.pdf")});
+    test::selectUrls(w, {urlOf("twin-a.pdf")});
     QCoreApplication::processEvents();
     auto* reveal = inspector.findChild<QPushButton*>("inspectorReveal");
     ASSERT_TRUE(reveal);

@@ -84,7 +84,7 @@ TEST_F(KeyboardTest, FindFocusesTheSearchEscapeClearsItAndSelectAllTakesTheShown
     w.setQuery(QStringLiteral("a"));
     area->list()->setFocus();
     QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(w.selection(), UrlSet{FileUrl::fromPath(inbox.path() + "/a.txt")});
+    EXPECT_EQ(test::selectedUrls(w), UrlSet{FileUrl::fromPath(inbox.path() + "/a.txt")});
 }
 
 TEST_F(KeyboardTest, AfterAConfirmationTheListHasTheKeyboardOnTheNearestRow) {

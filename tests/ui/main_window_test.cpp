@@ -101,8 +101,8 @@ TEST_F(MainWindowTest, RefreshDuringAScanRunsExactlyOneMoreScan) {
         }
     });
     window->refreshAction()->trigger();
+    // A further scan would start as the second one ends, before anything else runs.
     ASSERT_TRUE(QTest::qWaitFor([&] { return scansStarted >= 2 && !w.scanning(); }, 20000));
-    QTest::qWait(200);
     EXPECT_EQ(scansStarted, 2);
 }
 
@@ -141,7 +141,7 @@ TEST_P(DuplicateCounts, SidebarHeroAndReviewButton) {
     EXPECT_EQ(hero().reviewButton()->isHidden(), c.review.isEmpty());
     EXPECT_EQ(hero().reviewButton()->text(), c.review);
 
-    w.setSelection({FileUrl::fromPath(inbox / "single.txt")});
+    test::selectUrls(w, {FileUrl::fromPath(inbox / "single.txt")});
     if (!c.review.isEmpty()) {
         QTest::mouseClick(hero().reviewButton(), Qt::LeftButton);
         EXPECT_EQ(w.section(), Section::duplicates);
@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, ChoosingASectionEmptiesTheSelectionAlsoWhenAlreadyShown) 
                     {Section::activity, "Activity", "FILING JOURNAL"},
                     {Section::activity, "Activity", "FILING JOURNAL"}};
     for (const auto& s : sections) {
-        w.setSelection({FileUrl::fromPath(inbox / "a.txt")});
+        test::selectUrls(w, {FileUrl::fromPath(inbox / "a.txt")});
         QTest::mouseClick(sidebar().sectionButton(s.section), Qt::LeftButton);
         EXPECT_EQ(w.section(), s.section);
         EXPECT_TRUE(w.selection().empty());
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, ChoosingASectionEmptiesTheSelectionAlsoWhenAlreadyShown) 
 TEST_F(MainWindowTest, OneRecordedActionIsSingular) {
     writeFile(inbox / "a.txt", "a");
     connectInbox();
-    w.setSelection({FileUrl::fromPath(inbox / "a.txt")});
+    test::selectUrls(w, {FileUrl::fromPath(inbox / "a.txt")});
     w.applyFiling(Filing::archive);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.history().size() == 1 && !w.acting(); }, 20000));
     w.setSection(Section::activity);
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, TheProblemAlertShowsTheMessageAndOkClearsIt) {
     writeFile(inbox / "b.txt", "same");
     connectInbox();
     ASSERT_EQ(w.duplicateSets().size(), 1u);
-    w.setSelection({FileUrl::fromPath(inbox / "a.txt"), FileUrl::fromPath(inbox / "b.txt")});
+    test::selectUrls(w, {FileUrl::fromPath(inbox / "a.txt"), FileUrl::fromPath(inbox / "b.txt")});
     w.applyFiling(Filing::trash);
     ASSERT_EQ(prompter.asked.size(), 1u);
     const Prompt& alert = prompter.asked.front().prompt;
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, TheProblemAlertShowsTheMessageAndOkClearsIt) {
 
 // The keep-one guard as the user meets it: both copies selected in the list, Archive…, confirmed; the
 // alert explains, and both files stay where they are.
-TEST_F(MainWindowTest, ArchivingBothCopiesIsRefusedAfterTheConfirmationAndMovesNothing) {
+TEST_F(MainWindowTest, ArchivingBothCopiesIsRefusedBeforeAnyConfirmationAndMovesNothing) {
     writeFile(inbox / "a.txt", "same");
     writeFile(inbox / "b.txt", "same");
     connectInbox();
@@ -232,8 +232,7 @@ TEST_F(MainWindowTest, ArchivingBothCopiesIsRefusedAfterTheConfirmationAndMovesN
     }
     ASSERT_EQ(w.selection().size(), 2u);
     files->findChild<QAbstractButton*>(QStringLiteral("archiveButton"))->click();
-    ASSERT_EQ(prompter.asked.size(), 1u);
-    prompter.press("Archive · 2 selected");
+    // The refusal comes in place of the confirmation: the user is not asked to agree to a move.
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked.front().prompt.text, "Keep one file from each matching group in the inbox.");
     EXPECT_FALSE(w.acting());
@@ -348,7 +347,7 @@ TEST_F(MainWindowTest, ConnectFolderAsksInDownloadsAndNotWhileFilesMove) {
         window->connectAction()->trigger();
         QTest::mouseClick(sidebar().folderButton(), Qt::LeftButton);
     });
-    w.setSelection({FileUrl::fromPath(inbox / "a.txt")});
+    test::selectUrls(w, {FileUrl::fromPath(inbox / "a.txt")});
     w.applyFiling(Filing::archive);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(buttonEnabledWhileActing, std::vector<bool>{false});

@@ -85,6 +85,24 @@ TEST(SingleInstance, ASocketLeftByACrashedInstanceIsReplaced) {
     EXPECT_TRUE(launchAgain(path));
 }
 
+// Sends an activation request of this user's own and waits until the instance raises for it: whatever
+// reached the instance before has been handled by then. Whether that request raised alone.
+bool activatedAfter(const QString& path, const QSignalSpy& raised) {
+    const qsizetype before = raised.count();
+    auto own = std::async(std::launch::async, [path] {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(5000)) return;
+        socket.write("activate\n");
+        socket.waitForBytesWritten(5000);
+        socket.waitForReadyRead(5000);
+    });
+    const bool raisedOnce = QTest::qWaitFor([&] { return raised.count() > before; }, 10000);
+    const bool ended =
+        QTest::qWaitFor([&] { return own.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    return ended && raisedOnce && before == 0 && raised.count() == 1;
+}
+
 TEST(SingleInstance, OnlyTheActivationRequestRaises) {
     TempDir runtime;
     const QString path = QString::fromStdString(runtime / "tarnwick.instance");
@@ -110,8 +128,9 @@ TEST(SingleInstance, OnlyTheActivationRequestRaises) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
         EXPECT_TRUE(other.get());
-        QTest::qWait(50);
-        EXPECT_EQ(raised.count(), 0);
+        // A request sent after that one was read raises once: only this one.
+        EXPECT_TRUE(activatedAfter(path, raised));
+        raised.clear();
     }
 }
 
@@ -368,8 +387,7 @@ TEST(SingleInstance, TheInstanceDoesNotObeyAnotherUser) {
     const int code = exitCode(other);
     if (code == cannotSwitchUser) GTEST_SKIP() << "cannot switch to another user here";
     EXPECT_EQ(code, 0) << "the other user's request was answered";
-    QTest::qWait(50);
-    EXPECT_EQ(raised.count(), 0);
+    EXPECT_TRUE(activatedAfter(QString::fromStdString(path), raised));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/answering_prompter.h"
 #include "support/entries.h"
 #include "support/private_home.h"
+#include "support/selection.h"
 
 #include <QAbstractItemView>
 #include <QByteArray>

@@ -4,6 +4,7 @@
 #include "records/file_url.h"
 #include "support/answering_prompter.h"
 #include "support/private_home.h"
+#include "support/selection.h"
 #include "ui/update/commerce.h"
 #include "ui/window/main_window.h"
 #include "workspace/workspace.h"

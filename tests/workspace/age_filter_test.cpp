@@ -12,18 +12,34 @@ Instant instantOf(const QDateTime& time) {
     return Instant::fromUnix(time.toSecsSinceEpoch());
 }
 
-// 31 March at noon: a month back is the end of February, three months back the end of December.
-const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), Qt::UTC);
+QDateTime noon(int year, int month, int day) {
+    return QDateTime(QDate(year, month, day), QTime(12, 0), Qt::UTC);
+}
+
+// 31 March at noon: a month back is the end of February, three months back the end of December (where
+// 90 days back is too). 31 May: three months back is the end of February, not 90 days back (2 March).
+const QDateTime now = noon(2026, 3, 31);
+const QDateTime endOfMay = noon(2026, 5, 31);
 
 TEST(AgeFilter, EachMomentIsCountedBackInTheCalendar) {
-    const std::vector<std::pair<AgeFilter, QDateTime>> cases = {
-        {AgeFilter::week, QDateTime(QDate(2026, 3, 24), QTime(12, 0), Qt::UTC)},
-        {AgeFilter::month, QDateTime(QDate(2026, 2, 28), QTime(12, 0), Qt::UTC)},
-        {AgeFilter::threeMonths, QDateTime(QDate(2025, 12, 31), QTime(12, 0), Qt::UTC)},
-        {AgeFilter::year, QDateTime(QDate(2025, 3, 31), QTime(12, 0), Qt::UTC)},
+    struct Case {
+        QDateTime now;
+        AgeFilter filter;
+        QDateTime moment;
     };
-    for (const auto& [filter, moment] : cases)
-        EXPECT_EQ(arrivedBefore(filter, now), instantOf(moment)) << ageFilterTitle(filter).toStdString();
+    const std::vector<Case> cases = {
+        {now, AgeFilter::week, noon(2026, 3, 24)},
+        {now, AgeFilter::month, noon(2026, 2, 28)},
+        {now, AgeFilter::threeMonths, noon(2025, 12, 31)},
+        {now, AgeFilter::year, noon(2025, 3, 31)},
+        {endOfMay, AgeFilter::week, noon(2026, 5, 24)},
+        {endOfMay, AgeFilter::month, noon(2026, 4, 30)},
+        {endOfMay, AgeFilter::threeMonths, noon(2026, 2, 28)},
+        {endOfMay, AgeFilter::year, noon(2025, 5, 31)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(arrivedBefore(c.filter, c.now), instantOf(c.moment))
+            << c.now.toString(Qt::ISODate).toStdString() << " " << ageFilterTitle(c.filter).toStdString();
     EXPECT_EQ(arrivedBefore(AgeFilter::any, now), std::nullopt);
 
     for (AgeFilter filter : allAgeFilters) EXPECT_EQ(ageFilterFromStored(storedForm(filter)), filter);
@@ -33,8 +49,9 @@ TEST(AgeFilter, EachMomentIsCountedBackInTheCalendar) {
 
 class AgeTest : public WorkspaceTest {
 protected:
-    void SetUp() override {
-        w->setClock([] { return now; });
+    void SetUp() override { useNow(now); }
+    void useNow(const QDateTime& now) {
+        w->setClock([now] { return now; });
         // One file a second either side of each filter's moment, and one exactly on it.
         EntryList rows;
         const std::vector<std::pair<std::string, QDateTime>> moments = {{"week", now.addDays(-7)},
@@ -51,9 +68,7 @@ protected:
         w->applyEntries(std::move(rows));
     }
     std::vector<std::string> visible() const {
-        std::vector<std::string> out;
-        for (const Entry& e : w->visibleEntries()) out.push_back(e.url.fileName());
-        return out;
+        return namesAt(w->visibleRows());
     }
 };
 
@@ -72,17 +87,16 @@ TEST_F(AgeTest, AFileIsOlderOnlyWhenItArrivedBeforeTheMoment) {
         {AgeFilter::threeMonths, {"quarter-before.txt", "year-after.txt", "year-on.txt", "year-before.txt"}},
         {AgeFilter::year, {"year-before.txt"}},
     };
-    for (const auto& [filter, expected] : cases) {
-        SCOPED_TRACE(ageFilterTitle(filter).toStdString());
-        w->setAgeFilter(filter);
-        EXPECT_EQ(visible(), expected);
-        for (const Entry& e : w->rows()) {
-            const bool listed =
-                std::find(expected.begin(), expected.end(), e.url.fileName()) != expected.end();
-            EXPECT_EQ(w->matches(e), listed) << e.url.fileName();
+    // The files lie around each moment as the calendar counts it, so the same files are listed.
+    for (const QDateTime& today : {now, endOfMay}) {
+        useNow(today);
+        for (const auto& [filter, expected] : cases) {
+            SCOPED_TRACE(today.toString(Qt::ISODate).toStdString() + " " + ageFilterTitle(filter).toStdString());
+            w->setAgeFilter(filter);
+            EXPECT_EQ(visible(), expected);
+            EXPECT_EQ(w->ageTotals().files, expected.size());
+            EXPECT_EQ(w->ageTotals().bytes, qint64(expected.size()) * 10);
         }
-        EXPECT_EQ(w->ageTotals().files, expected.size());
-        EXPECT_EQ(w->ageTotals().bytes, qint64(expected.size()) * 10);
     }
 }
 
@@ -110,6 +124,24 @@ TEST_F(AgeTest, ComposesWithTheSectionAndTheSearchButTheHeroCountsWithoutTheSear
     EXPECT_EQ(w->ageTotals().files, 1u);
     w->setAgeFilter(AgeFilter::any);
     EXPECT_EQ(w->ageTotals().files, 3u);
+}
+
+TEST_F(WorkspaceTest, AFileThatCrossesTheLineWhileTheAppRunsIsListed) {
+    // A clock that runs, started a moment before a file turns a week old; nothing else happens.
+    const QDateTime arrival(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC);
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const QDateTime fake = arrival.addDays(7).addMSecs(-1500);
+    w->setClock([start, fake] { return fake.addMSecs(start.msecsTo(QDateTime::currentDateTimeUtc())); });
+    test::EntrySpec spec{.name = "turning.txt"};
+    spec.arrived = instantOf(arrival).sinceReference;
+    w->applyEntries({test::makeEntry(spec, "/inbox")});
+    w->setAgeFilter(AgeFilter::week);
+    ASSERT_TRUE(w->visibleRows().empty());
+    int views = 0;
+    QObject::connect(w.get(), &Workspace::viewChanged, [&] { ++views; });
+    EXPECT_TRUE(test::waitUntil([&] { return !w->visibleRows().empty(); }, 10000));
+    EXPECT_EQ(views, 1) << "the list hears of it";
+    EXPECT_EQ(w->ageTotals().files, 1u);
 }
 
 TEST_F(WorkspaceTest, TheChosenAgeIsRememberedForTheNextLaunch) {

@@ -88,6 +88,11 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    UrlSet keepers() const {
+        UrlSet urls;
+        for (int row : w->keepers()) urls.insert(w->rows()[static_cast<std::size_t>(row)].url);
+        return urls;
+    }
 };
 
 TEST_F(ExtraCopiesTest, SelectsAllButOneInEveryShownGroupAndMarksTheKeepers) {
@@ -109,17 +114,9 @@ TEST_F(ExtraCopiesTest, SelectsAllButOneInEveryShownGroupAndMarksTheKeepers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         w->setQuery(c.query);
-        const std::vector<int> positions = w->selectExtraCopies();
-        EXPECT_EQ(names(w->selection()), c.selected);
-        EXPECT_EQ(names(w->keepers()), c.kept);
-        // The same keepers by position, for a list to find their rows without looking up paths.
-        UrlSet byPosition;
-        ASSERT_EQ(positions.size(), w->duplicateSets().size());
-        for (std::size_t g = 0; g < positions.size(); ++g) {
-            if (positions[g] >= 0)
-                byPosition.insert(w->duplicateSets()[g][static_cast<std::size_t>(positions[g])].url);
-        }
-        EXPECT_EQ(byPosition, w->keepers());
+        w->selectExtraCopies();
+        EXPECT_EQ(names(test::selectedUrls(*w)), c.selected);
+        EXPECT_EQ(names(keepers()), c.kept);
     }
 }
 
@@ -129,7 +126,7 @@ TEST_F(ExtraCopiesTest, TheKeepersGoWhenTheSelectionIsNoLongerTheCommands) {
     // A scan that leaves the selection as it was keeps them; a rescan's pruning or a click does not.
     w->applyEntries(EntryList(w->rows()));
     EXPECT_EQ(w->keepers().size(), 3u);
-    UrlSet fewer = w->selection();
+    RowList fewer = w->selection();
     fewer.erase(fewer.begin());
     w->setSelection(fewer);
     EXPECT_TRUE(w->keepers().empty());
@@ -152,8 +149,8 @@ TEST_F(ExtraCopiesTest, TheAgeFilterNarrowsTheGroupsLikeTheSearch) {
     w->setClock([now] { return now; });
     w->setAgeFilter(AgeFilter::week);
     w->selectExtraCopies();
-    EXPECT_EQ(names(w->selection()), (std::vector<std::string>{"photo-2.jpg", "setup (1).deb"}));
-    EXPECT_EQ(names(w->keepers()), (std::vector<std::string>{"photo-1.jpg", "setup.deb"}));
+    EXPECT_EQ(names(test::selectedUrls(*w)), (std::vector<std::string>{"photo-2.jpg", "setup (1).deb"}));
+    EXPECT_EQ(names(keepers()), (std::vector<std::string>{"photo-1.jpg", "setup.deb"}));
 }
 
 }  // namespace

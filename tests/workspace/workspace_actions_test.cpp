@@ -157,6 +157,37 @@ TEST_F(FilingTest, UndoBringsAFiledFileBackAndIsIgnoredWhileAnActionRuns) {
     EXPECT_EQ(w->problem(), QStringLiteral("This action cannot be restored in the current folder."));
 }
 
+TEST_F(FilingTest, AMoveKeepsItsUndoWhenTheListCannotBeStoredAfterIt) {
+    // As if the disk were full when the list is stored; the journal's own writes still go through.
+    runSql("CREATE TRIGGER full BEFORE INSERT ON cache BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END;"
+           "CREATE TRIGGER fullToo BEFORE UPDATE ON cache BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END;");
+    select({"c.txt"});
+    w->applyFiling(Filing::file);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->status(), QStringLiteral("Scan interrupted"));
+    ASSERT_TRUE(w->problem());
+    ASSERT_EQ(w->history().size(), 1u) << "the recorded move is listed";
+    EXPECT_TRUE(w->history().front().isRestorable());
+    EXPECT_FALSE(hasRow("c.txt"));
+}
+
+TEST_F(FilingTest, AFilingConfirmedBeforeARescanMovesOnlyWhatItShowed) {
+    // The choice is taken when the confirmation is asked for; the rows it was taken from change after.
+    select({"a.txt"});
+    const FilingChoice choice = w->chosenForFiling(Filing::trash);
+    ASSERT_FALSE(choice.refusal);
+    ASSERT_EQ(choice.chosen.size(), 1u);
+    // b.txt, the retained copy, is edited and seen by a scan; the rows no longer group the two.
+    writeFile(inbox + "/b.txt", "edited");
+    w->refresh();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(w->duplicateSets().empty());
+    w->applyFiling(choice);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(w->problem(), QStringLiteral("The retained copy of a.txt changed. Refresh and review the group."));
+    EXPECT_TRUE(exists(inbox + "/a.txt")) << "the last copy of its content stays";
+}
+
 TEST_F(FilingTest, ChoosingAFolderWhileAnActionRunsDoesNothing) {
     select({"c.txt"});
     w->applyFiling(Filing::file);

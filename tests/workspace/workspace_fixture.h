@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/entry.h"
+#include "support/selection.h"
 #include "support/entries.h"
 #include "support/private_home.h"
 #include "workspace/app_paths.h"
@@ -31,10 +32,19 @@ protected:
         });
     }
 
-    ~WorkspaceTest() override {
+    ~WorkspaceTest() override { release(); }
+
+    // Releases the workspace and waits for its jobs: those suspended when it went resume once more,
+    // find it gone and end.
+    void release() {
+        if (!w) return;
+        const auto live = w->liveJobs();
         w.reset();
-        // Jobs that were suspended when the workspace went resume once more, find it gone and end.
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(test::waitUntil([&] { return *live == 0; }));
+    }
+    // Waits until every job has ended, a replaced scan's included, and has handed back what it had.
+    [[nodiscard]] bool waitForEveryJob() const {
+        return test::waitUntil([this] { return *w->liveJobs() == 0; });
     }
 
     [[nodiscard]] bool waitIdle() const { return test::waitIdle(*w); }
@@ -46,6 +56,12 @@ protected:
     std::vector<std::string> rowNames() const {
         std::vector<std::string> names;
         for (const Entry& e : w->rows()) names.push_back(e.url.fileName());
+        return names;
+    }
+    // The file names of these rows, in the order given.
+    std::vector<std::string> namesAt(const RowList& places) const {
+        std::vector<std::string> names;
+        for (int place : places) names.push_back(w->rows()[static_cast<std::size_t>(place)].url.fileName());
         return names;
     }
     bool hasRow(const std::string& name) const {
@@ -60,7 +76,7 @@ protected:
     void select(std::initializer_list<std::string> names) {
         UrlSet urls;
         for (const auto& name : names) urls.insert(row(name).url);
-        w->setSelection(urls);
+        test::selectUrls(*w, urls);
     }
     // Connects `folder` as if the user had chosen it, and waits for its first scan.
     void connectFolder(const std::string& folder) {

@@ -18,8 +18,9 @@ std::vector<std::string> names(const List& entries) {
     return out;
 }
 
-TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSelection) {
-    w->setSelection({FileUrl::fromPath("/inbox/b.txt"), FileUrl::fromPath("/inbox/gone.txt")});
+TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndCarriesTheSelection) {
+    w->applyEntries(entries({{.name = "b.txt", .bytes = 10, .digest = "D2"}, {.name = "gone.txt"}}));
+    select({"b.txt", "gone.txt"});
     // Whoever hears of the rows first already reads the groups and total made from them.
     std::vector<std::pair<std::size_t, qint64>> heard;
     QObject::connect(w.get(), &Workspace::rowsChanged,
@@ -36,17 +37,20 @@ TEST_F(WorkspaceTest, ApplyingEntriesGroupsIdenticalContentByNameAndPrunesTheSel
     EXPECT_EQ(names(w->rows()), (std::vector<std::string>{"z.txt", "b.txt", "c.txt", "a.txt", "single.txt",
                                                           "same size.txt", "same size 2.txt"}));
     ASSERT_EQ(w->duplicateSets().size(), 2u);
-    EXPECT_EQ(names(w->duplicateSets()[0]), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(names(w->duplicateSets()[1]), (std::vector<std::string>{"c.txt", "z.txt"}));
-    EXPECT_EQ(w->duplicateIDs().size(), 4u);
-    EXPECT_TRUE(w->duplicateIDs().contains(FileUrl::fromPath("/inbox/z.txt")));
+    EXPECT_EQ(namesAt(w->duplicateSets()[0]), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(namesAt(w->duplicateSets()[1]), (std::vector<std::string>{"c.txt", "z.txt"}));
+    EXPECT_EQ(w->duplicateFiles(), 4u);
+    EXPECT_EQ(w->groupOf(0), 1) << "z.txt";
+    EXPECT_EQ(w->groupOf(4), -1) << "single.txt";
     EXPECT_EQ(w->totalBytes(), 70);
-    EXPECT_EQ(w->selection(), UrlSet{FileUrl::fromPath("/inbox/b.txt")});
+    // The same file, unchanged, at its new place; the one that went is no longer chosen.
+    EXPECT_EQ(test::selectedUrls(*w), UrlSet{FileUrl::fromPath("/inbox/b.txt")});
+    EXPECT_EQ(w->selection(), RowList{1});
     EXPECT_EQ(heard, (std::vector<std::pair<std::size_t, qint64>>{{2u, 70}}));
 
     w->applyEntries({});
     EXPECT_TRUE(w->duplicateSets().empty());
-    EXPECT_TRUE(w->duplicateIDs().empty());
+    EXPECT_EQ(w->duplicateFiles(), 0u);
     EXPECT_EQ(w->totalBytes(), 0);
     EXPECT_TRUE(w->selection().empty());
 }
@@ -78,18 +82,13 @@ TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
         {Section::inbox, "cafe", {"cafe.txt"}},
         {Section::inbox, QString::fromUtf8("cafe\u0301"), {"café menu.pdf", decomposed}},  // typed decomposed
         {Section::inbox, " ", {"report copy.pdf", "café menu.pdf", decomposed}},
-        {Section::activity, "report", {"report.pdf", "report copy.pdf"}},
+        {Section::activity, "report", {}},  // the activity lists moves, not files
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.section)) + " / " + c.query.toStdString());
         w->setSection(c.section);
         w->setQuery(c.query);
-        EXPECT_EQ(names(w->visibleEntries()), c.visible);
-        // Each row on its own, against the table rather than against the list it also builds.
-        for (const Entry& e : w->rows()) {
-            const bool listed = std::find(c.visible.begin(), c.visible.end(), e.url.fileName()) != c.visible.end();
-            EXPECT_EQ(w->matches(e), listed) << e.url.fileName();
-        }
+        EXPECT_EQ(namesAt(w->visibleRows()), c.visible);
     }
 }
 
@@ -100,7 +99,8 @@ TEST_F(WorkspaceTest, AssigningASectionAlwaysEmptiesTheSelection) {
     EXPECT_TRUE(w->selection().empty());
 
     // And the selected entries come in row order, ignoring selected URLs that are not rows.
-    w->setSelection({row("b.txt").url, row("a.txt").url, FileUrl::fromPath("/inbox/gone.txt")});
+    test::selectUrls(*w, {row("b.txt").url, row("a.txt").url, FileUrl::fromPath("/inbox/gone.txt")});
+    EXPECT_EQ(w->selection(), (RowList{0, 1}));
     EXPECT_EQ(names(w->selectedEntries()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 

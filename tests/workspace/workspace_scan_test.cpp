@@ -67,11 +67,8 @@ TEST_F(WorkspaceTest, ScanOfAFolderNoLongerShownNeverAppears) {
     statuses.clear();
     QObject::connect(w.get(), &Workspace::rowsChanged, [&] { EXPECT_LE(w->rows().size(), 1u); });
     connectFolder(inbox);
-    // Let the first scan end and hand back whatever it still had, however many steps it takes.
-    for (int step = 0; step < 4; ++step) {
-        w->waitForJobThreads();
-        QCoreApplication::processEvents();
-    }
+    // Let the first scan end and hand back whatever it still had.
+    ASSERT_TRUE(waitForEveryJob());
     EXPECT_EQ(rowNames(), std::vector<std::string>{"only.txt"});
     for (const QString& status : statuses) EXPECT_NE(status, QStringLiteral("Reading 400 items"));
     EXPECT_EQ(w->folder()->path, inbox);
@@ -123,8 +120,7 @@ TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
     fill(inbox, 5);
     writeFile(inbox + "/twin.txt", "0");  // the same bytes as "file 0.txt"
     startInInbox();
-    w.reset();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    release();
 
     w = std::make_unique<Workspace>();
     bool shownWhileScanning = false;
@@ -143,8 +139,7 @@ TEST_F(WorkspaceTest, ReopenedFolderShowsItsCachedEntriesWhileTheScanRuns) {
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
 
     // A file added while the app was closed is found, and the rows are replaced.
-    w.reset();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    release();
     writeFile(inbox + "/new.txt", "new");
     w = std::make_unique<Workspace>();
     listsShown = 0;
@@ -232,22 +227,30 @@ TEST_F(WorkspaceTest, ADamagedMoveRecordIsSkippedAndNamedOnce) {
     ASSERT_EQ(w->history().size(), 1u);
     runSql("INSERT INTO moves(key, value) VALUES('DAMAGED-RECORD', X'7B6E6F7420612072656361726464')");
 
-    w->refresh();
+    // The journal is read again when it may have changed: after a move of the workspace's own.
+    select({"b.txt"});
+    w->applyFiling(Filing::file);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
-    EXPECT_EQ(w->history().size(), 1u);
+    EXPECT_EQ(w->history().size(), 2u);
     ASSERT_TRUE(w->problem());
     EXPECT_TRUE(w->problem()->contains(QStringLiteral("DAMAGED-RECORD"))) << w->problem()->toStdString();
 
+    // Named once: the next reading of the journal, after an undo, says nothing more of it.
     w->setProblem(std::nullopt);
-    w->refresh();
+    const auto archived = std::find_if(w->history().begin(), w->history().end(),
+                                       [](const MoveRecord& r) { return r.item.url.fileName() == "a.txt"; });
+    ASSERT_NE(archived, w->history().end());
+    const RecordId id = archived->id;
+    w->restoreMove(*archived);
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(w->problem());
-
-    w->restoreMove(w->history().front());
-    ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(test::exists(inbox + "/a.txt"));
-    EXPECT_EQ(w->history().front().state, moveState::restored);
+    for (const MoveRecord& r : w->history()) {
+        if (r.id == id) {
+            EXPECT_EQ(r.state, moveState::restored);
+        }
+    }
 
     w->forgetFolder();
     ASSERT_TRUE(waitIdle());
@@ -326,8 +329,7 @@ TEST_F(WorkspaceTest, SelectedFileThatDisappearsLeavesTheSelectionAtTheNextScan)
     std::filesystem::remove(inbox + "/a.txt");
     w->refresh();
     ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(w->selection().size(), 1u);
-    EXPECT_EQ(w->selection().begin()->fileName(), "b.txt");
+    EXPECT_EQ(test::selectedUrls(*w), UrlSet{FileUrl::fromPath(inbox + "/b.txt")});
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(WorkspaceTest, FirstLaunchBuildsScansAndCachesTheSampleOnce) {
     EXPECT_FALSE(w->problem());
     EXPECT_EQ(w->rows().size(), 7u);
     ASSERT_EQ(w->duplicateSets().size(), 1u);
-    EXPECT_EQ(w->duplicateSets()[0][0].url.fileName(), "Project brief (1).txt");
+    EXPECT_EQ(namesAt(w->duplicateSets()[0]).front(), "Project brief (1).txt");
     EXPECT_EQ(w->status(), QStringLiteral("Up to date"));
     EXPECT_TRUE(w->refreshed());
     EXPECT_EQ(scansStarted(), 1);

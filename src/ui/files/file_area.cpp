@@ -181,14 +181,8 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         updateActionBar();
         updateFilingActions();
     });
-    connect(&w_, &Workspace::queryChanged, this, [this] {
-        pruneSelection();
-        updateToolbar();
-    });
-    connect(&w_, &Workspace::ageFilterChanged, this, [this] {
-        pruneSelection();
-        updateToolbar();
-    });
+    connect(&w_, &Workspace::queryChanged, this, &FileArea::updateToolbar);
+    connect(&w_, &Workspace::ageFilterChanged, this, &FileArea::updateToolbar);
     connect(&w_, &Workspace::sectionChanged, this, &FileArea::updateToolbar);
     connect(&w_, &Workspace::actingChanged, this, &FileArea::updateFilingActions);
     connect(&w_, &Workspace::scanningChanged, this, [this] {
@@ -390,17 +384,7 @@ void FileArea::makeFilingActions() {
     selectExtraCopies_->setShortcutContext(Qt::WindowShortcut);
     addAction(selectExtraCopies_);
     connect(selectExtraCopies_, &QAction::triggered, this, [this] {
-        // The list selects the new selection's rows by the keepers' positions: looking up 20,000 paths
-        // would take longer than the command may.
-        syncing_ = true;
-        const std::vector<int> keepers = w_.selectExtraCopies();
-        syncing_ = false;
-        const std::vector<int> rows = model_->rowsBesideKeepers(keepers);
-        if (!keepers.empty() && rows.size() == w_.selection().size()) {
-            selectRows(rows);
-        } else {
-            selectionFromWorkspace();
-        }
+        w_.selectExtraCopies();
         // The next step is acting on the selection: Delete, the context menu, the action bar.
         if (!w_.selection().empty()) list_->setFocus(Qt::OtherFocusReason);
     });
@@ -466,8 +450,8 @@ QString FileArea::countText(std::size_t selected) {
 void FileArea::selectionFromWorkspace() {
     std::vector<int> rows;
     rows.reserve(w_.selection().size());
-    for (const FileUrl& url : w_.selection()) {
-        if (const auto row = model_->rowOf(url)) rows.push_back(*row);
+    for (int place : w_.selection()) {
+        if (const auto row = model_->rowOfPlace(place)) rows.push_back(*row);
     }
     std::sort(rows.begin(), rows.end());
     selectRows(rows);
@@ -491,23 +475,15 @@ void FileArea::selectRows(const std::vector<int>& rows) {
 
 void FileArea::selectionToWorkspace() {
     if (syncing_) return;
-    UrlSet urls;
+    RowList places;
     for (const QItemSelectionRange& range : list_->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            if (const Entry* e = model_->entry(row)) urls.insert(e->url);
+            if (const int place = model_->placeOf(row); place >= 0) places.push_back(place);
         }
     }
     syncing_ = true;
-    w_.setSelection(std::move(urls));
+    w_.setSelection(std::move(places));
     syncing_ = false;
-}
-
-void FileArea::pruneSelection() {
-    UrlSet kept;
-    for (const FileUrl& url : w_.selection()) {
-        if (model_->isVisible(url)) kept.insert(url);
-    }
-    if (kept.size() != w_.selection().size()) w_.setSelection(std::move(kept));
 }
 
 void FileArea::updateContent() {

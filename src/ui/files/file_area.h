@@ -77,7 +77,6 @@ private:
     // Makes exactly these rows (ascending) the list's selection.
     void selectRows(const std::vector<int>& rows);
     void selectionToWorkspace();
-    void pruneSelection();
     void updateContent();
     void updateToolbar();
     void updateInspector();

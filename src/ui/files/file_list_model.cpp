@@ -13,24 +13,11 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
         nameOrderReady_ = false;
         rebuild();
     });
-    connect(&w_, &Workspace::duplicateSetsChanged, this, [this] {
-        if (w_.section() == Section::duplicates) rebuild();
-    });
-    connect(&w_, &Workspace::duplicateIDsChanged, this, [this] {
-        // The duplicates section lists exactly these files; elsewhere only the rows' marks change.
-        if (w_.section() == Section::duplicates) {
-            rebuild();
-        } else if (!items_.empty()) {
-            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole, Qt::AccessibleTextRole});
-        }
-    });
-    connect(&w_, &Workspace::queryChanged, this, &FileListModel::rebuild);
-    connect(&w_, &Workspace::ageFilterChanged, this, &FileListModel::rebuild);
+    connect(&w_, &Workspace::viewChanged, this, &FileListModel::rebuild);
     connect(&w_, &Workspace::keepersChanged, this, [this] {
         if (!items_.empty())
             emit dataChanged(index(0), index(rowCount() - 1), {KeptRole, Qt::AccessibleTextRole});
     });
-    connect(&w_, &Workspace::sectionChanged, this, &FileListModel::rebuild);
     connect(&view_, &ViewState::sortNameChanged, this, [this] {
         if (w_.section() != Section::duplicates) rebuild();
     });
@@ -42,42 +29,37 @@ FileListModel::~FileListModel() = default;
 void FileListModel::rebuild() {
     beginResetModel();
     items_.clear();
-    itemIndexReady_ = false;
-    const std::vector<int> visible = w_.visibleRows();
-    hasVisible_ = !visible.empty();
-    visibleRow_.assign(w_.rows().size(), false);
-    for (int row : visible) visibleRow_[static_cast<std::size_t>(row)] = true;
     if (w_.section() == Section::duplicates) {
         buildGrouped();
     } else if (w_.section() != Section::activity) {
-        buildFlat(visible);
+        buildFlat();
+    }
+    rowOfPlace_.assign(w_.rows().size(), -1);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].place >= 0) rowOfPlace_[static_cast<std::size_t>(items_[i].place)] = static_cast<int>(i);
     }
     endResetModel();
     emit rebuilt();
 }
 
-void FileListModel::buildFlat(const std::vector<int>& visible) {
-    items_.reserve(visible.size());
+void FileListModel::buildFlat() {
+    const RowView& shown = w_.rowView();
+    items_.reserve(shown.visible.size());
     if (!view_.sortName()) {
-        for (int row : visible) items_.push_back({-1, row});
+        for (int place : shown.visible) items_.push_back({-1, place});
         return;
     }
-    for (int row : nameOrder()) {
-        if (visibleRow_[static_cast<std::size_t>(row)]) items_.push_back({-1, row});
+    for (int place : nameOrder()) {
+        if (shown.isShown(place)) items_.push_back({-1, place});
     }
 }
 
 void FileListModel::buildGrouped() {
-    const DuplicateSets& sets = w_.duplicateSets();
-    for (std::size_t g = 0; g < sets.size(); ++g) {
-        const std::size_t header = items_.size();
-        for (std::size_t m = 0; m < sets[g].size(); ++m) {
-            // Every member is in the duplicates section: this is the search alone.
-            if (w_.matches(sets[g][m])) {
-                if (items_.size() == header) items_.push_back({static_cast<int>(g), -1});
-                items_.push_back({static_cast<int>(g), static_cast<int>(m)});
-            }
-        }
+    const std::vector<RowList>& groups = w_.rowView().groups;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].empty()) continue;
+        items_.push_back({static_cast<int>(g), -1});
+        for (int place : groups[g]) items_.push_back({static_cast<int>(g), place});
     }
 }
 
@@ -93,23 +75,27 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
 
+int FileListModel::placeOf(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return -1;
+    const int place = items_[static_cast<std::size_t>(row)].place;
+    // Whoever hears of new rows before this model has rebuilt may ask with a place past them.
+    return static_cast<std::size_t>(place) < w_.rows().size() ? place : -1;
+}
+
 const Entry* FileListModel::entry(int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return nullptr;
-    const Item& item = items_[static_cast<std::size_t>(row)];
-    if (item.index < 0) return nullptr;
-    if (item.group < 0) {
-        const EntryList& rows = w_.rows();
-        return static_cast<std::size_t>(item.index) < rows.size()
-                   ? &rows[static_cast<std::size_t>(item.index)]
-                   : nullptr;
-    }
-    // Whoever hears of new rows before this model has rebuilt may ask with an index that points past
-    // the new groups.
-    const DuplicateSets& sets = w_.duplicateSets();
-    if (static_cast<std::size_t>(item.group) >= sets.size()) return nullptr;
-    const auto& group = sets[static_cast<std::size_t>(item.group)];
-    return static_cast<std::size_t>(item.index) < group.size() ? &group[static_cast<std::size_t>(item.index)]
-                                                               : nullptr;
+    const int place = placeOf(row);
+    return place < 0 ? nullptr : &w_.rows()[static_cast<std::size_t>(place)];
+}
+
+std::optional<int> FileListModel::rowOfPlace(int place) const {
+    if (place < 0 || static_cast<std::size_t>(place) >= rowOfPlace_.size()) return std::nullopt;
+    const int row = rowOfPlace_[static_cast<std::size_t>(place)];
+    return row < 0 ? std::nullopt : std::optional(row);
+}
+
+std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
+    const auto place = w_.rowOf(url);
+    return place ? rowOfPlace(static_cast<int>(*place)) : std::nullopt;
 }
 
 QString FileListModel::headerText(int number, std::size_t members) {
@@ -124,7 +110,7 @@ QString FileListModel::sourceText(const Entry& entry) {
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Item& item = items_[static_cast<std::size_t>(index.row())];
-    if (item.index < 0) {
+    if (item.place < 0) {
         const DuplicateSets& sets = w_.duplicateSets();
         const std::size_t members = static_cast<std::size_t>(item.group) < sets.size()
                                         ? sets[static_cast<std::size_t>(item.group)].size()
@@ -148,8 +134,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             // The mark and its tooltip say it to the eye; the row's text says it to everyone else.
             QString text = QStringLiteral("%1, %2, %3")
                                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
-            if (w_.duplicateIDs().contains(e->url)) text += QStringLiteral(", Matching file content");
-            if (kept(item, *e)) text += QStringLiteral(", Kept");
+            if (w_.groupOf(item.place) >= 0) text += QStringLiteral(", Matching file content");
+            if (w_.keeps(item.place)) text += QStringLiteral(", Kept");
             return text;
         }
         case HeaderRole:
@@ -161,9 +147,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case KindRole:
             return static_cast<int>(e->kind);
         case DuplicateRole:
-            return w_.duplicateIDs().contains(e->url);
+            return w_.groupOf(item.place) >= 0;
         case KeptRole:
-            return kept(item, *e);
+            return w_.keeps(item.place);
         default:
             return {};
     }
@@ -172,48 +158,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
     // A header can be neither selected nor made current: keyboard moves pass over it.
-    if (items_[static_cast<std::size_t>(index.row())].index < 0) return Qt::NoItemFlags;
+    if (items_[static_cast<std::size_t>(index.row())].place < 0) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-}
-
-std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
-    if (!itemIndexReady_) {
-        itemIndex_.clear();
-        itemIndex_.reserve(items_.size());
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            if (const Entry* e = entry(static_cast<int>(i)))
-                itemIndex_.emplace(e->url.path, static_cast<int>(i));
-        }
-        itemIndexReady_ = true;
-    }
-    const auto found = itemIndex_.find(url.path);
-    if (found == itemIndex_.end()) return std::nullopt;
-    return found->second;
-}
-
-bool FileListModel::kept(const Item& item, const Entry& entry) const {
-    // In the groups by position: the rows on screen are painted without looking up their paths.
-    if (item.group >= 0)
-        return w_.keeps(static_cast<std::size_t>(item.group), static_cast<std::size_t>(item.index));
-    return w_.keepers().contains(entry.url);
-}
-
-std::vector<int> FileListModel::rowsBesideKeepers(const std::vector<int>& keeperPositions) const {
-    std::vector<int> rows;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const Item& item = items_[i];
-        if (item.group < 0 || item.index < 0 ||
-            static_cast<std::size_t>(item.group) >= keeperPositions.size())
-            continue;
-        const int keeper = keeperPositions[static_cast<std::size_t>(item.group)];
-        if (keeper >= 0 && item.index != keeper) rows.push_back(static_cast<int>(i));
-    }
-    return rows;
-}
-
-bool FileListModel::isVisible(const FileUrl& url) const {
-    const auto row = w_.rowOf(url);
-    return row && *row < visibleRow_.size() && visibleRow_[*row];
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,6 @@
 // The rows of the file list: the visible entries of the current file section, flat (in the
-// workspace's order or by name) or, for duplicates, under one header per matching group. Rebuilt from
-// the workspace's change signals; every rebuild is a model reset, which a list of fixed-height rows
+// workspace's order or by name) or, for duplicates, under one header per matching group, as the
+// workspace's view of its rows has them. Rebuilt from the workspace's change signals; every rebuild is a model reset, which a list of fixed-height rows
 // takes in a few milliseconds even at 100,000 rows.
 #pragma once
 
@@ -10,9 +10,6 @@
 #include <QAbstractListModel>
 
 #include <optional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -41,17 +38,14 @@ public:
 
     // The entry a row shows; nothing for a header row or a row outside the model.
     const Entry* entry(int row) const;
+    // The place in the workspace's rows of the file a row shows; -1 for a header or outside the model.
+    int placeOf(int row) const;
+    // The row that shows the file at this place in the workspace's rows.
+    std::optional<int> rowOfPlace(int place) const;
     // The row that shows the entry with this URL.
     std::optional<int> rowOf(const FileUrl& url) const;
-    // In the grouped list, the rows of every member except the one at its group's place in
-    // `keeperPositions` (as Workspace::selectExtraCopies gives them; a group at -1 gives none), in row
-    // order. Found by position, without looking up a single path.
-    std::vector<int> rowsBesideKeepers(const std::vector<int>& keeperPositions) const;
-    // Whether the section has visible entries at all: the list is shown, not the empty state. In the
-    // grouped list this is decided before the groups are filtered.
-    bool hasVisibleEntries() const { return hasVisible_; }
-    // Whether the section's visible entries include this URL.
-    bool isVisible(const FileUrl& url) const;
+    // Whether the section has visible entries at all: the list is shown, not the empty state.
+    bool hasVisibleEntries() const { return !items_.empty(); }
 
     static QString headerText(int number, std::size_t members);
     static QString sourceText(const Entry& entry);
@@ -62,28 +56,23 @@ signals:
 
 private:
     struct Item {
-        int group;  // -1 in the flat list
-        int index;  // the row in rows(), or the member in its group; -1 for a group's header
+        int group;  // the group's index in duplicateSets(); -1 in the flat list
+        int place;  // the file's place in the workspace's rows; -1 for a group's header
     };
 
     void rebuild();
-    // Whether Select Extra Copies kept the entry this item shows.
-    bool kept(const Item& item, const Entry& entry) const;
-    void buildFlat(const std::vector<int>& visible);
+    void buildFlat();
     void buildGrouped();
     const std::vector<int>& nameOrder() const;
 
     Workspace& w_;
     ViewState& view_;
     std::vector<Item> items_;
-    bool hasVisible_ = false;
-    std::vector<bool> visibleRow_;  // per row of rows()
+    std::vector<int> rowOfPlace_;  // per place in the workspace's rows: the model row, or -1
 
     // Sorted when first needed after the rows change.
     mutable NameOrder nameOrder_;
     mutable bool nameOrderReady_ = false;
-    mutable std::unordered_map<std::string_view, int> itemIndex_;  // path -> model row
-    mutable bool itemIndexReady_ = false;
 };
 
 }  // namespace tarnwick

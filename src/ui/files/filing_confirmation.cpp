@@ -50,12 +50,13 @@ QString freedSpaceLine(const EntryList& chosen) {
         .arg(fileSizeText(bytes));
 }
 
-Prompt filingPrompt(const Workspace& w, Filing filing) {
-    const EntryList chosen = w.selectedEntries();
+Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& folder) {
+    const Filing filing = choice.filing;
+    const EntryList& chosen = choice.chosen;
     Prompt prompt;
     prompt.title = raw(filing);
-    prompt.text = filingMessage(chosen, filing, w.folder());
-    if (filing == Filing::trash && !w.keepers().empty()) prompt.text += u'\n' + freedSpaceLine(chosen);
+    prompt.text = filingMessage(chosen, filing, folder);
+    if (filing == Filing::trash && choice.extraCopies) prompt.text += u'\n' + freedSpaceLine(chosen);
     prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
                       QStringLiteral("Cancel")};
     prompt.defaultButton = 0;
@@ -72,13 +73,25 @@ FilingConfirmation::FilingConfirmation(Workspace& w, Prompter& prompter, QWidget
 void FilingConfirmation::present() {
     // One confirmation at a time: it shows the filing it was opened for until it closes.
     if (shown_ || !w_.filing()) return;
+    FilingChoice choice = w_.chosenForFiling(*w_.filing());
+    if (choice.chosen.empty()) {
+        // What was chosen is no longer listed: there is nothing to ask about.
+        w_.setFiling(std::nullopt);
+        return;
+    }
+    if (choice.refusal) {
+        // Said before the user agrees to anything: nothing would move.
+        w_.setProblem(*choice.refusal);
+        w_.setFiling(std::nullopt);
+        return;
+    }
     shown_ = true;
-    const Filing filing = *w_.filing();
-    prompter_.ask(window_ ? window_->window() : nullptr, filingPrompt(w_, filing),
-                  [this, self = QPointer(this), filing](int button) {
+    const Prompt prompt = filingPrompt(choice, w_.folder());
+    prompter_.ask(window_ ? window_->window() : nullptr, prompt,
+                  [this, self = QPointer(this), choice = std::move(choice)](int button) mutable {
                       if (!self) return;
                       shown_ = false;
-                      if (button == 0) w_.applyFiling(filing);
+                      if (button == 0) w_.applyFiling(std::move(choice));
                       w_.setFiling(std::nullopt);
                   });
 }

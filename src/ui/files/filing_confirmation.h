@@ -16,12 +16,13 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
 // The line that trashing extra copies adds: the space the Trash gives back once emptied. A file with
 // other hard links frees nothing.
 QString freedSpaceLine(const EntryList& chosen);
-// The whole confirmation for the current selection: the confirm button first, "Cancel" second. Trashing
-// the selection that Select Extra Copies made adds the freed space.
-Prompt filingPrompt(const Workspace& w, Filing filing);
+// The whole confirmation for a choice: the confirm button first, "Cancel" second. Trashing the
+// selection that Select Extra Copies made adds the freed space.
+Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& folder);
 
-// Shows the confirmation whenever the workspace's `filing` is set; confirming applies it, and every
-// way of closing clears `filing`.
+// Shows the confirmation whenever the workspace's `filing` is set, for the files chosen at that moment;
+// confirming files exactly those, and every way of closing clears `filing`. When the keep-one guard
+// refuses the choice, its text is shown instead and nothing is asked.
 class FilingConfirmation : public QObject {
     Q_OBJECT
 public:

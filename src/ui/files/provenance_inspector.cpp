@@ -249,7 +249,6 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
 
     connect(&w_, &Workspace::selectionChanged, this, &ProvenanceInspector::refresh);
     connect(&w_, &Workspace::rowsChanged, this, &ProvenanceInspector::refresh);
-    connect(&w_, &Workspace::duplicateIDsChanged, this, &ProvenanceInspector::refresh);
     refresh();
 }
 
@@ -322,7 +321,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     auto* arrival = textLabel(dateText(entry.arrived), details->font(), details);
     arrival->setObjectName(QStringLiteral("inspectorArrival"));
     column->addWidget(arrival);
-    if (w_.duplicateIDs().contains(entry.url)) {
+    if (w_.isDuplicate(entry)) {
         column->addWidget(divider(details));
         auto* matching = new QWidget(details);
         matching->setObjectName(QStringLiteral("inspectorMatching"));

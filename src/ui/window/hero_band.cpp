@@ -24,6 +24,8 @@ QString heroTitleText(const Workspace& w) {
 }
 
 QString heroSubtitleText(const Workspace& w) {
+    // Until verification ends no group is known: counting none would say the folder has no duplicates.
+    if (w.verifying() && w.section() == Section::duplicates) return w.status();
     if (w.ageFilter() != AgeFilter::any && w.section() != Section::activity) {
         // What the age filter leaves of the section (the search aside), said with the filter.
         const PublishedRows::Totals left = w.ageTotals();
@@ -41,7 +43,7 @@ QString heroSubtitleText(const Workspace& w) {
                    fileSizeText(w.totalBytes());
         case Section::duplicates:
             return QString::number(w.duplicateSets().size()) + QStringLiteral(" matching groups  ·  ") +
-                   QString::number(w.duplicateIDs().size()) + QStringLiteral(" files");
+                   QString::number(w.duplicateFiles()) + QStringLiteral(" files");
         case Section::installers:
             return QStringLiteral("Disk images and installer packages in this folder");
         case Section::activity: {
@@ -105,11 +107,15 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     layout->addItem(art_);
 
     for (auto signal :
-         {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::totalBytesChanged,
-          &Workspace::duplicateSetsChanged, &Workspace::duplicateIDsChanged, &Workspace::historyChanged,
-          // The age filter's moment is counted again with every new search.
-          &Workspace::ageFilterChanged, &Workspace::queryChanged})
+         {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::historyChanged,
+          &Workspace::verifyingChanged,
+          // The age filter's line moves with the clock and is counted again with every new view.
+          &Workspace::ageFilterChanged, &Workspace::viewChanged})
         connect(&w_, signal, this, &HeroBand::showState);
+    // While the groups are verified, the duplicates' subtitle is the verification's progress.
+    connect(&w_, &Workspace::statusChanged, this, [this] {
+        if (w_.verifying()) showState();
+    });
     showState();
 }
 

@@ -137,7 +137,7 @@ Sidebar::Sidebar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     layout->addWidget(settingsButton_, 0, Qt::AlignLeft);
 
     connect(&w_, &Workspace::sectionChanged, this, &Sidebar::showSection);
-    connect(&w_, &Workspace::duplicateSetsChanged, this, &Sidebar::showDuplicateCount);
+    connect(&w_, &Workspace::rowsChanged, this, &Sidebar::showDuplicateCount);
     connect(&w_, &Workspace::sampleChanged, this, &Sidebar::showFolderState);
     connect(&w_, &Workspace::actingChanged, this, &Sidebar::showFolderState);
     showSection();
