@@ -67,7 +67,7 @@ test: setup $(TEST_BUILD)/build.ninja
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
-	@bench/run $(BUILD) $(if $(BIG),--big)
+	@bench/run $(BUILD) $(if $(BIG),--big) $(if $(MILLION),--million $(MILLION))
 
 $(FUZZ_BUILD)/build.ninja:
 	@CC=clang-14 CXX=clang++-14 $(CONFIGURE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_FUZZ=ON >/dev/null

@@ -7,7 +7,8 @@ Each round, with a warm page cache before every run, in turn:
   fresh    the app with a new account (private HOME and XDG folders, the folder remembered, no library)
   first    scan-bench FOLDER
   cached   the app again on the account the fresh run left (its library holds the folder's cache)
-  rescan   scan-bench --previous ENTRIES FOLDER (the entries of an earlier scan, as the cache holds them)
+  rescan   scan-bench --previous ENTRIES --samples-in KEYS FOLDER (the entries and sample keys of an
+           earlier scan, as the library holds them)
 The app runs offscreen with TARNWICK_MILESTONES set, which makes it write the moments it reaches to
 stderr; times count from spawning the process. After "Up to date" the app is left alone for SETTLE
 seconds, then its resident set (at rest) and its peak are read from /proc and it is ended.
@@ -139,8 +140,9 @@ def main():
                                      "first_peak", "rescan_peak")}
     try:
         entries = os.path.join(root, "entries.json")
+        samples = os.path.join(root, "samples.bin")
         warm(folder)
-        run_command([scan_bench, "--out", entries, folder])
+        run_command([scan_bench, "--out", entries, "--samples-out", samples, folder])
         for _ in range(args.rounds):
             wait_for_quiet()
             home = make_account(root, folder)
@@ -153,7 +155,7 @@ def main():
             warm(folder)
             record_app_run(figures, "cached", run_app(binary, home, args.settle))
             warm(folder)
-            wall, peak = run_command([scan_bench, "--previous", entries, folder])
+            wall, peak = run_command([scan_bench, "--previous", entries, "--samples-in", samples, folder])
             figures["rescan"].append(wall)
             figures["rescan_peak"].append(peak)
             shutil.rmtree(home, ignore_errors=True)

@@ -1,4 +1,5 @@
-// scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--runs N] FOLDER
+// scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--samples-in KEYS] [--samples-out KEYS]
+//            [--runs N] FOLDER
 //
 // Runs the folder scan N times (the previous entries, if given, feed every run, as the cached scan
 // does) and prints one line per run:
@@ -8,6 +9,8 @@
 // (full counts only files actually read in full: a digest taken over from the previous entries is not).
 // With --previous, a first line gives the time to decode the previous entries:
 //   previous entries=E ms=T
+// --samples-out writes the sample keys of the last run, and --samples-in feeds such keys to every
+// run, as the library keeps them beside the entries.
 // A relative FOLDER is taken relative to the working directory, as a shell user means it.
 #include "records/record_json.h"
 #include "scanner/content_digest.h"
@@ -98,20 +101,25 @@ void writeWhole(const std::string& path, const std::string& text) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--runs N] FOLDER\n");
+                 "usage: scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--samples-in KEYS] "
+                 "[--samples-out KEYS] [--runs N] FOLDER\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string previousPath, outPath, folder;
+    std::string previousPath, outPath, samplesIn, samplesOut, folder;
     int runs = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--previous" || arg == "--out" || arg == "--runs") && i + 1 < argc) {
+        if ((arg == "--previous" || arg == "--out" || arg == "--runs" || arg == "--samples-in" ||
+             arg == "--samples-out") &&
+            i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--previous") previousPath = value;
+            if (arg == "--samples-in") samplesIn = value;
+            if (arg == "--samples-out") samplesOut = value;
             if (arg == "--out") outPath = value;
             if (arg == "--runs") runs = std::atoi(value.c_str());
         } else if (!arg.empty() && arg[0] != '-' && folder.empty()) {
@@ -132,6 +140,10 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::printf("previous entries=%zu ms=%.0f\n", previous.size(), ms);
         }
+        SampleKeys knownSamples;
+        if (!samplesIn.empty()) knownSamples = SampleKeys::parse(MappedFile(samplesIn).text());
+        ScanOptions options;
+        options.previousSampleKeys = [&knownSamples]() -> const SampleKeys& { return knownSamples; };
         setContentReadHook(countRead);
 
         ScanResult last;
@@ -148,7 +160,7 @@ int main(int argc, char** argv) {
                 candidates = n;
             };
             const auto start = std::chrono::steady_clock::now();
-            last = scanFolder(folderUrl, previous, progress);
+            last = scanFolder(folderUrl, previous, progress, {}, options);
             const auto ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -171,6 +183,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         if (!outPath.empty()) writeWhole(outPath, encodeEntries(last.entries));
+        if (!samplesOut.empty()) writeWhole(samplesOut, last.sampleKeys.serialized());
         // The figures are out; taking apart hundreds of thousands of strings would only add to the
         // process's time, and the system reclaims the memory at once.
         std::fflush(nullptr);

@@ -1,6 +1,8 @@
 // Stored entry lists come from disk and may be damaged. The list reader and the reader of single
 // entries must agree on every input (both refuse it, or both give the same entries), and what they
-// give must encode and decode back to itself.
+// give must encode and decode back to itself. The list reader's quick path is compared on its own
+// too: whatever it accepts, the tree must read to the same entries.
+#include "records/entry_list_reader.h"
 #include "records/exact_json.h"
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
@@ -36,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         streamed = tarnwick::decodeEntries(text);
     } catch (const tarnwick::DecodeError&) {
     }
-    if (streamed != throughTree(text)) std::abort();
+    const std::optional<std::vector<tarnwick::Entry>> tree = throughTree(text);
+    if (streamed != tree) std::abort();
+    if (const auto quick = tarnwick::readEntryListQuickly(text); quick && quick != tree) std::abort();
     if (streamed && tarnwick::decodeEntries(tarnwick::encodeEntries(*streamed)) != *streamed) std::abort();
     return 0;
 }

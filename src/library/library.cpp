@@ -22,7 +22,8 @@ constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OP
 constexpr const char* setupScript =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
     "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
-    "NULL); CREATE TABLE IF NOT EXISTS folders (key TEXT PRIMARY KEY, value BLOB NOT NULL);";
+    "NULL); CREATE TABLE IF NOT EXISTS folders (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF "
+    "NOT EXISTS samples (key TEXT PRIMARY KEY, value BLOB NOT NULL);";
 
 // The disk-space advice fits a full disk only; every other failed write says what SQLite found (a
 // value too big, a database locked or read-only, an I/O error).
@@ -75,6 +76,10 @@ template <>
 MoveRecord decodeRow<MoveRecord>(std::string_view bytes) {
     return decodeMoveRecord(bytes);
 }
+template <>
+SampleKeys decodeRow<SampleKeys>(std::string_view bytes) {
+    return SampleKeys::parse(bytes);
+}
 
 // True only the first time this process meets the damaged row `key` of the library file `file`: the
 // workspace opens the library anew when it returns to the sample, and the user need not hear twice.
@@ -95,6 +100,8 @@ std::string_view tableName(Table table) {
             return "moves";
         case Table::folders:
             return "folders";
+        case Table::samples:
+            return "samples";
     }
     return "cache";
 }
@@ -146,6 +153,7 @@ std::vector<Row> Library::read(std::string_view sql, std::optional<std::string_v
 template std::vector<std::vector<Entry>> Library::read<std::vector<Entry>>(std::string_view,
                                                                            std::optional<std::string_view>);
 template std::vector<MoveRecord> Library::read<MoveRecord>(std::string_view, std::optional<std::string_view>);
+template std::vector<SampleKeys> Library::read<SampleKeys>(std::string_view, std::optional<std::string_view>);
 
 std::vector<MoveRecord> Library::readDecodableMoves(std::vector<std::string>* newlyDamaged) {
     Statement statement(db_, librarySql::allMovesWithKeys);
@@ -181,6 +189,15 @@ std::vector<Entry> Library::entries(const FileUrl& folder) {
         entries.insert(entries.end(), std::make_move_iterator(more.front().begin()),
                        std::make_move_iterator(more.front().end()));
     }
+}
+
+SampleKeys Library::sampleKeys(const FileUrl& folder) {
+    auto rows = read<SampleKeys>(librarySql::cachedSampleKeys, cacheKey(folder));
+    return rows.empty() ? SampleKeys() : std::move(rows.front());
+}
+
+void Library::putSampleKeys(const FileUrl& folder, const SampleKeys& keys) {
+    putValue(keys.serialized(), cacheKey(folder), Table::samples);
 }
 
 const std::string& Library::cacheKey(const FileUrl& folder) {

@@ -5,6 +5,7 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "scanner/sample_keys.h"
 
 #include <chrono>
 #include <optional>
@@ -17,14 +18,15 @@ struct sqlite3;
 
 namespace tarnwick {
 
-// The two tables. Statements name a table only through this closed set, so no caller text ever
-// becomes part of SQL.
-enum class Table { cache, moves, folders };
+// The tables. Statements name a table only through this closed set, so no caller text ever becomes
+// part of SQL.
+enum class Table { cache, moves, folders, samples };
 std::string_view tableName(Table table);
 
 // The SELECT texts the library reads with.
 namespace librarySql {
 inline constexpr std::string_view cachedEntries = "SELECT value FROM cache WHERE key=?";
+inline constexpr std::string_view cachedSampleKeys = "SELECT value FROM samples WHERE key=?";
 inline constexpr std::string_view allMoves = "SELECT value FROM moves";
 inline constexpr std::string_view allMovesWithKeys = "SELECT key, value FROM moves";
 inline constexpr std::string_view oneMove = "SELECT value FROM moves WHERE key=?";
@@ -51,6 +53,12 @@ public:
     // Stores the folder's entries under the key that entries() reads and clear() removes.
     void putEntries(const FileUrl& folder, const std::vector<Entry>& entries);
 
+    // The sample keys of the folder's last scan (ScanResult::sampleKeys), kept beside its entries;
+    // none when there are none or the stored ones are not readable (the next scan then reads every
+    // sample, and stores its own).
+    SampleKeys sampleKeys(const FileUrl& folder);
+    void putSampleKeys(const FileUrl& folder, const SampleKeys& keys);
+
     void put(const std::vector<Entry>& entries, std::string_view key, Table table);
     void put(const MoveRecord& record, std::string_view key, Table table);
     void remove(Table table, std::string_view key);
@@ -74,10 +82,15 @@ public:
     // The name a restore could use instead when the record's own name in the folder is taken by
     // another file now; nothing when the name is free or the record cannot be restored.
     std::optional<std::string> freeRestoreName(const RecordId& id, const FileUrl& folder);
-    // What undoing a whole action did: how many files went back, and one text for each that stayed.
+    // What undoing a whole action did: how many files went back, and why each of the others stayed.
     struct ActionRestore {
+        struct Refusal {
+            FileUrl file;
+            std::string message;
+            bool operator==(const Refusal&) const = default;
+        };
         int restored = 0;
-        std::vector<std::string> problems;
+        std::vector<Refusal> refusals;
     };
     // Restores every restorable record of the action in the connected folder, each under its own
     // name; the others stay as they are, and say why.

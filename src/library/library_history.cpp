@@ -118,7 +118,7 @@ Library::ActionRestore Library::restoreAction(const RecordId& action, const File
             restore(record.id, folder);
             ++outcome.restored;
         } catch (const TarnwickError& error) {
-            outcome.problems.push_back(record.item.url.fileName() + ": " + error.message);
+            outcome.refusals.push_back({record.item.url, error.message});
         }
     }
     return outcome;
@@ -242,6 +242,7 @@ FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool und
 void Library::clear(const FileUrl& folder) {
     const std::vector<MoveRecord> records = history(folder);
     remove(Table::cache, cacheKey(folder));
+    remove(Table::samples, cacheKey(folder));
     for (const MoveRecord& record : records) remove(Table::moves, record.id.text());
     forgetMadeFolders(folder);
 }

@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace tarnwick {
@@ -124,11 +125,35 @@ std::string percentEncoded(std::string_view bytes, std::string_view alsoPlain) {
     return text;
 }
 
-std::string FileUrl::toString() const {
+char* FileUrl::writeText(char* out) const {
     // Written by hand rather than through a URL builder: a path that begins with "//" must not gain a
     // "/." prefix, and this runs for every entry of every cache write. Every byte outside the RFC 3986
-    // path characters is percent-encoded, so any name round-trips.
-    return "file://" + percentEncoded(path, "/!$&'()*+,;=:@");
+    // path characters is percent-encoded, so any name round-trips. Runs of plain bytes are copied
+    // whole: most names have none to encode.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::memcpy(out, "file://", 7);
+    out += 7;
+    const char* at = path.data();
+    const char* const end = at + path.size();
+    while (at != end) {
+        const char* run = at;
+        while (at != end && plainPathBytes[static_cast<unsigned char>(*at)]) ++at;
+        std::memcpy(out, run, static_cast<std::size_t>(at - run));
+        out += at - run;
+        if (at == end) break;
+        const auto c = static_cast<unsigned char>(*at++);
+        out[0] = '%';
+        out[1] = hex[c >> 4];
+        out[2] = hex[c & 0x0f];
+        out += 3;
+    }
+    return out;
+}
+
+std::string FileUrl::toString() const {
+    std::string text(textBound(path.size()), '\0');
+    text.resize(static_cast<std::size_t>(writeText(text.data()) - text.data()));
+    return text;
 }
 
 std::string FileUrl::fileName() const {

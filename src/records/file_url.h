@@ -21,6 +21,10 @@ struct FileUrl {
 
     // "file:///..." with every byte outside the unreserved and path characters percent-encoded.
     std::string toString() const;
+    // The same text written at `out`, which has room for textBound(path.size()) bytes; gives its end.
+    // No byte of it needs escaping in a JSON string.
+    char* writeText(char* out) const;
+    static constexpr std::size_t textBound(std::size_t pathBytes) { return 7 + 3 * pathBytes; }
 
     std::string fileName() const;       // last path component
     std::string pathExtension() const;  // after the last dot of fileName(), "" if none

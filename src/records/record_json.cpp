@@ -7,10 +7,17 @@
 
 #include <boost/json/value.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -56,18 +63,56 @@ json::value parseText(std::string_view text, json::storage_ptr storage = {}) {
     return parseExactJson(text, std::move(storage));
 }
 
-// Writes compact JSON text straight into one string: the folder cache holds every entry of a folder
-// and is rewritten after each scan, so building a tree of values first would double the work.
+// How each byte stands in a JSON string: 0 as itself, else the letter of its short escape ('u' for
+// the \u00XX form).
+constexpr std::array<char, 256> jsonEscapes = [] {
+    std::array<char, 256> escapes{};
+    for (int c = 0; c < 0x20; ++c) escapes[c] = 'u';
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    escapes['\n'] = 'n';
+    escapes['\r'] = 'r';
+    escapes['\t'] = 't';
+    escapes['\b'] = 'b';
+    escapes['\f'] = 'f';
+    return escapes;
+}();
+
+// Makes the whole pages of a large, freshly allocated buffer resident in one call, in huge pages where
+// the kernel offers them: touched page by page, a folder's list of hundreds of megabytes costs a page
+// fault every 4 KiB, which on a virtual machine is most of the time it takes to write the list. A
+// kernel that declines either request only leaves the faults to happen as the buffer is written.
+void makeResident(char* data, std::size_t bytes) {
+    constexpr std::size_t worthIt = std::size_t{1} << 20;
+    if (bytes < worthIt) return;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (last <= first) return;
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// Writes compact JSON text straight into one buffer: the folder cache holds every entry of a folder
+// and is rewritten after each scan, so building a tree of values first would double the work. Each
+// write first makes room for the longest text it can give, then writes through a plain pointer;
+// the buffer grows rarely, by doubling, when the caller's estimate of the whole was short.
 class JsonWriter {
 public:
-    std::string text;
+    explicit JsonWriter(std::size_t expected = 256) { grow(std::max<std::size_t>(expected, 64)); }
 
-    void raw(std::string_view s) { text.append(s); }
+    std::string take() {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
     void key(std::string_view name) {
-        separate();
-        quoted(name);
-        text.push_back(':');
+        char* out = room(name.size() * 6 + 4);
+        out = separate(out);
+        out = quoted(out, name);
+        *out++ = ':';
         first_ = true;  // the value that follows needs no comma
+        done(out);
     }
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -75,82 +120,92 @@ public:
     void endArray() { close(']'); }
 
     void string(std::string_view s) {
-        separate();
-        quoted(s);
+        char* out = room(s.size() * 6 + 3);
+        done(quoted(separate(out), s));
+    }
+    void url(const FileUrl& url) {
+        char* out = separate(room(FileUrl::textBound(url.path.size()) + 3));
+        *out++ = '"';
+        out = url.writeText(out);
+        *out++ = '"';
+        done(out);
     }
     template <typename Int>
     void integer(Int value) {
-        separate();
-        char buffer[24];
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        text.append(buffer, end);
+        char* out = separate(room(24));
+        done(std::to_chars(out, out + 22, value).ptr);
     }
     void number(double value) {
         // Shortest text that reads back as the very same double.
         if (!std::isfinite(value)) throw std::invalid_argument("A date to be saved is not a finite number.");
-        separate();
-        char buffer[32];
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        text.append(buffer, end);
+        char* out = separate(room(34));
+        done(std::to_chars(out, out + 32, value).ptr);
     }
     void boolean(bool value) {
-        separate();
-        text.append(value ? "true" : "false");
+        const std::string_view text = value ? "true" : "false";
+        char* out = separate(room(text.size() + 1));
+        std::memcpy(out, text.data(), text.size());
+        done(out + text.size());
     }
 
 private:
-    void quoted(std::string_view s) {
+    char* room(std::size_t bytes) {
+        if (text_.size() - used_ < bytes) grow(std::max(text_.size() * 2, used_ + bytes));
+        return text_.data() + used_;
+    }
+    void grow(std::size_t size) {
+        text_.reserve(size);
+        makeResident(text_.data() + text_.size(), text_.capacity() - text_.size());
+        text_.resize(size);
+    }
+    void done(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+
+    // Runs of bytes that stand for themselves are copied whole.
+    static char* quoted(char* out, std::string_view s) {
         static constexpr char hex[] = "0123456789abcdef";
-        text.push_back('"');
-        for (char c : s) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
-                case '"':
-                    text.append("\\\"");
-                    break;
-                case '\\':
-                    text.append("\\\\");
-                    break;
-                case '\n':
-                    text.append("\\n");
-                    break;
-                case '\r':
-                    text.append("\\r");
-                    break;
-                case '\t':
-                    text.append("\\t");
-                    break;
-                case '\b':
-                    text.append("\\b");
-                    break;
-                case '\f':
-                    text.append("\\f");
-                    break;
-                default:
-                    if (u < 0x20) {
-                        text.append("\\u00");
-                        text.push_back(hex[u >> 4]);
-                        text.push_back(hex[u & 0x0f]);
-                    } else {
-                        text.push_back(c);
-                    }
+        *out++ = '"';
+        const char* at = s.data();
+        const char* const end = at + s.size();
+        while (at != end) {
+            const char* run = at;
+            while (at != end && jsonEscapes[static_cast<unsigned char>(*at)] == 0) ++at;
+            std::memcpy(out, run, static_cast<std::size_t>(at - run));
+            out += at - run;
+            if (at == end) break;
+            const auto c = static_cast<unsigned char>(*at++);
+            const char escape = jsonEscapes[c];
+            *out++ = '\\';
+            *out++ = escape;
+            if (escape == 'u') {
+                out[0] = '0';
+                out[1] = '0';
+                out[2] = hex[c >> 4];
+                out[3] = hex[c & 0x0f];
+                out += 4;
             }
         }
-        text.push_back('"');
+        *out++ = '"';
+        return out;
     }
-    void separate() {
-        if (!first_) text.push_back(',');
+    char* separate(char* out) {
+        if (!first_) *out++ = ',';
         first_ = false;
+        return out;
     }
     void open(char c) {
-        separate();
-        text.push_back(c);
+        char* out = separate(room(2));
+        *out++ = c;
         first_ = true;
+        done(out);
     }
     void close(char c) {
-        text.push_back(c);
+        *room(1) = c;
+        ++used_;
         first_ = false;
     }
+
+    std::string text_;  // its first used_ bytes are written
+    std::size_t used_ = 0;
     bool first_ = true;
 };
 
@@ -169,7 +224,7 @@ void write(JsonWriter& out, const Stamp& stamp) {
 
 void write(JsonWriter& out, const Entry& entry) {
     out.beginObject();
-    out.key("url"), out.string(entry.url.toString());
+    out.key("url"), out.url(entry.url);
     out.key("stamp"), write(out, entry.stamp);
     out.key("arrived"), out.number(entry.arrived.sinceReference);
     out.key("kind"), out.string(rawValue(entry.kind));
@@ -184,7 +239,7 @@ void write(JsonWriter& out, const MoveRecord& record) {
     out.beginObject();
     out.key("id"), out.string(record.id.text());
     out.key("item"), write(out, record.item);
-    out.key("destination"), out.string(record.destination.toString());
+    out.key("destination"), out.url(record.destination);
     out.key("date"), out.number(record.date.sinceReference);
     out.key("state"), out.string(record.state);
     // The application marks Trash moves only; a stored false read back is written as it would have
@@ -199,7 +254,7 @@ template <typename Record>
 std::string encoded(const Record& record) {
     JsonWriter out;
     write(out, record);
-    return std::move(out.text);
+    return out.take();
 }
 
 }  // namespace
@@ -276,12 +331,18 @@ MoveRecord moveRecordFromJson(const json::value& value) {
 }
 
 std::string encodeEntries(const std::vector<Entry>& entries) {
-    JsonWriter out;
-    out.text.reserve(entries.size() * 320);
+    // The whole text's length, closely estimated, so that the buffer is sized once: the fixed part of
+    // an entry (its keys, stamp and date) and its texts, most of which need no escaping.
+    std::size_t expected = 2;
+    for (const Entry& entry : entries) {
+        expected += 300 + entry.url.path.size() + entry.url.path.size() / 8 + (entry.digest ? 56 : 0);
+        for (const std::string& origin : entry.origins) expected += origin.size() + 3;
+    }
+    JsonWriter out(expected);
     out.beginArray();
     for (const Entry& entry : entries) write(out, entry);
     out.endArray();
-    return std::move(out.text);
+    return out.take();
 }
 
 std::vector<Entry> decodeEntries(std::string_view text) {

@@ -16,6 +16,7 @@
 #include <new>
 #include <span>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace tarnwick {
@@ -148,8 +149,36 @@ constexpr std::size_t aheadBytes = chunksPerReader * fullChunkBytes;
 }  // namespace
 
 std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
-                                         const std::vector<std::size_t>& candidates, std::stop_token stop) {
-    if (candidates.empty()) return {};
+                                         const std::vector<std::size_t>& allCandidates, std::stop_token stop,
+                                         const SampleKeys* known,
+                                         std::vector<std::pair<std::size_t, SampleKey>>* learned) {
+    if (allCandidates.empty()) return {};
+    // One candidate's key, read or known, for the matching across what was read and what was known.
+    struct Keyed {
+        std::int64_t bytes;
+        SampleKey key;
+        std::size_t index;
+        enum class State : std::uint8_t {
+            unconfirmed,  // read; its stamp not yet confirmed
+            confirmed,    // read and confirmed, or known
+            matched,      // matched as bytes and confirmed: already among the matches
+            dropped,      // changed after the read
+        } state = State::unconfirmed;
+    };
+    using State = Keyed::State;
+    std::vector<Keyed> knownKeys;
+    std::vector<std::size_t> toRead;
+    if (known && !known->empty()) {
+        for (std::size_t index : allCandidates) {
+            if (std::optional<SampleKey> key = known->find(entries[index]))
+                knownKeys.push_back(Keyed{entries[index].stamp.bytes, *key, index, State::confirmed});
+            else
+                toRead.push_back(index);
+        }
+    }
+    const std::vector<std::size_t>& candidates = known && !known->empty() ? toRead : allCandidates;
+    // Keys are worth their hashing only when something reads them: the next scan, or a known key.
+    const bool keyed = learned || !knownKeys.empty();
     struct Piece {
         std::size_t index;   // into the entries
         std::size_t offset;  // into the slab
@@ -195,9 +224,11 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     std::deque<Slab*> full;
     std::atomic<std::size_t> next{0};
     std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(hashers));
-    // Samples of groups too large to be compared in one slab: (size, sample digest, match).
-    std::vector<std::vector<std::pair<std::pair<std::int64_t, std::string>, SampleMatch>>> hashed(
-        static_cast<std::size_t>(hashers));
+    // Every sample read (when keys are wanted) and the samples of groups too large to be compared in
+    // one slab, by key.
+    std::vector<std::vector<Keyed>> hashed(static_cast<std::size_t>(hashers));
+    // The full digests of the samples in `hashed` that held their whole file.
+    std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(hashers));
 
     auto takeRoom = [&](int reader) -> Slab* {
         std::unique_lock lock(handoff.mutex);
@@ -249,6 +280,9 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 }
                 if (slab->pieces.size() - first >= 2) {
                     slab->groups.push_back(Group{first, slab->pieces.size()});
+                } else if (slab->pieces.size() > first && keyed) {
+                    // Alone among the samples read, but it may match a known one: keyed below.
+                    slab->groups.push_back(Group{first, slab->pieces.size()});
                 } else if (slab->pieces.size() > first) {
                     used = slab->pieces.back().offset;  // a sample alone in its size matches nothing
                     slab->pieces.pop_back();
@@ -295,24 +329,41 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 }
             };
             grouped.assign(slab->pieces.size(), 0);
+            auto& keys = hashed[static_cast<std::size_t>(lane)];
             for (const Group& group : slab->groups) {
                 run.clear();
                 for (std::size_t k = group.first; k < group.last; ++k) {
                     run.push_back(&slab->pieces[k]);
                     grouped[k] = 1;
                 }
+                const std::size_t keysBefore = keys.size();
+                if (keyed)
+                    for (Piece* piece : run)
+                        keys.push_back(Keyed{entries[piece->index].stamp.bytes,
+                                             sampleKeyOf(slab->base + piece->offset, piece->length),
+                                             piece->index, State::unconfirmed});
+                // The key of a piece of this group, pushed in the group's order above.
+                auto keyOf = [&](const Piece* piece) -> Keyed& {
+                    return keys[keysBefore + static_cast<std::size_t>(piece - &slab->pieces[group.first])];
+                };
                 forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
                     std::size_t kept = 0;
-                    for (Piece* piece : equal)
-                        if (unchanged(*piece)) equal[kept++] = piece;
+                    for (Piece* piece : equal) {
+                        if (unchanged(*piece))
+                            equal[kept++] = piece;
+                        else if (keyed)
+                            keyOf(piece).state = State::dropped;
+                    }
                     if (kept < 2) return;
                     // Equal samples within 32 KiB are equal contents: one digest serves them all.
                     std::optional<std::string> digest;
                     if (entries[equal[0]->index].stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
                         digest = digestText(bytesOf(*equal[0]));
-                    for (std::size_t k = 0; k < kept; ++k)
+                    for (std::size_t k = 0; k < kept; ++k) {
                         matches[static_cast<std::size_t>(lane)].push_back(
                             SampleMatch{equal[k]->index, digest});
+                        if (keyed) keyOf(equal[k]).state = State::matched;
+                    }
                 });
             }
             for (std::size_t k = 0; k < slab->pieces.size(); ++k) {
@@ -320,14 +371,11 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 const Piece& piece = slab->pieces[k];
                 if (!unchanged(piece)) continue;
                 const Entry& entry = entries[piece.index];
-                std::optional<std::string> whole;
-                std::string sample = sampleDigestOf(entry, bytesOf(piece));
-                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleRangeBytes))
-                    whole = sample;  // one range: the sample is the whole content
-                else if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
-                    whole = digestText(bytesOf(piece));
-                hashed[static_cast<std::size_t>(lane)].push_back(
-                    {{entry.stamp.bytes, std::move(sample)}, SampleMatch{piece.index, std::move(whole)}});
+                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
+                    wholes[static_cast<std::size_t>(lane)].push_back(
+                        FullDigest{piece.index, digestText(bytesOf(piece))});
+                keys.push_back(Keyed{entry.stamp.bytes, sampleKeyOf(slab->base + piece.offset, piece.length),
+                                     piece.index, State::confirmed});
             }
             slab->pieces.clear();
             slab->groups.clear();
@@ -342,14 +390,54 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     runLanes(handoff, readers, hashers, stop, read, hash);
 
     std::vector<SampleMatch> result = joined(matches);
-    auto byDigest = joined(hashed);
-    std::sort(byDigest.begin(), byDigest.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t start = 0; start < byDigest.size();) {
+    std::vector<Keyed> byKey = joined(hashed);
+    std::vector<std::vector<Keyed>>().swap(hashed);
+    std::move(knownKeys.begin(), knownKeys.end(), std::back_inserter(byKey));
+    std::vector<Keyed>().swap(knownKeys);
+    std::vector<FullDigest> whole = joined(wholes);
+    std::sort(whole.begin(), whole.end(),
+              [](const FullDigest& a, const FullDigest& b) { return a.index < b.index; });
+    auto wholeOf = [&whole](std::size_t index) -> std::optional<std::string> {
+        const auto at = std::lower_bound(whole.begin(), whole.end(), index,
+                                         [](const FullDigest& d, std::size_t i) { return d.index < i; });
+        if (at == whole.end() || at->index != index) return std::nullopt;
+        return std::move(at->digest);
+    };
+    if (learned) {
+        learned->clear();
+        learned->reserve(byKey.size());
+        for (const Keyed& keyed : byKey) learned->emplace_back(keyed.index, keyed.key);
+    }
+    // Runs of equal size and key: what was not matched as bytes already matches here (samples too
+    // many for one slab, or a sample read against a known one). A sample read but not yet matched
+    // has its stamp confirmed first, as every match has.
+    std::sort(byKey.begin(), byKey.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.bytes, a.key, a.index) < std::tie(b.bytes, b.key, b.index);
+    });
+    for (std::size_t start = 0; start < byKey.size();) {
         std::size_t end = start + 1;
-        while (end < byDigest.size() && byDigest[end].first == byDigest[start].first) ++end;
-        if (end - start >= 2)
-            for (std::size_t k = start; k < end; ++k) result.push_back(std::move(byDigest[k].second));
+        while (end < byKey.size() && byKey[end].bytes == byKey[start].bytes &&
+               byKey[end].key == byKey[start].key)
+            ++end;
+        std::size_t standing = 0;
+        if (end - start >= 2) {
+            for (std::size_t k = start; k < end; ++k) {
+                Keyed& member = byKey[k];
+                if (member.state == State::unconfirmed) {
+                    try {
+                        confirmStamp(entries[member.index]);
+                        member.state = State::confirmed;
+                    } catch (const FileReadError&) {
+                        member.state = State::dropped;
+                    }
+                }
+                if (member.state != State::dropped) ++standing;
+            }
+        }
+        if (standing >= 2)
+            for (std::size_t k = start; k < end; ++k)
+                if (byKey[k].state == State::confirmed)
+                    result.push_back(SampleMatch{byKey[k].index, wholeOf(byKey[k].index)});
         start = end;
     }
     return result;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/entry.h"
+#include "scanner/sample_keys.h"
 
 #include <cstddef>
 #include <optional>
@@ -30,8 +31,14 @@ struct FullDigest {
 // a size group are compared as bytes when they fit in memory together, and hashed (SHA-256, compared
 // by digest) only when they do not; a file whose sample has no equal is never hashed. A file that
 // cannot be read or does not keep its stamp drops out; the only exception is ScanCancelled.
+//
+// With `known`, a candidate whose path and whole stamp it holds is not read: its key stands for its
+// sample. With `learned`, every candidate's key (read or known) is given back, by index, for the next
+// scan.
 std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
-                                         const std::vector<std::size_t>& candidates, std::stop_token stop);
+                                         const std::vector<std::size_t>& candidates, std::stop_token stop,
+                                         const SampleKeys* known = nullptr,
+                                         std::vector<std::pair<std::size_t, SampleKey>>* learned = nullptr);
 
 // The full digests of entries[indices], in no defined order, read in chunks of fullChunkBytes and
 // hashed as they arrive; the largest files are started first, since one file's chunks are hashed

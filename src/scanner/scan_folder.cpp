@@ -286,7 +286,10 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
         }
     }
 
-    entries = verifyDuplicates(std::move(entries), progress, stop);
+    const SampleKeys* knownSamples = nullptr;
+    if (options.previousSampleKeys) knownSamples = &options.previousSampleKeys();
+    SampleKeys learned;
+    entries = verifyDuplicates(std::move(entries), progress, stop, knownSamples, &learned);
 
     throwIfCancelled(stop);
     requireFolderStillThere(folder);
@@ -295,6 +298,7 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
     ScanResult result;
     result.skipped = listed.size() - entries.size();
     result.entries = std::move(entries);
+    result.sampleKeys = std::move(learned);
     return result;
 }
 

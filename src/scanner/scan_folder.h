@@ -5,6 +5,7 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "scanner/history_locations.h"
+#include "scanner/sample_keys.h"
 #include "scanner/verify_duplicates.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ namespace tarnwick {
 struct ScanResult {
     std::vector<Entry> entries;  // newest arrival first
     std::size_t skipped = 0;     // listed items that did not become entries
+    // The sample key of every size candidate, for the next scan's previousSampleKeys.
+    SampleKeys sampleKeys;
 };
 
 // The entries as read, before duplicates are verified: in the order the scan will give them, and
@@ -41,6 +44,11 @@ struct ScanOptions {
     // few large downloads). The list is copied for it, so for a folder of many small files, which
     // verify quickly, it is not.
     EntriesRead read;
+    // The sample keys the last scan gave (ScanResult::sampleKeys), asked for once, right after the
+    // previous entries; it may block and throw as PreviousEntries' call may. What it gives must stay
+    // valid until the scan returns. A file whose path and whole stamp they hold is not read for its
+    // sample again.
+    std::function<const SampleKeys&()> previousSampleKeys;
 };
 
 // The entries of the last scan, at hand or still being loaded. The scan asks for them only once

@@ -38,7 +38,7 @@ QString verifyingText(std::size_t candidates) {
 }
 
 std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgress& progress,
-                                    std::stop_token stop) {
+                                    std::stop_token stop, const SampleKeys* known, SampleKeys* learned) {
     // Files with more than one hard link never take part: they are one file under several names.
     std::vector<std::pair<std::int64_t, std::size_t>> bySize;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -49,7 +49,15 @@ std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgre
 
     // Sample pass. A file of at most 32 KiB is read whole for its sample, so its full digest costs
     // only the hashing, done there, and the full pass need not open it again.
-    const std::vector<SampleMatch> sampleMatches = sampleMatchesOf(entries, candidates, stop);
+    std::vector<std::pair<std::size_t, SampleKey>> keys;
+    const std::vector<SampleMatch> sampleMatches =
+        sampleMatchesOf(entries, candidates, stop, known, learned ? &keys : nullptr);
+    if (learned) {
+        *learned = SampleKeys();
+        learned->reserve(keys.size());
+        for (const auto& [index, key] : keys) learned->add(entries[index], key);
+        std::vector<std::pair<std::size_t, SampleKey>>().swap(keys);
+    }
 
     // Full pass: a digest taken over from the last scan or known from the sample read is used as it
     // is; the other files are read in full.

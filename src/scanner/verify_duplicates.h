@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/entry.h"
+#include "scanner/sample_keys.h"
 
 #include <QString>
 
@@ -23,7 +24,10 @@ QString verifyingText(std::size_t candidates);
 // another entry's, and none otherwise. A digest the entry already carries (taken over from the last
 // scan for an unchanged file) is used instead of reading the file in full again. Files that cannot
 // be read or change meanwhile simply end without digest; the only exception is ScanCancelled.
+// A sample key in `known` for an unchanged file stands for its sample, which is then not read (see
+// sampleMatchesOf); `learned`, when given, receives the sample key of every size candidate.
 std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgress& progress,
-                                    std::stop_token stop = {});
+                                    std::stop_token stop = {}, const SampleKeys* known = nullptr,
+                                    SampleKeys* learned = nullptr);
 
 }  // namespace tarnwick

@@ -1,2 +1,25 @@
 // Compiled on its own so that the meta-object code of ViewState is generated with the target.
 #include "ui/view_state.h"
+
+#include <array>
+
+namespace tarnwick {
+
+namespace {
+constexpr std::array<std::pair<SortOrder, const char*>, 3> sortTitles{
+    {{SortOrder::newest, "Newest"}, {SortOrder::name, "Name"}, {SortOrder::largest, "Largest"}}};
+}  // namespace
+
+QString sortOrderText(SortOrder order) {
+    for (const auto& [value, title] : sortTitles)
+        if (value == order) return QString::fromLatin1(title);
+    return QStringLiteral("Newest");
+}
+
+std::optional<SortOrder> sortOrderFromText(const QString& text) {
+    for (const auto& [value, title] : sortTitles)
+        if (text == QLatin1String(title)) return value;
+    return std::nullopt;
+}
+
+}  // namespace tarnwick

@@ -53,6 +53,8 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     setQuery(QString());
     setSection(Section::inbox);
     setHistory({});
+    setLastAction(std::nullopt);
+    setRestoreOffer(std::nullopt);
     setRefreshed(std::nullopt);
     applyEntries({});
     startMonitor();
@@ -114,6 +116,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         std::size_t skipped = 0;
         bool unchanged = false;  // the same entries as the cache row: nothing to store
         bool grouped = true;     // false: the table has no groups, since the rows show these entries
+        std::optional<SampleKeys> sampleKeys;  // to be stored: they differ from the stored ones
     };
     // The cached entries, once loaded. The scan reads the folder meanwhile and waits for them only
     // when it needs them, after every item has been read: a relaunch shows the cached rows and reads
@@ -122,6 +125,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         std::shared_ptr<const EntryList> entries;
         bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
         bool shown = false;    // these are the rows on screen
+        std::shared_ptr<const SampleKeys> sampleKeys;  // what the last scan learned of the samples
     };
     // Left unkept when this job ends early, which ends the scan's wait.
     std::promise<Previous> previousKept;
@@ -148,8 +152,14 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                 previous = previousLoaded.get();
                 return *previous->entries;
             });
+            options.previousSampleKeys = [&previous]() -> const SampleKeys& {
+                static const SampleKeys none;
+                return previous && previous->sampleKeys ? *previous->sampleKeys : none;
+            };
             ScanResult result = scanFolder(folder, later, progress, stop, options);
             Scanned scanned;
+            if (!previous || !previous->sampleKeys || !(*previous->sampleKeys == result.sampleKeys))
+                scanned.sampleKeys = std::move(result.sampleKeys);
             scanned.unchanged = previous && !previous->damaged && result.entries == *previous->entries;
             const bool showsThese = scanned.unchanged && previous->shown;
             previous.reset();  // dropped here, on the scan's thread
@@ -185,6 +195,12 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             cached.shown = prepareRows(std::move(cachedEntries));
         else
             cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
+        // Read after the rows are prepared: the scan needs them only once every item is read.
+        try {
+            cached.previous.sampleKeys = std::make_shared<const SampleKeys>(library->sampleKeys(folder));
+        } catch (const std::exception&) {
+            // Without them every sample is read again, and this scan's are stored.
+        }
         return cached;
     });
     const auto cached = co_await job.success(cachedCall, fail);
@@ -228,9 +244,12 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     // bytes. A failed store still ends the scan as interrupted, but only after the history is loaded:
     // a move journalled before the failure keeps its Undo.
     std::optional<JobFailure> storeFailure;
-    if (!unchanged) {
-        auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries()] {
-            library->putEntries(folder, *entries);
+    // The sample keys are stored whenever they differ from the stored ones, also for unchanged entries.
+    if (!unchanged || scanned->value->sampleKeys) {
+        auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged,
+                                          sampleKeys = std::move(scanned->value->sampleKeys)] {
+            if (!unchanged) library->putEntries(folder, *entries);
+            if (sampleKeys) library->putSampleKeys(folder, *sampleKeys);
         });
         const auto stored = co_await job.outcome(storedCall);
         if (!stored) co_return;

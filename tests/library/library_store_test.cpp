@@ -58,6 +58,34 @@ TEST_F(StoreTest, PutEntriesWritesTheRowThatEntriesReadsAndClearRemoves) {
     EXPECT_EQ(library->entries(folder), entries);
 }
 
+// The sample keys sit beside a folder's entries under the same key, go with clear(), and a row that
+// is not a table of keys reads as none (the next scan then reads every sample).
+TEST_F(StoreTest, SampleKeysAreKeptPerFolderAndGoWithIt) {
+    const auto entries = sampleEntries(inbox);
+    SampleKeys keys;
+    keys.add(entries[0], SampleKey{1, 2});
+    keys.add(entries[1], SampleKey{3, 4});
+    EXPECT_TRUE(library->sampleKeys(folder).empty());
+    library->putSampleKeys(folder, keys);
+    const SampleKeys read = library->sampleKeys(folder);
+    EXPECT_EQ(read, keys);
+    EXPECT_EQ(read.find(entries[1]), (SampleKey{3, 4}));
+    Entry touched = entries[1];
+    ++touched.stamp.changeNanos;  // any stamp field
+    EXPECT_FALSE(read.find(touched));
+
+    library->putEntries(folder, entries);
+    library->clear(folder);
+    EXPECT_TRUE(library->sampleKeys(folder).empty());
+
+    RawDb raw(dbPath);
+    for (const std::string& damaged :
+         {std::string("x"), keys.serialized() + "y", keys.serialized().substr(1)}) {
+        raw.plant("samples", folder.path, damaged);
+        EXPECT_TRUE(library->sampleKeys(folder).empty());
+    }
+}
+
 TEST_F(StoreTest, TheWriteAheadLogDoesNotOutgrowTheLibrary) {
     // A list of several megabytes, written three times: the log must not keep one or more copies.
     std::vector<Entry> entries;

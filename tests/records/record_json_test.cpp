@@ -1,10 +1,14 @@
 #include "records/record_json.h"
+#include "records/entry_list_reader.h"
+#include "records/exact_json.h"
 #include "records/tarnwick_error.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -186,9 +190,11 @@ std::vector<Entry> variedEntries(std::size_t count) {
         state ^= state >> 12, state ^= state << 25, state ^= state >> 27;
         return state * 0x2545f4914f6cdd1dull;
     };
-    const std::string nameBytes[] = {"a", "Z", "0", " ", "%", "#", "?", "\n", "\xff", "caf\xc3\xa9", "\"", "\\",
-                                     "/", ".", "{", ",{\"url\":\""};
-    const std::string originTexts[] = {"https://files.example/a?x=1", "https://\xc3\xbc" "ber.example/\xe2\x82\xac",
+    const std::string nameBytes[] = {"a",    "Z",           "0",  " ",  "%", "#", "?", "\n",
+                                     "\xff", "caf\xc3\xa9", "\"", "\\", "/", ".", "{", ",{\"url\":\""};
+    const std::string originTexts[] = {"https://files.example/a?x=1",
+                                       "https://\xc3\xbc"
+                                       "ber.example/\xe2\x82\xac",
                                        "https://q.example/\"quoted\"\\", "line\nbreak\x01",
                                        "https://e.example/\xf0\x9f\x98\x80"};
     std::vector<Entry> entries;
@@ -197,14 +203,20 @@ std::vector<Entry> variedEntries(std::size_t count) {
         std::string name = "file-" + std::to_string(i) + "-";
         for (std::uint64_t n = next() % 6; n > 0; --n) name += nameBytes[next() % std::size(nameBytes)];
         e.url = FileUrl::fromPath("/home/me/Down loads/" + name);
-        e.stamp = Stamp{static_cast<std::int32_t>(next()), next(), static_cast<std::int64_t>(next() >> (next() % 64)),
-                        static_cast<std::int64_t>(next()) >> 30, static_cast<std::int64_t>(next() % 1000000000),
-                        -static_cast<std::int64_t>(next() >> 40), 0, static_cast<std::uint16_t>(next())};
+        e.stamp = Stamp{static_cast<std::int32_t>(next()),
+                        next(),
+                        static_cast<std::int64_t>(next() >> (next() % 64)),
+                        static_cast<std::int64_t>(next()) >> 30,
+                        static_cast<std::int64_t>(next() % 1000000000),
+                        -static_cast<std::int64_t>(next() >> 40),
+                        0,
+                        static_cast<std::uint16_t>(next())};
         if (i % 97 == 0) e.stamp.inode = 18446744073709551615ull, e.stamp.bytes = 9223372036854775807ll;
         e.arrived = Instant::fromUnix(static_cast<std::int64_t>(next() % 4000000000ull) - 1000000000,
                                       static_cast<std::int64_t>(next() % 1000000000ull));
         e.kind = allKinds[next() % allKinds.size()];
-        for (std::uint64_t n = next() % 4; n > 0; --n) e.origins.push_back(originTexts[next() % std::size(originTexts)]);
+        for (std::uint64_t n = next() % 4; n > 0; --n)
+            e.origins.push_back(originTexts[next() % std::size(originTexts)]);
         if (next() % 3 == 0) e.digest = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
         entries.push_back(std::move(e));
     }
@@ -303,6 +315,16 @@ TEST(EntryListJson, ListsInTheEncodersOwnLayoutReadAsTheSingleReaderReadsThem) {
         with("annual%20report", "annual\x01report"),
         with("annual%20report", "annual\xc3report"),
         with("annual%20report", "r\xc3\xa9sum\xc3\xa9"),
+        // Escapes in an address: each one the only escape of its list.
+        with("files.example/report", "files.example/caf\\u00e9"),
+        with("files.example/report", "files.example/\\\"q\\\\\\/\\b\\f\\n\\r\\t\\u0000\\u20AC"),
+        with("files.example/report", "files.example/\\ud83d\\ude00"),
+        with("files.example/report", "files.example/\\ud83d"),
+        with("files.example/report", "files.example/\\u00"),
+        with("files.example/report", "files.example/\\u00g0"),
+        with("files.example/report", "files.example/\\x"),
+        with("annual%20report", "annual\\u0025report"),
+        with("\"Documents\"", "\"Docu\\u006dents\""),
     };
     for (const std::string& text : cases) {
         std::optional<Entry> single;
@@ -325,11 +347,107 @@ TEST(EntryListJson, ListsInTheEncodersOwnLayoutReadAsTheSingleReaderReadsThem) {
     }
 }
 
+// The stored text, byte for byte: JSON's escapes for the quote, the backslash and control characters
+// (the five short ones, else \u00xx in lower case), every other byte as it is; in the URL, every byte
+// outside the path characters as %XX in upper case. Spelled out here byte by byte, apart from the
+// encoder, over every byte value in a name and in an address.
+TEST(EntryListJson, TheStoredTextIsExactlyTheEncodersLayout) {
+    Entry e = sampleEntry();
+    EXPECT_EQ(encodeEntry(e),
+              R"({"url":"file:///home/me/Downloads/annual%20report.pdf","stamp":{"device":-2,)"
+              R"("inode":18446744073709551615,"bytes":9223372036854775807,"seconds":1700000000,)"
+              R"("nanos":123456789,"changeSeconds":1700000001,"changeNanos":5,"links":1},)"
+              R"("arrived":721692800.25,"kind":"Documents","origins":["https://files.example/report",)"
+              R"("https://mirror.example/report"],"digest":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="})");
+
+    auto jsonText = [](std::string_view s) {
+        static constexpr char hex[] = "0123456789abcdef";
+        std::string out = "\"";
+        for (unsigned char c : s) {
+            const char* shortForm = c == '"'    ? "\\\""
+                                    : c == '\\' ? "\\\\"
+                                    : c == '\n' ? "\\n"
+                                    : c == '\r' ? "\\r"
+                                    : c == '\t' ? "\\t"
+                                    : c == '\b' ? "\\b"
+                                    : c == '\f' ? "\\f"
+                                                : nullptr;
+            if (shortForm)
+                out += shortForm;
+            else if (c < 0x20)
+                out += std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+            else
+                out += static_cast<char>(c);
+        }
+        return out + "\"";
+    };
+    auto urlText = [](std::string_view path) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const std::string_view plain = "-._~!$&'()*+,;=:@/";
+        std::string out = "file://";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) && c < 0x80)
+                out += static_cast<char>(c);
+            else if (plain.find(static_cast<char>(c)) != std::string_view::npos)
+                out += static_cast<char>(c);
+            else
+                out += std::string("%") + hex[c >> 4] + hex[c & 15];
+        }
+        return out;
+    };
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+    std::vector<Entry> entries;
+    for (const std::string& text :
+         {everyByte, std::string("plain"), everyByte + everyByte + "tail", std::string()}) {
+        Entry one = sampleEntry();
+        std::string name = text;
+        std::erase(name, '/');
+        one.url = FileUrl::fromPath("/home/me/" + name + "x");
+        one.origins = {text, "https://e.example/" + text};
+        entries.push_back(one);
+        const std::string written = encodeEntry(one);
+        const std::string expected =
+            R"({"url":")" + urlText(one.url.path) + R"(","stamp")" +
+            written.substr(written.find(R"(:{"device")"),
+                           written.find(R"(,"origins")") - written.find(R"(:{"device")")) +
+            R"(,"origins":[)" + jsonText(one.origins[0]) + "," + jsonText(one.origins[1]) +
+            R"(],"digest":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="})";
+        EXPECT_EQ(written, expected);
+    }
+    // A list is its entries' texts joined, whatever the buffer's first guess at its length.
+    std::string joined = "[";
+    for (const Entry& one : entries) joined += (joined.size() > 1 ? "," : "") + encodeEntry(one);
+    EXPECT_EQ(encodeEntries(entries), joined + "]");
+    EXPECT_EQ(encodeEntries({}), "[]");
+}
+
+// The quick reader unescapes what it meets: a long list whose only escape is one non-ASCII letter in
+// one address is read by it, not handed on, and reads as the tree reads it.
+TEST(EntryListJson, AListWhoseOnlyEscapeIsALetterInAnAddressIsReadQuickly) {
+    std::vector<Entry> entries;
+    for (Entry& e : variedEntries(3000))
+        if (encodeEntry(e).find('\\') == std::string::npos) entries.push_back(std::move(e));
+    ASSERT_GT(entries.size(), 500u);
+    entries[entries.size() / 2].origins = {"https://files.example/caf\xc3\xa9"};
+    std::string text = encodeEntries(entries);
+    const std::size_t at = text.find("caf\xc3\xa9");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, "caf\\u00e9");
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\\'), 1);
+    const std::optional<std::vector<Entry>> quick = readEntryListQuickly(text);
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(*quick, entries);
+    EXPECT_EQ(decodeEntries(text), entries);
+    json::array tree = parseExactJson(text).as_array();
+    for (std::size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entryFromJson(tree[i]), entries[i]) << i;
+}
+
 TEST(EntryListJson, DamageAnywhereInALongListFailsTheWholeList) {
     const std::string text = encodeEntries(variedEntries(8000));
     const std::string last = encodeEntry(sampleEntry());
-    const std::string lowerKind = last.substr(0, last.find("Documents")) + "documents" +
-                                  last.substr(last.find("Documents") + 9);
+    const std::string lowerKind =
+        last.substr(0, last.find("Documents")) + "documents" + last.substr(last.find("Documents") + 9);
     struct Case {
         std::string text;
         const char* mentions;

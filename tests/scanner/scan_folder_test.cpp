@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace tarnwick {
@@ -69,7 +70,8 @@ TEST(ScanFolder, LargeDownloadsAreGivenAsReadBeforeTheirVerification) {
         textsWhenGiven = texts;
     };
     const ScanResult result = scanFolder(
-        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {}, options);
+        FileUrl::fromPath(dir.path()), {}, [&texts](const QString& text) { texts.push_back(text); }, {},
+        options);
     ASSERT_EQ(given.size(), 1u);
     // Given before verification starts, in the final order, with nothing yet known to match.
     EXPECT_EQ(textsWhenGiven.size(), 1u);
@@ -204,6 +206,117 @@ TEST(ScanFolder, TheFirstPreviousEntryOfAUrlWinsAndUnchangedFilesAreNotReadAgain
     EXPECT_EQ(merged->digest, previous[0].digest);
 }
 
+std::atomic<int> sampleReads{0};
+void countSampleReads(const Entry&, DigestMode mode) {
+    if (mode == DigestMode::sampleDigest) ++sampleReads;
+}
+
+// Content of `bytes` bytes whose first and last 16 KiB depend on `sample` only and whose middle on
+// `middle`: two files with the same sample and another middle differ only where no sample looks.
+std::string content(std::size_t bytes, char sample, char middle = 'm') {
+    std::string text(bytes, middle);
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (i < sampleRangeBytes || i + sampleRangeBytes >= bytes)
+            text[i] = static_cast<char>(sample + i % 7);
+    return text;
+}
+
+// The sample keys a scan gives stand in for the samples of unchanged files in the next scan. Over a
+// folder that changes between scans in every way that matters to the sample stage, a scan fed the
+// last scan's keys gives exactly the entries (digests and so groups included) of a scan that reads
+// every sample, and reads only the samples of files whose path or stamp is new.
+TEST(ScanFolder, SampleKeysOfUnchangedFilesGiveTheSameEntriesAsReadingEverySample) {
+    TempDir dir;
+    // Three sizes around the sample's limits: held whole by one range, by both, and larger.
+    const std::size_t sizes[] = {9000, 20000, 70000};
+    for (std::size_t size : sizes) {
+        const std::string n = std::to_string(size);
+        writeFile(dir / ("pair-" + n + "-a"), content(size, 'a'));
+        writeFile(dir / ("pair-" + n + "-b"), content(size, 'a'));
+        writeFile(dir / ("lone-" + n), content(size, 'b'));
+        writeFile(dir / ("other-" + n), content(size, 'c'));
+        writeFile(dir / ("gone-partner-" + n), content(size, 'd'));
+        writeFile(dir / ("gone-" + n), content(size, 'd'));
+    }
+    auto scanWith = [&dir](const ScanResult& last, bool keys) {
+        ScanOptions options;
+        options.readHistories = false;
+        options.previousSampleKeys = [&last, keys]() -> const SampleKeys& {
+            static const SampleKeys none;
+            return keys ? last.sampleKeys : none;
+        };
+        return scanFolder(FileUrl::fromPath(dir.path()), last.entries, {}, {}, options);
+    };
+    ScanOptions plain;
+    plain.readHistories = false;
+    ScanResult last = scanFolder(FileUrl::fromPath(dir.path()), PreviousEntries(), {}, {}, plain);
+    ASSERT_EQ(last.entries.size(), 18u);
+    EXPECT_EQ(last.sampleKeys.size(), 18u);  // every file shares its size with another
+
+    const std::function<void()> changes[] = {
+        [] {},  // nothing changed: no sample is read again
+        [&] {
+            for (std::size_t size : sizes) {
+                const std::string n = std::to_string(size);
+                writeFile(dir / ("new-twin-of-lone-" + n), content(size, 'b'));  // matches a file not read
+                writeFile(dir / ("other-" + n), content(size, 'e'));   // same size, new content and stamp
+                std::filesystem::remove(dir / ("gone-partner-" + n));  // its twin is left alone
+            }
+        },
+        [&] {
+            for (std::size_t size : sizes) {
+                const std::string n = std::to_string(size);
+                // Same sample as the pair, another middle: matched by sample, told apart in full.
+                if (size > sampleReadBytes) writeFile(dir / ("near-" + n), content(size, 'a', 'x'));
+                std::filesystem::rename(dir / ("pair-" + n + "-b"), dir / ("renamed-" + n));
+                ::chmod((dir / ("lone-" + n)).c_str(), 0600);  // only the change time moves
+            }
+        },
+    };
+    for (std::size_t step = 0; step < std::size(changes); ++step) {
+        SCOPED_TRACE(step);
+        changes[step]();
+        sampleReads = 0;
+        setContentReadHook(countSampleReads);
+        ScanResult keyed = scanWith(last, true);
+        const int keyedReads = sampleReads.exchange(0);
+        ScanResult everySample = scanWith(last, false);
+        const int allReads = sampleReads.exchange(0);
+        setContentReadHook(nullptr);
+
+        ASSERT_EQ(keyed.entries, everySample.entries);
+        EXPECT_EQ(keyed.sampleKeys, everySample.sampleKeys);
+        // What was read: the candidates whose path and whole stamp the last scan did not see.
+        int unseen = 0;
+        for (const Entry& entry : keyed.entries)
+            if (!last.sampleKeys.find(entry) && entry.stamp.links == 1) ++unseen;
+        EXPECT_LE(keyedReads, unseen);
+        EXPECT_LT(keyedReads, allReads);
+        if (step == 0) {
+            EXPECT_EQ(keyedReads, 0);
+        }
+        last = std::move(keyed);
+    }
+    // The groups at the end: each pair still whole under its new name, the lone file with its new
+    // twin, and no near-duplicate or left-alone file in any.
+    for (std::size_t size : sizes) {
+        const std::string n = std::to_string(size);
+        const Entry* pair = named(last, "pair-" + n + "-a");
+        const Entry* renamed = named(last, "renamed-" + n);
+        ASSERT_TRUE(pair && renamed);
+        ASSERT_TRUE(pair->digest);
+        EXPECT_EQ(pair->digest, renamed->digest);
+        if (size > sampleReadBytes) {
+            const Entry* near = named(last, "near-" + n);
+            ASSERT_TRUE(near && near->digest);  // its sample matched
+            EXPECT_NE(near->digest, pair->digest);
+        }
+        EXPECT_EQ(named(last, "lone-" + n)->digest, named(last, "new-twin-of-lone-" + n)->digest);
+        EXPECT_TRUE(named(last, "lone-" + n)->digest);
+        EXPECT_FALSE(named(last, "gone-" + n)->digest);
+    }
+}
+
 // A caller may still be loading the previous entries when the scan starts: they are asked for once,
 // after every item has been read (every file stamped, none opened), and a failure there ends the scan.
 TEST(ScanFolder, PreviousEntriesStillLoadingAreAskedForOnceTheItemsAreRead) {
@@ -220,22 +333,23 @@ TEST(ScanFolder, PreviousEntriesStillLoadingAreAskedForOnceTheItemsAreRead) {
     int asked = 0;
     std::vector<QString> textsWhenAsked;
     std::vector<QString> texts;
-    const ScanResult again = scanFolder(
-        FileUrl::fromPath(dir.path()), PreviousEntries([&]() -> const std::vector<Entry>& {
-            ++asked;
-            textsWhenAsked = texts;
-            return previous;
-        }),
-        [&texts](const QString& text) { texts.push_back(text); });
+    const ScanResult again =
+        scanFolder(FileUrl::fromPath(dir.path()), PreviousEntries([&]() -> const std::vector<Entry>& {
+                       ++asked;
+                       textsWhenAsked = texts;
+                       return previous;
+                   }),
+                   [&texts](const QString& text) { texts.push_back(text); });
     setContentReadHook(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(textsWhenAsked, std::vector<QString>{QStringLiteral("Reading 2 items")});
     EXPECT_EQ(fullReads.load(), 0);  // the digests were taken over
     EXPECT_EQ(named(again, previous[0].url.fileName())->origins, previous[0].origins);
 
-    EXPECT_THROW(scanFolder(FileUrl::fromPath(dir.path()),
-                            PreviousEntries([]() -> const std::vector<Entry>& { throw ScanCancelled(); }), {}),
-                 ScanCancelled);
+    EXPECT_THROW(
+        scanFolder(FileUrl::fromPath(dir.path()),
+                   PreviousEntries([]() -> const std::vector<Entry>& { throw ScanCancelled(); }), {}),
+        ScanCancelled);
 }
 
 TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {

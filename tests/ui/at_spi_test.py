@@ -365,6 +365,13 @@ def check_window(program, home, dump_tree):
         original = os.path.join(session.sample, "Typography checklist.txt")
         wait_for("the file in its kind folder", lambda: os.path.exists(filed) and not os.path.exists(original))
 
+        # The notice after the action says what happened and offers its Undo, named and reachable by Tab.
+        notice = wait_for("the notice after the action", lambda: find_one(window, None, "Notice"))
+        check(notice.description == "1 file filed by type", f"the notice says {notice.description!r}")
+        notice_undo = [n for n in walk(notice) if role(n) == "push button" and n.name == "Undo"]
+        check(len(notice_undo) == 1 and states(notice_undo[0]).contains(pyatspi.STATE_FOCUSABLE),
+              f"the notice's buttons: {[(role(n), n.name) for n in walk(notice)]}")
+
         # Undo from the activity list, through the row's own push button.
         session.show_section("Activity")
         history = wait_for("the activity list", lambda: find_one(window, "list", "Activity"))

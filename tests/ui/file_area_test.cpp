@@ -222,8 +222,9 @@ TEST_F(FileAreaTest, RowsShowTheSourceHostOrSayItIsUnrecorded) {
     EXPECT_EQ(source(0), "downloads.example.com");
     EXPECT_EQ(source(1), "Source unrecorded");
     EXPECT_EQ(source(2), "Source unrecorded");
+    // The painted arrival date closes the row's text (its form is display_text's).
     EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(),
-              "hosted.zip, downloads.example.com, 1.5 kB");
+              "hosted.zip, downloads.example.com, 1.5 kB, " + model.index(0).data(FileListModel::ArrivedRole).toString());
     EXPECT_EQ(model.index(2).data(FileListModel::SizeRole).toString(), "1.0 MB");
 }
 
@@ -237,6 +238,8 @@ TEST_F(FileAreaTest, NameOrderComparesNumbersByValueIgnoresCaseAndIsStable) {
     // Names that compare equal keep the workspace's order, whichever way round it is.
     w.applyEntries(makeEntries({{"A.txt", 2}, {"a.txt", 1}}));
     EXPECT_THAT(rows(), ElementsAre("A.txt", "a.txt"));
+    find<QToolButton>("sortSwitch")->click();
+    EXPECT_EQ(find<QToolButton>("sortSwitch")->text(), "Largest");
     find<QToolButton>("sortSwitch")->click();
     EXPECT_EQ(find<QToolButton>("sortSwitch")->text(), "Newest");
 }

@@ -26,6 +26,8 @@ public:
 
 private:
     void undo(const QModelIndex& index);
+    void undoAction(const QModelIndex& index);
+    void showMenu(const QModelIndex& index, const QPoint& at);
     void updateContent();
     void restoreCurrent();
 

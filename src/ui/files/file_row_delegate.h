@@ -20,10 +20,12 @@ struct FileRowLayout {
     QRect keptMark;       // empty unless Select Extra Copies kept the file
     QRect duplicateMark;  // empty when the file has no content twin
     QRect size;
+    QRect arrived;  // under the size, on the source's line; empty when the row shows no date
 
-    // keptTextWidth: the width of the "Kept" text, or 0 for a row without the mark.
+    // keptTextWidth: the width of the "Kept" text, or 0 for a row without the mark; arrivedTextWidth:
+    // the width of the arrival date, or 0 for none (the size then sits in the middle of the row).
     static FileRowLayout of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight,
-                            int sourceHeight, int keptTextWidth = 0);
+                            int sourceHeight, int keptTextWidth = 0, int arrivedTextWidth = 0);
 };
 
 class FileRowDelegate : public QStyledItemDelegate {

@@ -24,10 +24,18 @@ class Sidebar;
 class ViewState;
 class Workspace;
 
+struct ActionReport;
+
+// "11 files moved to the Trash": what the notice after an action says.
+QString actionNoticeText(const ActionReport& report);
+
 class MainView : public QWidget {
     Q_OBJECT
 public:
     MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent = nullptr);
+
+    // The user-settings key of the file list's order ("Newest", "Name" or "Largest").
+    static constexpr char sortKey[] = "tarnwick.sort-order";
 
     Sidebar* sidebar() const { return sidebar_; }
     HeaderBar* headerBar() const { return header_; }
@@ -53,6 +61,8 @@ protected:
 private:
     void followSettings();
     void followProblem();
+    void followLastAction();
+    void followRestoreOffer();
 
     Workspace& w_;
     Commerce& commerce_;
@@ -68,6 +78,7 @@ private:
     Appearance* appearance_ = nullptr;
     // The message the alert on screen shows, while one is shown.
     std::optional<QString> alerting_;
+    bool offering_ = false;
 };
 
 }  // namespace tarnwick

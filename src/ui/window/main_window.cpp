@@ -42,6 +42,14 @@ MainWindow::MainWindow(Workspace& workspace, Commerce& commerce, Prompter& promp
     file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::quit)
         ->setMenuRole(QAction::QuitRole);
 
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    // The last action as a whole, as the notice after it offers. A text field with the keyboard keeps
+    // Ctrl+Z for its own text.
+    undo_ = edit->addAction(QStringLiteral("Undo"), QKeySequence::Undo, &w_, &Workspace::undoLastAction);
+    connect(&w_, &Workspace::lastActionChanged, this, &MainWindow::followLastAction);
+    connect(&w_, &Workspace::actingChanged, this, &MainWindow::followLastAction);
+    followLastAction();
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     about_ = help->addAction(QStringLiteral("About Tarnwick"), this, &MainWindow::showAbout);
     about_->setMenuRole(QAction::AboutRole);
@@ -70,6 +78,14 @@ void MainWindow::showAbout() {
     prompt.buttons = {QStringLiteral("OK")};
     prompt.escapeButton = 0;
     prompter_.ask(this, prompt, [](int) {});
+}
+
+void MainWindow::followLastAction() {
+    const auto& last = w_.lastAction();
+    undo_->setText(last ? QStringLiteral("Undo ") + QString::fromUtf8(rawValue(last->filing).data(),
+                                                                       static_cast<qsizetype>(rawValue(last->filing).size()))
+                        : QStringLiteral("Undo"));
+    undo_->setEnabled(last && !w_.acting());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

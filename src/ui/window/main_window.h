@@ -20,6 +20,7 @@ public:
     MainView* view() const { return view_; }
     QAction* connectAction() const { return connect_; }
     QAction* refreshAction() const { return refresh_; }
+    QAction* undoAction() const { return undo_; }
     QAction* settingsAction() const { return settings_; }
     QAction* aboutAction() const { return about_; }
     QAction* checkForUpdatesAction() const { return check_; }
@@ -36,6 +37,7 @@ protected:
 
 private:
     void rememberGeometry();
+    void followLastAction();
     void checkForUpdates();
     void showAbout();
 
@@ -45,6 +47,7 @@ private:
     MainView* view_;
     QAction* connect_;
     QAction* refresh_;
+    QAction* undo_;
     QAction* settings_;
     QAction* about_;
     QAction* check_;
