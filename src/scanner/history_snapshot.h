@@ -9,7 +9,8 @@
 namespace tarnwick {
 
 // A folder only this user can enter (in the session's runtime folder, else /dev/shm, both memory file
-// systems, else the temporary folder), removed with its contents when the object goes.
+// systems, else the temporary folder), removed with its contents when the object goes, or at a later
+// start when the process was killed first (its name says which process made it).
 class PrivateFolder {
 public:
     // Nothing when no such folder can be made.
@@ -26,6 +27,10 @@ private:
     explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
+
+// Removes the private folders that processes killed before they could remove them left behind (those
+// whose process is gone), wherever make() puts them. Called at start.
+void removeStalePrivateFolders();
 
 // What changes whenever the owner writes the database or one of its logs ("-wal", "-journal"): equal
 // states before and after reading a database in place mean that what was read was not torn.

@@ -57,6 +57,11 @@ JobThreads::~JobThreads() {
     waitForDone();
 }
 
+bool JobThreads::settle(std::chrono::milliseconds grace) {
+    serial_.waitForDone();
+    return background_.waitForDone(static_cast<int>(grace.count()));
+}
+
 void JobThreads::waitForDone() {
     background_.waitForDone();
     serial_.waitForDone();

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -103,6 +104,9 @@ public:
     }
 
     void waitForDone();
+    // Waits for the library's thread, then at most `grace` for the background threads; false when
+    // one of those is still busy.
+    bool settle(std::chrono::milliseconds grace);
 
 private:
     template <class F>

@@ -44,6 +44,12 @@ void Workspace::waitForJobThreads() const {
     jobs_->waitForDone();
 }
 
+bool Workspace::settleForQuit(std::chrono::milliseconds grace) {
+    monitor_.reset();
+    cancelScan();
+    return jobs_->settle(grace);
+}
+
 int Workspace::metadataLanes() {
     return metadataWorkers();
 }
@@ -252,6 +258,7 @@ void Workspace::setSkipped(qint64 skipped) {
 void Workspace::setReadsHistories(bool reads) {
     rememberReadsHistories(reads);
     assign(readsHistories_, reads, &Workspace::readsHistoriesChanged);
+    watchHistories();
     refresh();
 }
 

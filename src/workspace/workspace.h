@@ -6,6 +6,7 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "scanner/history_locations.h"
 #include "workspace/age_filter.h"
 #include "workspace/published_rows.h"
 #include "workspace/row_table.h"
@@ -19,6 +20,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@ namespace tarnwick {
 class Library;
 class FolderMonitor;
 class JobThreads;
+class HistoryWatch;
 
 using History = std::vector<MoveRecord>;
 
@@ -137,6 +140,10 @@ public:
     // Blocks until the work that jobs have handed to other threads is done, a replaced scan's included;
     // what that work sends back arrives with the next turns of the event loop.
     void waitForJobThreads() const;
+    // For quitting: cancels the scan and waits for the library's call in progress, which journals a
+    // move before and after it, however long it takes; then waits at most `grace` for the rest. False
+    // when a background job is still running: the caller ends the process without waiting for it.
+    bool settleForQuit(std::chrono::milliseconds grace);
     // How many jobs have not ended yet, replaced and stale ones included. Shared, so that it can be
     // read after the workspace has gone and its last jobs end.
     std::shared_ptr<const std::atomic<int>> liveJobs() const { return liveJobs_; }
@@ -340,6 +347,12 @@ private:
     QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record,
                              bool underFreeName);
     QCoro::Task<> restoreActionJob(std::shared_ptr<Library> library, FileUrl folder, RecordId action);
+    // Watches the histories a scan reads, once it ends; a change looks the rows without a source up
+    // in them again (workspace_histories.cpp).
+    void watchHistories();
+    void lookUpUnrecorded();
+    QCoro::Task<> lookUpJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
+                            std::shared_ptr<const EntryList> shown, std::vector<HistoryFile> histories);
 
     // Observable.
     PublishedRows rows_;  // rows, duplicateSets, totalBytes
@@ -377,6 +390,7 @@ private:
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;
+    HistoryWatch* historyWatch_ = nullptr;  // made by the first watchHistories
     std::shared_ptr<std::atomic<int>> liveJobs_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -281,6 +281,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
+    watchHistories();
     releaseFreedMemoryLater();
     if (auto filing = std::exchange(cycle_.waitingFiling, std::nullopt)) applyFiling(std::move(*filing));
     if (cycle_.dirty) refresh();

@@ -45,6 +45,7 @@ TEST_F(SettingsPanelTest, HistoryReadingIsOnUntilTheUserTurnsItOff) {
     SettingsPanel& panel = openPanel();
     QCheckBox* box = panel.historiesBox();
     EXPECT_EQ(box->text(), "Read browser download histories");
+    EXPECT_TRUE(panel.historiesNote()->text().contains("Turning this off forgets every source found there"));
     EXPECT_TRUE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(w.readsHistories());

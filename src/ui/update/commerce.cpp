@@ -6,9 +6,18 @@
 
 namespace tarnwick {
 
-Commerce::Commerce(Prompter* prompter, QObject* parent)
-    : Commerce(updateChannel(buildSettings().updateFeedUrl, buildSettings().updatePublicKey), prompter,
-               parent) {}
+namespace {
+
+std::optional<UpdateChannel> builtInChannel() {
+    std::optional<UpdateChannel> channel =
+        updateChannel(buildSettings().updateFeedUrl, buildSettings().updatePublicKey);
+    if (channel) channel->releaseSerial = buildSettings().updateSerial;
+    return channel;
+}
+
+}  // namespace
+
+Commerce::Commerce(Prompter* prompter, QObject* parent) : Commerce(builtInChannel(), prompter, parent) {}
 
 Commerce::Commerce(std::optional<UpdateChannel> channel, Prompter* prompter, QObject* parent)
     : QObject(parent) {

@@ -11,8 +11,9 @@
 namespace tarnwick {
 
 struct UpdateChannel {
-    QUrl feed;             // https, with a host, without user name or password
-    QByteArray publicKey;  // 32 bytes of an Ed25519 public key
+    QUrl feed;                 // https, with a host, without user name or password
+    QByteArray publicKey;      // 32 bytes of an Ed25519 public key
+    qint64 releaseSerial = 0;  // the feed serial current when this build was made: no older feed is taken
 
     bool operator==(const UpdateChannel&) const = default;
 };
