@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // history-bench [--runs N] [--downloads D] [--files F]
 // history-bench --hostile [--runs N]
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the screenshots that software centres show: the real window on the sample folder, in a private
 // home, drawn offscreen at a fixed size. Run by `make screenshots`, which writes them beside this file.
 #include "ui/art/symbols.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's local store: the last scan of every connected folder and the journal of every move,
 // with the operations that move, restore and settle files against that journal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where files came from according to the browsers' own download histories: the fallback for files
 // that carry no recorded source in their attributes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the user's browsers keep their download histories: the Firefox family's places.sqlite of
 // every profile that profiles.ini lists, and the Chromium family's History of the default profile and
 // of every profile its "Local State" lists; a few dozen profiles per browser at most.

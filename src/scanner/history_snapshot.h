@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private copies of a browser's history database, so that it is read without ever writing to,
 // locking or waiting for the files the running browser uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One scan of the connected folder: every eligible item read, what the last scan knew about
 // unchanged files taken over, duplicates verified, the entries sorted as the inbox shows them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings fixed when the app is built (CMake cache variables): its version and its update channel.
 #pragma once
 

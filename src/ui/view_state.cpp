@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled on its own so that the meta-object code of ViewState is generated with the target.
 #include "ui/view_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own view state: the two choices that belong to the window, not to the workspace.
 // Lives as long as the main window; the window keeps the order for the next launch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notices that a browser wrote one of the download histories a scan read: a download the browser
 // finished while the app runs can then be looked up without a rescan.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the workspace's slow work runs: the library's serial thread (one call at a time, to
 // completion) and the background threads of scans. Every call comes back as a future of an Outcome,
 // so that a failure of any type, thrown on any thread, reaches the GUI thread as the text the user

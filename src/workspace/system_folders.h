@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders that hold no files of the user's: the kernel's and the devices' views of the running system.
 #pragma once
 

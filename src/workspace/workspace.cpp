@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace's state: construction, the property writes and start-up.
 #include "workspace/workspace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's one model and controller: everything the window shows, as observable properties,
 // and every operation the views and menu commands call. Lives on the GUI thread; slow work (library
 // calls, scans, moves) runs in coroutine jobs that resume there before they change anything.

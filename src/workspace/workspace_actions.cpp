@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's actions: filing a selection (with the keep-one guard and the re-check of retained
 // duplicate copies) and undoing a recorded move.
 #include "workspace/workspace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources from the browsers' download histories between scans: when a history the scan read changes
 // (a download finished meanwhile), the rows without a source are looked up again, and only they.
 #include "workspace/workspace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan cycle: opening a folder, scans with their follow-up requests, publishing entries, and the
 // folder monitor.
 #include "workspace/workspace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking an action back as a whole, and what the confirmation and an Undo say about names that are
 // taken: the workspace's side of keeping both.
 #include "workspace/workspace.h"

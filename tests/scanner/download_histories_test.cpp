@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/download_sources.h"
 #include "scanner/history_locations.h"
 #include "scanner/history_snapshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Download histories made the way the browsers make them (their own table definitions, taken from
 // profiles that Chromium 156 and Firefox ESR 153 created), for tests and benchmarks.
 #pragma once

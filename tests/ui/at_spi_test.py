@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real window on the sample workspace, as a screen reader or voice control reaches it: through the
 AT-SPI bus. It starts everything it needs in a private home: a virtual display (on a number the X
 server picks itself), a D-Bus session whose activation starts the AT-SPI bus and registry, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The habits of a file manager in the window: F5, the window kept where it was left, the notice after
 // an action with its Undo, and the activity list's undo of a whole action.
 #include "library/library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file area over a workspace fed with entries: the inspector rule, search with selection pruning,
 // the action bar, the grouped duplicates list, row texts, name order and the empty states.
 #include "ui/files/file_area.h"

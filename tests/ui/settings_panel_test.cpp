@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/settings_panel.h"
 #include "ui/update/commerce.h"
 #include "ui/window/main_view.h"

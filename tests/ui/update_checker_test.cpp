@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update checker against a local HTTPS server: what it tells the user for each kind of feed, and
 // what it refuses.
 #include "ui/update/update_checker.h"

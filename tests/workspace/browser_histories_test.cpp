@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setting that lets scans read the browsers' download histories, from the settings to the rows.
 #include "workspace_fixture.h"
 

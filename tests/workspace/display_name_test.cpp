@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How names are written for the user: decoded, on one line, with hidden and reordering characters shown.
 #include "workspace/display_name.h"
 

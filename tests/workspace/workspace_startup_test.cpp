@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, choosing and remembering the folder, and forgetting it.
 #include "workspace_fixture.h"
 

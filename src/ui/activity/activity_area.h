@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity area: the folder's filing journal, newest first, with "Undo" for every move that can be
 // taken back; or, before the first move, a line that says what will appear here.
 #pragma once

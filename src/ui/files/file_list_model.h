@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of the file list: the visible entries of the current file section, flat (in the
 // workspace's order or by name) or, for duplicates, under one header per matching group, as the
 // workspace's view of its rows has them. Rebuilt from the workspace's change signals; every rebuild is a model reset, which a list of fixed-height rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints one row of the file list (glyph, name over source, the "Kept" and matching-content marks, the
 // size) or a duplicate group's header, at one fixed height, so that a list of any length lays out
 // without measuring its rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The confirmation that precedes every filing: which files, how much data, where they go and how they
 // come back. Files move only when the user confirms.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a build has an update channel: a feed at an https address and the key that signs it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signed update feed and what it tells this build.
 //
 // Feed format (UTF-8, at most 64 KiB), one response body:

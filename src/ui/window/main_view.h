@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content of the application's window: the sidebar, and the main area with the header bar, the
 // hero band and the section's content. It also presents what the workspace asks for at window level:
 // the settings sheet while `settings` is true and an alert while `problem` holds a message.

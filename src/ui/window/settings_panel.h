@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings sheet: the product and its version, the state of software updates, the connected
 // folder and the scanner's capacity, reading browser histories, pausing monitoring and forgetting
 // the folder. Shown window-modal
