@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of the quick start are `make run` and `make test`; both install what is missing first.
 BUILD      ?= build
 TEST_BUILD ?= build-test

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times the real application on one folder, side by side with scan-bench on the same folder.
 
 usage: app_bench.py --build DIR --folder DIR [--rounds N] [--settle SECONDS] [--work DIR]

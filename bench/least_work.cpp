@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // least-work FOLDER
 //
 // The yardstick for a scan: only the system calls and the hashing its result cannot do without, under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of what dominates a scan at scale: the cache's JSON form of 100,000 entries, the
 // per-item reading, kind classification and full-content hashing throughput.
 #include "records/record_json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scan-bench [--previous ENTRIES.json] [--out ENTRIES.json] [--samples-in KEYS] [--samples-out KEYS]
 //            [--runs N] FOLDER
 //

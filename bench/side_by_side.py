@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times several commands side by side: in rounds, each round running every command once in turn
 (A B C A B C ...), each run on a warm page cache, and reports per command the median wall time of
 the whole process (start to exit) and its largest peak resident set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list at scale, offscreen: 100,000 rows shown after a scan's entries arrive, a search
 // keystroke over them, and scrolling by a page; and the activity list opening on a journal of 10,000
 // moves. Prints each figure with its target.

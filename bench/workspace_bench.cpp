@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // workspace-bench FOLDER: what the GUI thread pays for a large folder. Publishing its entries, a
 // search keystroke over them, and the longest time the event loop is held up during a whole scan cycle
 // (first open of the folder, then reopening it with its cached entries shown while it is rescanned).

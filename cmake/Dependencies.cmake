@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every third-party package comes from Debian (scripts/setup installs them); nothing is vendored.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Network Concurrent Test)
 find_package(Boost 1.81 REQUIRED COMPONENTS json url)

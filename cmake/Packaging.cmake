@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package `make deb` builds: one binary package installing under /usr, its dependencies
 # worked out by dpkg-shlibdeps, the program stripped and its debug symbols kept apart. The hardening
 # flags come from dpkg-buildflags when the build folder is configured (Makefile).

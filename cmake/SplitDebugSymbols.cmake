@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the staged files before it packs them: keeps the program's debug symbols beside the
 # package, under debug/.build-id/ in the package folder (where gdb finds them by the build id the
 # stripped program keeps, with set debug-file-directory), then strips the program as Debian's own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One static library per subsystem folder. Sources are every .cpp of the folder and of its rooms (the
 # sub-folders a large subsystem groups its files in); headers are included as "subsystem/name.h" or
 # "subsystem/room/name.h" from src/, so a target sees only what it links.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored entry lists come from disk and may be damaged. The list reader and the reader of single
 // entries must agree on every input (both refuse it, or both give the same entries), and what they
 // give must encode and decode back to itself. The list reader's quick path is compared on its own

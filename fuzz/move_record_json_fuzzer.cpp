@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Journal rows come from disk and may be damaged: decoding must either fail cleanly or give a record
 // that encodes and decodes back to itself.
 #include "records/record_json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attribute values come from any program that wrote to the file: reading them must never crash or
 // take more than a list's worth of memory, and what survives cleaning must be within the kept bounds
 // and a fixed point of cleaning (nothing left to strip, no repeats).

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the screenshots that software centres show: the real window on the sample folder, in a private
 // home, drawn offscreen at a fixed size. Run by `make screenshots`, which writes them beside this file.
 #include "ui/art/symbols.h"
-#include "ui/light_look.h"
+#include "ui/look.h"
 #include "ui/prompter.h"
 #include "ui/update/commerce.h"
 #include "ui/window/main_window.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(tarnwick::appName));
     QApplication::setApplicationName(QLatin1String(tarnwick::appName));
-    tarnwick::applyLightLook();
+    tarnwick::applyLook(tarnwick::ColorScheme::light);
     tarnwick::installIconTheme();
 
     tarnwick::Workspace w;
@@ -73,11 +74,10 @@ int main(int argc, char** argv) {
 
     // Archive two files of the inbox, so that the activity history has moves to show.
     w.setSection(tarnwick::Section::inbox);
-    tarnwick::UrlSet chosen;
-    for (const tarnwick::Entry& entry : w.rows()) {
-        if (w.duplicateIDs().contains(entry.url)) continue;
-        chosen.insert(entry.url);
-        if (chosen.size() == 2) break;
+    tarnwick::RowList chosen;
+    const tarnwick::EntryList& rows = w.rows();
+    for (int row = 0; row < int(rows.size()) && chosen.size() < 2; ++row) {
+        if (!w.isDuplicate(rows[std::size_t(row)])) chosen.push_back(row);
     }
     w.setSelection(chosen);
     w.applyFiling(tarnwick::Filing::archive);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way this application renames a file: never replacing anything at the new name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping both: the name a file takes when its own is taken where it goes, numbered the way browsers
 // and file managers number a second download of the same name (" (1)", " (2)", … before the extension).
 #pragma once

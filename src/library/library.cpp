@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/library.h"
 
 #include "library/sqlite_statement.h"

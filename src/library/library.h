@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's local store: the last scan of every connected folder and the journal of every move,
 // with the operations that move, restore and settle files against that journal.
 #pragma once
@@ -82,10 +83,15 @@ public:
     // The name a restore could use instead when the record's own name in the folder is taken by
     // another file now; nothing when the name is free or the record cannot be restored.
     std::optional<std::string> freeRestoreName(const RecordId& id, const FileUrl& folder);
-    // What undoing a whole action did: how many files went back, and one text for each that stayed.
+    // What undoing a whole action did: how many files went back, and why each of the others stayed.
     struct ActionRestore {
+        struct Refusal {
+            FileUrl file;
+            std::string message;
+            bool operator==(const Refusal&) const = default;
+        };
         int restored = 0;
-        std::vector<std::string> problems;
+        std::vector<Refusal> refusals;
     };
     // Restores every restorable record of the action in the connected folder, each under its own
     // name; the others stay as they are, and say why.

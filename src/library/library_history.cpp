@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/exclusive_rename.h"
 #include "library/free_name.h"
 #include "library/library.h"
@@ -118,7 +119,7 @@ Library::ActionRestore Library::restoreAction(const RecordId& action, const File
             restore(record.id, folder);
             ++outcome.restored;
         } catch (const TarnwickError& error) {
-            outcome.problems.push_back(record.item.url.fileName() + ": " + error.message);
+            outcome.refusals.push_back({record.item.url, error.message});
         }
     }
     return outcome;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/exclusive_rename.h"
 #include "library/free_name.h"
 #include "library/library.h"

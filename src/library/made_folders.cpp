@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filing folders this application made inside a connected folder. Each is remembered with its
 // device and inode when mkdirat creates it, and removed when the last file that went there leaves
 // it empty: an Undo then leaves the folder as it found it. A folder the user made, or one that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One prepared SQLite statement, finalised whatever way the caller leaves.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points where tests can step into the library's file operations: to stop a process between a journal
 // write and the file operation it announces, to stand in for the Trash, to make the no-replace rename
 // behave like a file system that does not know the flag, to see folders synced, or to lower SQLite's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our freedesktop.org Trash: the home trash for files on the home volume, the volume's own trash
 // ($topdir/.Trash/$uid or $topdir/.Trash-$uid) elsewhere. Files move by rename within their volume
 // only; nothing is ever copied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches one folder (its entries and the folder itself) and calls a notify action on the main thread,
 // once per batch of changes that arrive within the coalescing latency.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One scanned file of the connected folder, its identity stamp and its type category.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a folder's cached entry list straight from its JSON text into entries, without building a
 // tree of JSON values first: the list of a large folder is read at the start of every scan.
 #pragma once

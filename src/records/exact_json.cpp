@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/exact_json.h"
 
 #include "records/tarnwick_error.h"

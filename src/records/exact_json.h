@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON parsing whose numbers come back exactly: Boost.JSON 1.81's own parser can be one unit in the
 // last place off for doubles, which would break the round trip of stored dates.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's location as an absolute path of raw bytes, with its file URL text form.
 // The path is kept exactly as it was listed or given (no standardisation), so any name byte survives.
 #pragma once

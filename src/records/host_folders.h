@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's data and configuration folders as the desktop sees them, also from inside a sandbox.
 // Inside Flatpak, XDG_DATA_HOME and XDG_CONFIG_HOME name the app's private folders (~/.var/app/ID/…):
 // a file trashed there is in no Trash a file manager shows, and no browser keeps its history there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A moment in time kept as seconds since 2001-01-01T00:00:00Z, the form the stored records use,
 // so that encoding and decoding are exact.
 #pragma once

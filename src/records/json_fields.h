@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks that turn one decoded JSON value into one field of a record, shared by the tree reader
 // of single records and the streaming reader of whole entry lists, so both accept the same input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/move_record.h"
 
 #include <sys/random.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal record of one move of one file, and the three things a user can do with a selection.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON forms of entries and move records, as the library stores them.
 // Decoders throw DecodeError naming what was wrong and never give a half-filled record.
 #pragma once

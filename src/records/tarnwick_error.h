@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's own error: its message is exactly the text the user sees.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scan that was told to stop ends with ScanCancelled: its own type, so that nobody mistakes it for
 // a failure worth showing, and nobody mistakes a failure for a stop.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scanner's bounded concurrent map: a transform over many items, a fixed number of lanes at a
 // time, results of the items that gave one, in no defined order.
 #pragma once

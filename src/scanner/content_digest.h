@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scanner's only reader of file content: a SHA-256 of a file's sample or whole content, taken
 // only while the file still carries the stamp the metadata pass saw.
 #pragma once

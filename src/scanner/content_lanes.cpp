@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/content_lanes.h"
 
 #include "scanner/cancellation.h"

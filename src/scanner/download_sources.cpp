@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/download_sources.h"
 
 #include "scanner/history_snapshot.h"
@@ -23,6 +24,17 @@ constexpr std::int64_t arrivalSlackMicros = 60'000'000;
 // A history that has to be copied (its browser wrote while it was read in place) is not copied beyond
 // this size.
 constexpr std::uint64_t maxHistoryBytes = std::uint64_t{1} << 30;
+// Texts leave SQLite cut to these many bytes or characters (a character is one to four bytes). An
+// address keeps at most maxOriginBytes once cleaned; cleaning drops the query and the fragment and
+// encodes, which only lengthens what is left, so an address whose part before them is longer than
+// that can never be kept (but for a user name and password, which cleaning drops too: an address
+// whose part before the query is longer only by them is dropped as well). A path of a file is
+// shorter than PATH_MAX bytes, and a file URL encodes each of its bytes in at most three characters.
+constexpr int maxAddressChars = static_cast<int>(maxOriginBytes);
+constexpr int maxPathChars = 4096;
+constexpr int maxFileUrlChars = 7 + 3 * 4096;
+// Firefox's record of how a download ended is a small JSON object.
+constexpr int maxMetaDataChars = 4096;
 // Chromium counts microseconds from 1601-01-01T00:00:00Z.
 constexpr std::int64_t chromiumEpochOffsetMicros = 11'644'473'600'000'000;
 // A history is read in parts of at least this many keys, and at most this many parts, by at most this
@@ -40,30 +52,80 @@ struct FinalizeStatement {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// The owner's database, read where it lies through the lock-free read-only layer.
-Database openInPlace(const std::string& path) {
-    sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, readOnlyVfsName());
+// What the lookup in the histories of one scan needs: the folder, whose files it is after, the test
+// of a path, and what the reading may still cost.
+struct Lookup {
+    Lookup(const std::string& folder, const FileNames& names, std::stop_token token,
+           const HistoryBudget& budget)
+        : folderPrefix(folder.back() == '/' ? folder : folder + "/"),
+          wanted(&names),
+          stop(std::move(token)),
+          deadline(std::chrono::steady_clock::now() + budget.time),
+          maxRows(budget.rows),
+          maxTextBytes(budget.textBytes) {}
+
+    std::string folderPrefix;  // the folder's path with one trailing slash
+    const FileNames* wanted;
+    std::stop_token stop;
+    std::chrono::steady_clock::time_point deadline;
+    std::uint64_t maxRows, maxTextBytes;
+    // Spent by every connection of every history together.
+    mutable std::atomic<std::uint64_t> rows{0}, textBytes{0};
+    // Set once the budget is spent: the history being read then gives nothing, nor do the rest.
+    mutable std::atomic<bool> spent{false};
+
+    bool accepts(std::string_view path) const {
+        if (path.size() <= folderPrefix.size() || path.substr(0, folderPrefix.size()) != folderPrefix)
+            return false;
+        if (path.find('/', folderPrefix.size()) != std::string_view::npos) return false;
+        return wanted->contains(path.substr(folderPrefix.size()));
+    }
+    // Counts one row of a query and the text kept from it; false once the budget is spent.
+    bool charge(std::size_t bytes) const {
+        if (rows.fetch_add(1, std::memory_order_relaxed) + 1 > maxRows ||
+            textBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > maxTextBytes)
+            spent = true;
+        return !spent;
+    }
+    bool overtime() const {
+        if (!spent && std::chrono::steady_clock::now() >= deadline) spent = true;
+        return spent;
+    }
+};
+
+// Every statement on a connection, the very first included, is interrupted as soon as the scan is
+// cancelled or the budget is spent: a view in place of a table can make even "SELECT min(id)" run for
+// ever.
+int interruptWhenDone(void* lookup) {
+    const auto* self = static_cast<const Lookup*>(lookup);
+    return self->stop.stop_requested() || self->overtime() ? 1 : 0;
+}
+
+Database opened(sqlite3* raw, int result, const Lookup& lookup, const char* setup) {
     Database db(raw);
-    if (opened != SQLITE_OK) return nullptr;
-    if (sqlite3_exec(db.get(), "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return nullptr;
+    if (result != SQLITE_OK) return nullptr;
+    sqlite3_progress_handler(db.get(), 1000, &interruptWhenDone, const_cast<Lookup*>(&lookup));
+    if (sqlite3_exec(db.get(), setup, nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;
     return db;
+}
+
+// The owner's database, read where it lies through the lock-free read-only layer. Every page is read
+// once or twice (a part's rows, the addresses' first pages): a small page cache is reused where the
+// default one would be fresh memory, faulted in page by page, for every scan.
+Database openInPlace(const std::string& path, const Lookup& lookup) {
+    sqlite3* raw = nullptr;
+    const int result =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, readOnlyVfsName());
+    return opened(raw, result, lookup, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -256");
 }
 
 // The private copy is opened for writing only so that SQLite can replay its log or roll back a
 // half-done transaction into it; nothing of ours writes (query_only).
-Database openCopy(const std::string& path) {
+Database openCopy(const std::string& path, const Lookup& lookup) {
     sqlite3* raw = nullptr;
-    const int opened =
+    const int result =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    Database db(raw);
-    if (opened != SQLITE_OK) return nullptr;
-    if (sqlite3_exec(db.get(), "PRAGMA query_only = ON; PRAGMA temp_store = MEMORY", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
-        return nullptr;
-    return db;
+    return opened(raw, result, lookup, "PRAGMA query_only = ON; PRAGMA temp_store = MEMORY");
 }
 
 Statement prepare(sqlite3* db, const char* sql) {
@@ -81,6 +143,43 @@ std::string_view columnText(sqlite3_stmt* statement, int column) {
     return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// The start of one text of a table, read through an incremental-I/O handle: only the pages that hold
+// those bytes are read, where a query would load the whole value, however long, before cutting it.
+// Nothing for a missing row, a value that is not text, or a table that is not one.
+class TextReader {
+public:
+    TextReader(sqlite3* db, const char* table, const char* column)
+        : db_(db), table_(table), column_(column) {}
+    ~TextReader() {
+        if (blob_) sqlite3_blob_close(blob_);
+    }
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // At most maxAddressChars + 1 bytes, so that usable() tells a cut text.
+    std::string_view read(sqlite3_int64 row) {
+        int result = blob_ ? sqlite3_blob_reopen(blob_, row)
+                           : sqlite3_blob_open(db_, "main", table_, column_, row, 0, &blob_);
+        if (result != SQLITE_OK) {
+            // A handle that failed to move is of no further use.
+            if (blob_) sqlite3_blob_close(blob_);
+            blob_ = nullptr;
+            return {};
+        }
+        const int size = std::min(sqlite3_blob_bytes(blob_), maxAddressChars + 1);
+        buffer_.resize(static_cast<std::size_t>(size));
+        if (sqlite3_blob_read(blob_, buffer_.data(), size, 0) != SQLITE_OK) return {};
+        return buffer_;
+    }
+
+private:
+    sqlite3* db_;
+    const char* table_;
+    const char* column_;
+    sqlite3_blob* blob_ = nullptr;
+    std::string buffer_;
+};
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -93,19 +192,16 @@ std::string upperBound(std::string prefix) {
     return prefix;
 }
 
-// What the lookup in one history needs: the folder, whose files it is after, and the test of a path.
-struct Lookup {
-    std::string folderPrefix;  // the folder's path with one trailing slash
-    const FileNames* wanted;
-    std::stop_token stop;
-
-    bool accepts(std::string_view path) const {
-        if (path.size() <= folderPrefix.size() || path.substr(0, folderPrefix.size()) != folderPrefix)
-            return false;
-        if (path.find('/', folderPrefix.size()) != std::string_view::npos) return false;
-        return wanted->contains(path.substr(folderPrefix.size()));
-    }
-};
+// An address as far as cleaning can use it: one that came out of SQLite cut (or that is as long) is
+// kept only up to its query or fragment, which cleaning drops anyway; without either it is dropped.
+std::string_view usable(std::string_view address) {
+    if (address.size() <= static_cast<std::size_t>(maxAddressChars)) return address;
+    const auto end = std::find_if(address.begin(), address.begin() + maxAddressChars + 1,
+                                  [](char c) { return c == '?' || c == '#'; });
+    return end != address.begin() + maxAddressChars + 1
+               ? address.substr(0, static_cast<std::size_t>(end - address.begin()))
+               : std::string_view();
+}
 
 // The part of a history's downloads one connection reads: keys from `first` to `last`.
 struct KeyRange {
@@ -113,14 +209,10 @@ struct KeyRange {
     std::int64_t last = 0;
 };
 
-// A history's query is interrupted as soon as the scan is cancelled.
-int interruptWhenStopped(void* lookup) {
-    return static_cast<const Lookup*>(lookup)->stop.stop_requested() ? 1 : 0;
-}
-
 // Chromium: the table `downloads`, one row per download with its final (`target_path`) and
-// in-progress (`current_path`) path, and `downloads_url_chains`, the addresses it was fetched from
-// in order: the last is the download's own, the first the one the user followed.
+// in-progress (`current_path`) path and its `state` (1: complete; a cancelled or interrupted download
+// names a file that never arrived), and `downloads_url_chains`, the addresses it was fetched from in
+// order: the last is the download's own, the first the one the user followed.
 bool readChromium(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSources& sources) {
     // The folder test runs inside SQLite, so that only the folder's files reach the chains' lookups.
     sqlite3_create_function_v2(
@@ -138,47 +230,45 @@ bool readChromium(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSou
             sqlite3_result_int(context, wanted ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
-    // One row per address of a wanted download's chain, the chain in order: one lookup in the
-    // chains' key per download, where a subquery per download would cost twice as much.
+    // Only the first and the last address of a chain matter: two lookups in the chains' key per
+    // wanted download, whatever the length of its chain. The addresses themselves are read apart,
+    // as far as they can be used.
     const Statement statement = prepare(db, R"sql(
-        SELECT d.id, d.target_path, d.current_path, d.start_time, d.referrer, d.tab_url, c.url
-        FROM downloads d LEFT JOIN downloads_url_chains c ON c.id = d.id
-        WHERE d.id BETWEEN ?1 AND ?2 AND tarnwick_wanted(d.target_path, d.current_path)
-        ORDER BY d.id, c.chain_index)sql");
+        SELECT d.id, substr(d.target_path, 1, ?3), substr(d.current_path, 1, ?3), d.start_time,
+               (SELECT c.rowid FROM downloads_url_chains c WHERE c.id = d.id
+                ORDER BY c.chain_index LIMIT 1),
+               (SELECT c.rowid FROM downloads_url_chains c WHERE c.id = d.id
+                ORDER BY c.chain_index DESC LIMIT 1)
+        FROM downloads d
+        WHERE d.id BETWEEN ?1 AND ?2 AND d.state = 1
+          AND tarnwick_wanted(substr(d.target_path, 1, ?3), substr(d.current_path, 1, ?3)))sql");
     if (!statement) return false;
-    sqlite3_bind_int64(statement.get(), 1, range.first);
-    sqlite3_bind_int64(statement.get(), 2, range.last);
     sqlite3_stmt* const row = statement.get();
-    // The download whose chain is being read, added once its last row has been seen.
-    std::int64_t current = 0;
-    bool pending = false;
-    std::string path, first, last, referrer, tabUrl;
-    std::int64_t started = 0;
-    const auto flush = [&] {
-        if (!pending) return;
-        // The chain's last address is the download's own, its first the one the user followed.
-        sources.add(path, started - chromiumEpochOffsetMicros, {last, first, referrer, tabUrl});
-        pending = false;
-    };
+    sqlite3_bind_int64(row, 1, range.first);
+    sqlite3_bind_int64(row, 2, range.last);
+    sqlite3_bind_int(row, 3, maxPathChars + 1);
+    TextReader referrers(db, "downloads", "referrer"), tabUrls(db, "downloads", "tab_url"),
+        chains(db, "downloads_url_chains", "url");
+    std::string first;
     int step;
     while ((step = sqlite3_step(row)) == SQLITE_ROW) {
-        const std::int64_t id = sqlite3_column_int64(row, 0);
-        if (!pending || id != current) {
-            flush();
-            const std::string_view target = columnText(row, 1);
-            path = lookup.accepts(target) ? target : columnText(row, 2);
-            started = sqlite3_column_int64(row, 3);
-            referrer = columnText(row, 4);
-            tabUrl = columnText(row, 5);
-            first.clear();
-            last.clear();
-            current = id;
-            pending = true;
-            if (sqlite3_column_type(row, 6) != SQLITE_NULL) first = columnText(row, 6);
-        }
-        if (sqlite3_column_type(row, 6) != SQLITE_NULL) last = columnText(row, 6);
+        const sqlite3_int64 id = sqlite3_column_int64(row, 0);
+        const std::string_view target = columnText(row, 1);
+        const std::string_view path = lookup.accepts(target) ? target : columnText(row, 2);
+        const bool chained = sqlite3_column_type(row, 4) != SQLITE_NULL;
+        const sqlite3_int64 firstRow = sqlite3_column_int64(row, 4), lastRow = sqlite3_column_int64(row, 5);
+        first = chained ? usable(chains.read(firstRow)) : std::string_view();
+        // A chain of one address (most downloads) is read once.
+        const std::string_view last = !chained              ? std::string_view()
+                                      : lastRow == firstRow ? std::string_view(first)
+                                                            : usable(chains.read(lastRow));
+        const std::string_view referrer = usable(referrers.read(id)), tabUrl = usable(tabUrls.read(id));
+        if (!lookup.charge(path.size() + referrer.size() + tabUrl.size() + first.size() + last.size()))
+            return false;
+        // The chain's last address is the download's own, its first the one the user followed.
+        sources.add(path, sqlite3_column_int64(row, 3) - chromiumEpochOffsetMicros, last,
+                    {first, referrer, tabUrl});
     }
-    flush();
     return step == SQLITE_DONE;
 }
 
@@ -246,18 +336,26 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSour
             sqlite3_result_int(context, wanted ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
+    // Firefox notes how a download ended ("downloads/metaData", a JSON object whose "state" is 1 for
+    // one that finished) on the same place; a download without it never finished.
+    // The addresses (of the download's place and of the page's) are read apart, as far as they can
+    // be used.
     const Statement statement = prepare(db, R"sql(
-        SELECT a.content, a.dateAdded, p.url,
-               (SELECT r.url FROM moz_historyvisits v
+        SELECT substr(a.content, 1, ?5), a.dateAdded, a.place_id,
+               (SELECT f.place_id FROM moz_historyvisits v
                   JOIN moz_historyvisits f ON f.id = v.from_visit
-                  JOIN moz_places r ON r.id = f.place_id
                 WHERE v.place_id = a.place_id AND v.visit_type = 7
                 ORDER BY v.visit_date DESC LIMIT 1)
-        FROM moz_annos a JOIN moz_places p ON p.id = a.place_id
+        FROM moz_annos a
         WHERE a.anno_attribute_id =
                 (SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI')
           AND a.id BETWEEN ?3 AND ?4
-          AND a.content >= ?1 AND a.content < ?2 AND tarnwick_wanted_url(a.content))sql");
+          AND a.content >= ?1 AND a.content < ?2 AND tarnwick_wanted_url(substr(a.content, 1, ?5))
+          AND (SELECT json_extract(substr(m.content, 1, ?6), '$.state') FROM moz_annos m
+               WHERE m.place_id = a.place_id
+                 AND m.anno_attribute_id =
+                       (SELECT id FROM moz_anno_attributes WHERE name = 'downloads/metaData')
+                 AND json_valid(substr(m.content, 1, ?6))) = 1)sql");
     if (!statement) return false;
     // Only characters that every file URL writer leaves as they are narrow the range: the rest of
     // the folder's path is checked on the decoded URL.
@@ -271,12 +369,19 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSour
     bindText(statement.get(), 2, upperBound(urlPrefix));
     sqlite3_bind_int64(statement.get(), 3, range.first);
     sqlite3_bind_int64(statement.get(), 4, range.last);
-    std::string path;
+    sqlite3_bind_int(statement.get(), 5, maxFileUrlChars + 1);
+    sqlite3_bind_int(statement.get(), 6, maxMetaDataChars);
+    TextReader places(db, "moz_places", "url");
+    std::string path, own;
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         if (!filePathOf(columnText(statement.get(), 0), path)) continue;
-        sources.add(path, sqlite3_column_int64(statement.get(), 1),
-                    {columnText(statement.get(), 2), columnText(statement.get(), 3)});
+        own = usable(places.read(sqlite3_column_int64(statement.get(), 2)));
+        const std::string_view page = sqlite3_column_type(statement.get(), 3) == SQLITE_NULL
+                                          ? std::string_view()
+                                          : usable(places.read(sqlite3_column_int64(statement.get(), 3)));
+        if (!lookup.charge(path.size() + own.size() + page.size())) return false;
+        sources.add(path, sqlite3_column_int64(statement.get(), 1), own, {page});
     }
     return step == SQLITE_DONE;
 }
@@ -284,7 +389,6 @@ bool readFirefox(sqlite3* db, const Lookup& lookup, KeyRange range, DownloadSour
 // Reads one history's records in `range` into `sources` on the connection `db`.
 bool readRange(sqlite3* db, BrowserFamily family, const Lookup& lookup, KeyRange range,
                DownloadSources& sources) {
-    sqlite3_progress_handler(db, 10000, &interruptWhenStopped, const_cast<Lookup*>(&lookup));
     return family == BrowserFamily::chromium ? readChromium(db, lookup, range, sources)
                                              : readFirefox(db, lookup, range, sources);
 }
@@ -350,7 +454,7 @@ std::optional<DownloadSources> readInPlace(const HistoryFile& history, const Loo
     const DatabaseState before = databaseState(history.path);
     if (!before.database.exists) return std::nullopt;
     DownloadSources found;
-    if (!readHistory([&] { return openInPlace(history.path); }, history.family, lookup, found))
+    if (!readHistory([&] { return openInPlace(history.path, lookup); }, history.family, lookup, found))
         return std::nullopt;
     if (!(databaseState(history.path) == before)) return std::nullopt;
     return found;
@@ -362,7 +466,7 @@ std::optional<DownloadSources> readCopy(const HistoryFile& history, const Lookup
     const std::optional<std::string> copy = copyDatabase(history.path, folder, "history", maxHistoryBytes);
     if (!copy) return std::nullopt;
     DownloadSources found;
-    const bool read = readHistory([&] { return openCopy(*copy); }, history.family, lookup, found);
+    const bool read = readHistory([&] { return openCopy(*copy, lookup); }, history.family, lookup, found);
     // The copy goes as soon as it is read, so that at most one occupies the memory file system.
     for (const char* suffix : {"", "-wal", "-journal", "-shm"}) ::unlink((*copy + suffix).c_str());
     if (!read) return std::nullopt;
@@ -424,13 +528,16 @@ DownloadSources::Text DownloadSources::store(std::string_view text) {
     return stored;
 }
 
-void DownloadSources::add(std::string_view path, std::int64_t unixMicros,
-                          std::initializer_list<std::string_view> addresses) {
+void DownloadSources::add(std::string_view path, std::int64_t unixMicros, std::string_view own,
+                          std::initializer_list<std::string_view> before) {
     Record record;
     record.path = store(path);
     record.unixMicros = unixMicros;
     record.firstAddress = static_cast<std::uint32_t>(addresses_.size());
-    for (std::string_view address : addresses) {
+    // The download's own address keeps its place even when the history has none.
+    addresses_.push_back(store(own));
+    record.addressCount = 1;
+    for (std::string_view address : before) {
         if (address.empty()) continue;
         addresses_.push_back(store(address));
         ++record.addressCount;
@@ -488,10 +595,13 @@ std::vector<std::string> DownloadSources::sourcesFor(std::string_view path, Inst
     for (std::uint32_t at = first; at != 0; at = records_[at - 1].older) {
         const Record& record = records_[at - 1];
         if (record.unixMicros > arrivedMicros + arrivalSlackMicros) continue;
-        // Newest added first: among records of the same moment the one added first wins.
-        if (!best || record.unixMicros >= best->unixMicros) best = &record;
+        // Newest added first: among records of the same moment the one added last, the browser's
+        // later record, wins.
+        if (!best || record.unixMicros > best->unixMicros) best = &record;
     }
     if (!best) return {};
+    // Without the address the bytes came from, a page or a redirect on the way would stand in for it.
+    if (cleanOrigins({std::string(textOf(addresses_[best->firstAddress]))}).empty()) return {};
     std::vector<std::string> addresses;
     addresses.reserve(best->addressCount);
     for (std::uint32_t i = 0; i < best->addressCount; ++i)
@@ -500,19 +610,22 @@ std::vector<std::string> DownloadSources::sourcesFor(std::string_view path, Inst
 }
 
 DownloadSources readDownloadSources(const std::vector<HistoryFile>& histories, const FileUrl& folder,
-                                    const FileNames& wanted, std::stop_token stop) {
+                                    const FileNames& wanted, std::stop_token stop,
+                                    const HistoryBudget& budget) {
     DownloadSources sources;
-    const Lookup lookup{folder.path.back() == '/' ? folder.path : folder.path + "/", &wanted, stop};
+    const Lookup lookup(folder.path, wanted, stop, budget);
     // Made when a first history needs copying; empty when none could be made.
     std::optional<std::optional<PrivateFolder>> copies;
     for (const HistoryFile& history : histories) {
-        if (stop.stop_requested()) break;
+        if (stop.stop_requested() || lookup.overtime()) break;
         std::optional<DownloadSources> found = readInPlace(history, lookup);
         // A browser that wrote meanwhile: its files are copied and the copies read instead.
-        if (!found && !stop.stop_requested()) {
+        if (!found && !stop.stop_requested() && !lookup.overtime()) {
             if (!copies) copies.emplace(PrivateFolder::make());
             if (*copies) found = readCopy(history, lookup, (*copies)->path());
         }
+        // What a history gave before the budget ran out is only part of it.
+        if (lookup.spent) break;
         if (found) sources.absorb(std::move(*found));
     }
     sources.index();

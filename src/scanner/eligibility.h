@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which listed items of the connected folder become entries, and the type category of each.
 #pragma once
 

@@ -1,15 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/history_locations.h"
 
 #include "records/host_folders.h"
+#include "scanner/unique_fd.h"
 
-#include <dirent.h>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -63,15 +68,25 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string readSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text;
-    // profiles.ini is a few hundred bytes; a huge file is not one.
-    constexpr std::size_t limit = 1 << 20;
-    text.resize(limit);
-    in.read(text.data(), static_cast<std::streamsize>(limit));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+// A browser keeps a few profiles; a folder with thousands of them is no browser's, and each one read
+// costs a scan a database to open.
+constexpr std::size_t maxProfilesPerBrowser = 32;
+
+// The start of a regular file, at most `limit` bytes; nothing for anything else. Opened without
+// blocking, so that a FIFO or a device in the file's place cannot hold the scan up.
+std::string readSmallFile(const std::string& path, std::size_t limit) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::string text(std::min<std::size_t>(limit, static_cast<std::size_t>(st.st_size)), '\0');
+    std::size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t got = ::read(fd.get(), text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    text.resize(have);
     return text;
 }
 
@@ -84,13 +99,26 @@ bool isChromiumProfileName(std::string_view name) {
     return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The profiles a Chromium-family browser lists in its "Local State" (the keys of
+// profile.info_cache), and "Default", which it always has; at most maxProfilesPerBrowser of them.
 std::vector<std::string> chromiumProfilesIn(const std::string& userData) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(userData.c_str()), &::closedir);
-    if (!dir) return names;
-    while (const dirent* item = ::readdir(dir.get()))
-        if (isChromiumProfileName(item->d_name)) names.emplace_back(item->d_name);
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names{"Default"};
+    // Local State holds every profile's settings: tens of kilobytes, rarely a megabyte.
+    constexpr std::size_t limit = 8 << 20;
+    const std::string text = readSmallFile(userData + "/Local State", limit);
+    const QJsonObject cache =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), qsizetype(text.size())))
+            .object()
+            .value(QLatin1String("profile"))
+            .toObject()
+            .value(QLatin1String("info_cache"))
+            .toObject();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        const std::string name = it.key().toStdString();
+        if (name != "Default" && isChromiumProfileName(name)) names.push_back(name);
+    }
+    std::sort(names.begin() + 1, names.end());
+    if (names.size() > maxProfilesPerBrowser) names.resize(maxProfilesPerBrowser);
     return names;
 }
 
@@ -118,6 +146,7 @@ std::vector<std::string> firefoxProfilesIn(const std::string& iniText, const std
         std::string path;
         bool relative = true;  // Firefox writes IsRelative=1 for the profiles it makes itself
         bool isProfile = false;
+        bool isDefault = false;
     };
     std::vector<Section> sections;
     std::istringstream lines(iniText);
@@ -137,10 +166,14 @@ std::vector<std::string> firefoxProfilesIn(const std::string& iniText, const std
         const std::string value = trimmed(std::string_view(text).substr(equals + 1));
         if (key == "Path") sections.back().path = value;
         if (key == "IsRelative") sections.back().relative = value != "0";
+        if (key == "Default") sections.back().isDefault = value == "1";
     }
+    // The default profile first, so that it is among those read when there are too many.
+    std::stable_partition(sections.begin(), sections.end(), [](const Section& s) { return s.isDefault; });
     std::vector<std::string> profiles;
     for (const Section& section : sections) {
         if (!section.isProfile || section.path.empty()) continue;
+        if (profiles.size() == maxProfilesPerBrowser) break;
         const bool absolute = section.path.front() == '/';
         profiles.push_back(section.relative && !absolute ? iniFolder + "/" + section.path : section.path);
     }
@@ -155,7 +188,8 @@ std::vector<HistoryFile> findDownloadHistories(const std::string& home, const st
         for (std::string_view folder : firefoxHomeFolders)
             firefoxRoots.push_back(home + "/" + std::string(folder));
     for (const std::string& root : firefoxRoots) {
-        const std::string ini = readSmallFile(root + "/profiles.ini");
+        // profiles.ini is a few hundred bytes; a huge file is not one.
+        const std::string ini = readSmallFile(root + "/profiles.ini", 1 << 20);
         for (const std::string& profile : firefoxProfilesIn(ini, root))
             found.add(BrowserFamily::firefox, profile + "/places.sqlite");
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private copies of a browser's history database, so that it is read without ever writing to,
 // locking or waiting for the files the running browser uses.
 #pragma once
@@ -9,7 +10,8 @@
 namespace tarnwick {
 
 // A folder only this user can enter (in the session's runtime folder, else /dev/shm, both memory file
-// systems, else the temporary folder), removed with its contents when the object goes.
+// systems, else the temporary folder), removed with its contents when the object goes, or at a later
+// start when the process was killed first (its name says which process made it).
 class PrivateFolder {
 public:
     // Nothing when no such folder can be made.
@@ -26,6 +28,10 @@ private:
     explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
+
+// Removes the private folders that processes killed before they could remove them left behind (those
+// whose process is gone), wherever make() puts them. Called at start.
+void removeStalePrivateFolders();
 
 // What changes whenever the owner writes the database or one of its logs ("-wal", "-journal"): equal
 // states before and after reading a database in place mean that what was read was not torn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One status reading of a listed item: its stamp and, where the file system keeps one, its birth time.
 // Shared by readStamp and readEntry so that both derive the stamp in exactly the same way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many files the scanner examines at once: one count for the metadata pass, a smaller one for
 // the passes that read file content, so that reading never floods the disk with requests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-item step of a scan: one listed item in, one fresh entry (without digest) out.
 #pragma once
 

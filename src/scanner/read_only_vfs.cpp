@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/read_only_vfs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +148,9 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     // memory, so it has no files of its own.
     if (!name || !(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)))
         return SQLITE_CANTOPEN;
+    // Opening a FIFO for reading waits for a writer, for ever: only regular files are opened.
+    struct stat st;
+    if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) return SQLITE_CANTOPEN;
     const int realFlags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_DELETEONCLOSE |
                                      SQLITE_OPEN_EXCLUSIVE)) |
                           SQLITE_OPEN_READONLY;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web addresses a file was downloaded from, as recorded in its extended attributes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/read_stamp.h"
 
 #include "scanner/item_status.h"

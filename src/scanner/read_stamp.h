@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reading of a file's identity stamp, shared by the scanner, the library and the workspace.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the sample stage of a scan learned about each size candidate, kept so that the next scan
 // need not open an unchanged file again only to read its sample.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/scan_folder.h"
 
 #include "scanner/cancellation.h"
@@ -195,9 +196,9 @@ QString readingText(std::size_t items) {
            QStringLiteral(" items");
 }
 
-void mergeInto(Entry& fresh, const Entry* previous) {
+void mergeInto(Entry& fresh, const Entry* previous, bool takeOrigins) {
     if (!previous || !fresh.stamp.identityMatches(previous->stamp)) return;
-    if (fresh.origins.empty()) fresh.origins = previous->origins;
+    if (takeOrigins && fresh.origins.empty()) fresh.origins = previous->origins;
     if (fresh.stamp == previous->stamp) fresh.digest = previous->digest;
 }
 
@@ -249,8 +250,8 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
         for (Entry& entry : entries) all.push_back(&entry);
         concurrentCompactMap(
             all, static_cast<std::size_t>(metadataWorkers()),
-            [&previousByPath](Entry* entry) -> std::optional<bool> {
-                mergeInto(*entry, previousByPath.find(entry->url.path));
+            [&previousByPath, &options](Entry* entry) -> std::optional<bool> {
+                mergeInto(*entry, previousByPath.find(entry->url.path), options.readHistories);
                 return std::nullopt;
             },
             stop);

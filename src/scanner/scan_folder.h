@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One scan of the connected folder: every eligible item read, what the last scan knew about
 // unchanged files taken over, duplicates verified, the entries sorted as the inbox shows them.
 #pragma once
@@ -33,7 +34,9 @@ struct ScanResult {
 using EntriesRead = std::function<void(std::vector<Entry> entries)>;
 
 struct ScanOptions {
-    // Whether files without a recorded source are looked up in the browsers' download histories.
+    // Whether files without a recorded source are looked up in the browsers' download histories. When
+    // they are not, no origins are taken over from the previous entries either: a file's own
+    // attributes give them afresh, and what only a history gave is forgotten.
     bool readHistories = true;
     // The histories to read; nothing means those of this user's browsers.
     std::optional<std::vector<HistoryFile>> histories;
@@ -70,9 +73,10 @@ private:
 QString readingText(std::size_t items);
 
 // The fresh entry with what the previous entry of the same URL may still contribute: its origins
-// when the file is the same (device, inode, size, modification time) and has none of its own now,
-// and its digest only when all eight stamp fields are equal. Changed in place.
-void mergeInto(Entry& fresh, const Entry* previous);
+// when the file is the same (device, inode, size, modification time) and has none of its own now
+// (unless `takeOrigins` is false), and its digest only when all eight stamp fields are equal. Changed
+// in place.
+void mergeInto(Entry& fresh, const Entry* previous, bool takeOrigins = true);
 
 // True when `a` is shown before `b`: later arrival first; equal arrivals by file name, compared by
 // Unicode code point after canonical composition (no locale rules, so "B.pdf" before "a.pdf").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file descriptor closed when it goes out of scope; shared by every part that opens files.
 #pragma once
 

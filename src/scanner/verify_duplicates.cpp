@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/verify_duplicates.h"
 
 #include "scanner/cancellation.h"

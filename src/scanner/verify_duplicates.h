@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which entries are exact duplicates: narrowed by size, then by a sample of the content, and only
 // then confirmed by a digest of the whole content.
 #pragma once

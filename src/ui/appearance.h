@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the window is light or dark: the user's choice in the settings, or (by default) what the
 // desktop prefers. The desktop's preference comes from the Settings portal's freedesktop appearance
 // setting, followed while the app runs; where no portal answers, from the palette of the desktop's

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/application.h"
 
+#include "scanner/history_snapshot.h"
 #include "ui/appearance.h"
 #include "ui/art/brand.h"
 #include "ui/art/symbols.h"
@@ -23,6 +25,7 @@
 #include <QPixmap>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +116,8 @@ int runApplication(int argc, char** argv) {
             stderr);
     SingleInstance instance(instancePath);
     if (instance.activateRunning(command.folder, SingleInstance::launchToken())) return status;
+    // Copies of browser histories that a killed run left in the runtime folder.
+    removeStalePrivateFolders();
 
     // One process per library: a second instance must never write the same journal. When the lock
     // cannot be had, the window still opens (a launch from a menu has no terminal) and says why.
@@ -151,7 +156,15 @@ int runApplication(int argc, char** argv) {
     // (not while another process holds the library: this window only says so).
     if (!command.folder.isEmpty() && !lockRefusal) workspace.connectChosen(command.folder);
     const int exitCode = app.exec();
-    return exitCode != EXIT_SUCCESS ? exitCode : status;
+    const int result = exitCode != EXIT_SUCCESS ? exitCode : status;
+    // Quit ends the process soon, whatever a scan is doing (reading a slow disk, say): the library's
+    // call in progress finishes, so the journal is whole; a background job still running is abandoned.
+    if (!workspace.settleForQuit(std::chrono::seconds(1))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(result);
+    }
+    return result;
 }
 
 }  // namespace tarnwick

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process start-up for the desktop app: reads the command line, checks for a display, then shows the
 // main window (or hands a folder to the window already running).
 #pragma once

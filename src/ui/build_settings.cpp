@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/build_settings.h"
 
 #include "ui/build_values.h"
@@ -6,10 +7,9 @@ namespace tarnwick {
 
 const BuildSettings& buildSettings() {
     static const BuildSettings settings{
-        QString::fromUtf8(generated::version),
-        QString::fromUtf8(generated::applicationId),
-        QString::fromUtf8(generated::updateFeedUrl),
-        QString::fromUtf8(generated::updatePublicKey),
+        QString::fromUtf8(generated::version),        QString::fromUtf8(generated::applicationId),
+        QString::fromUtf8(generated::updateFeedUrl),  QString::fromUtf8(generated::updatePublicKey),
+        static_cast<qint64>(generated::updateSerial),
     };
     return settings;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a launch of the program was asked to do: show the window (and connect a folder), print help
 // or the version, or refuse arguments it does not understand. Decided before anything needs a display.
 #pragma once

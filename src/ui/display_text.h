@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the interface writes sizes and dates: one formatting for every view.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/launch_milestones.h"
 
 #include "workspace/workspace.h"

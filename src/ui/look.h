@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's appearance in a light or a dark scheme, the same on every desktop: the Fusion style
 // with a palette built from the interface colours, so no theme can mix its colours into ours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every colour and metric of the interface, in one place, so a view never spells out a number of its own.
 // Colours are sRGB components 0..1, opaque unless noted, in a light and a dark variant of equal contrast;
 // the named colours answer in the scheme in use. Metrics are logical pixels (the design's points), font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Local sockets between one user's own processes: where such a socket may live, and whether the
 // process at the other end is that user's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam through which the window shows alerts and confirmations, so that tests can answer
 // them without a dialog. Every prompt is window-modal and asynchronous: no nested event loop.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running window per user: a launch first asks a running instance to come to the front (over a
 // local socket in a folder only this user can reach, with the user checked at both ends) and exits when
 // one answers; otherwise it becomes the instance. The launch hands over the activation token the

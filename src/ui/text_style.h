@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named text styles of the window (caption, callout, headline, ...) as fonts: the system font at
 // the style's pixel size, and the serif of the hero title.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reviewing downloads by age: a filter that keeps the files that arrived before a moment some time
 // ago, chosen beside the list's sort switch and remembered between launches.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the application keeps its own files, in one place: the name it files everything under and its
 // data folder with the library, the library's lock and the sample folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a file or folder name is written wherever the user reads it: decoded from its bytes, on one line,
 // with every character that could hide, reorder or break the text shown as a visible escape.
 #pragma once

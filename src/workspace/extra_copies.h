@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clearing duplicates in one step: which member of each group of identical files stays, and the
 // selection of every other one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/job_threads.h"
 
 #include "records/tarnwick_error.h"
@@ -55,6 +56,11 @@ JobThreads::JobThreads() {
 
 JobThreads::~JobThreads() {
     waitForDone();
+}
+
+bool JobThreads::settle(std::chrono::milliseconds grace) {
+    serial_.waitForDone();
+    return background_.waitForDone(static_cast<int>(grace.count()));
 }
 
 void JobThreads::waitForDone() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the workspace's slow work runs: the library's serial thread (one call at a time, to
 // completion) and the background threads of scans. Every call comes back as a future of an Outcome,
 // so that a failure of any type, thrown on any thread, reaches the GUI thread as the text the user
@@ -14,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -103,6 +105,9 @@ public:
     }
 
     void waitForDone();
+    // Waits for the library's thread, then at most `grace` for the background threads; false when
+    // one of those is still busy.
+    bool settle(std::chrono::milliseconds grace);
 
 private:
     template <class F>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One process per library: the application holds this lock beside the library file for its whole
 // life, so that two instances never write one journal at once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/published_rows.h"
 
 #include "workspace/job_threads.h"

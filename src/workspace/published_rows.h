@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows the workspace publishes, with everything derived from them that the views read: duplicate
 // groups, the total size, and the indexes made only when first asked for (each row's position by URL,
 // the texts the search compares). One owner, so that all of it is replaced together.

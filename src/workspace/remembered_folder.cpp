@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/remembered_folder.h"
 
 #include "records/tarnwick_error.h"
 #include "workspace/app_paths.h"
+#include "workspace/system_folders.h"
 #include "workspace/workspace.h"
 
 #include <QFile>
@@ -111,7 +113,12 @@ FileUrl resolvedFolder(const FileUrl& folder) {
     if (folder.path.empty() || folder.path.front() != '/') throw unavailable();
     const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw unavailable();
+    const bool system = onPseudoFileSystem(fd);
     ::close(fd);
+    if (system)
+        throw TarnwickError(
+            "This folder shows the running system, not files you keep. Choose Downloads or another folder "
+            "of your own.");
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.path.c_str(), nullptr), &std::free);
     if (!real) throw unavailable();
     return FileUrl::fromPath(real.get());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connected folder as the application remembers it across launches (a path in the user's
 // settings) and as it opens it (the resolved path of a folder it can read); the one other choice
 // kept in the user's settings.

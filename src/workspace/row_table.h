@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder's entries as the workspace publishes them, with what it derives from them: the groups
 // of identical content and the texts the search compares. Deriving is plain work on values, so a scan
 // does it on its own thread and the GUI thread only moves the result into place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample folder a new user can try the application on: a picture and six small text files,
 // made once and never rewritten.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/search_text.h"
 
 #include "workspace/display_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the search compares an entry by, made once per list of rows (off the GUI thread when the
 // rows come from a scan) so that a keystroke over 100,000 rows only compares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four sections of the window: three views of the folder's entries and the activity history.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace's state: construction, the property writes and start-up.
 #include "workspace/workspace.h"
 
@@ -42,6 +43,12 @@ Workspace::~Workspace() {
 
 void Workspace::waitForJobThreads() const {
     jobs_->waitForDone();
+}
+
+bool Workspace::settleForQuit(std::chrono::milliseconds grace) {
+    monitor_.reset();
+    cancelScan();
+    return jobs_->settle(grace);
 }
 
 int Workspace::metadataLanes() {
@@ -252,6 +259,7 @@ void Workspace::setSkipped(qint64 skipped) {
 void Workspace::setReadsHistories(bool reads) {
     rememberReadsHistories(reads);
     assign(readsHistories_, reads, &Workspace::readsHistoriesChanged);
+    watchHistories();
     refresh();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's one model and controller: everything the window shows, as observable properties,
 // and every operation the views and menu commands call. Lives on the GUI thread; slow work (library
 // calls, scans, moves) runs in coroutine jobs that resume there before they change anything.
@@ -6,6 +7,7 @@
 #include "records/entry.h"
 #include "records/file_url.h"
 #include "records/move_record.h"
+#include "scanner/history_locations.h"
 #include "workspace/age_filter.h"
 #include "workspace/published_rows.h"
 #include "workspace/row_table.h"
@@ -19,6 +21,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +33,7 @@ namespace tarnwick {
 class Library;
 class FolderMonitor;
 class JobThreads;
+class HistoryWatch;
 
 using History = std::vector<MoveRecord>;
 
@@ -42,6 +46,8 @@ struct FilingChoice {
     std::vector<EntryList> retained;    // per touched group, in group order: its members not chosen
     bool extraCopies = false;           // the selection Select Extra Copies made, unchanged
     std::optional<QString> refusal;     // the keep-one guard's text when it refuses the filing
+    // The chosen files whose name is taken where they go, with the free name each will take there.
+    std::vector<std::pair<FileUrl, QString>> renamed;
 
     UrlSet chosenUrls() const;
 };
@@ -69,6 +75,22 @@ struct FolderPanel {
 // Gives the chosen folder's absolute path, or nothing when the user cancels.
 using FolderChooser = std::function<std::optional<QString>(const FolderPanel&)>;
 
+// The last confirmed action that moved files, for the notice that offers to take it back whole.
+struct ActionReport {
+    RecordId action;
+    Filing filing = Filing::file;
+    int files = 0;  // how many moved
+    bool operator==(const ActionReport&) const = default;
+};
+
+// An Undo that found the file's own name taken in the folder: the name it can go back under instead.
+struct RestoreOffer {
+    MoveRecord record;
+    QString name;      // the file's own name
+    QString freeName;  // the next free numbered form of it in the folder
+    bool operator==(const RestoreOffer&) const = default;
+};
+
 class Workspace : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::EntryList rows READ rows NOTIFY rowsChanged)
@@ -94,6 +116,9 @@ class Workspace : public QObject {
     Q_PROPERTY(bool verifying READ verifying NOTIFY verifyingChanged)
     Q_PROPERTY(qint64 skipped READ skipped NOTIFY skippedChanged)
     Q_PROPERTY(bool readsHistories READ readsHistories WRITE setReadsHistories NOTIFY readsHistoriesChanged)
+    Q_PROPERTY(std::optional<tarnwick::ActionReport> lastAction READ lastAction NOTIFY lastActionChanged)
+    Q_PROPERTY(std::optional<tarnwick::RestoreOffer> restoreOffer READ restoreOffer WRITE setRestoreOffer NOTIFY
+                   restoreOfferChanged)
 
 public:
     // The user-settings key under which the connected folder is remembered.
@@ -116,6 +141,10 @@ public:
     // Blocks until the work that jobs have handed to other threads is done, a replaced scan's included;
     // what that work sends back arrives with the next turns of the event loop.
     void waitForJobThreads() const;
+    // For quitting: cancels the scan and waits for the library's call in progress, which journals a
+    // move before and after it, however long it takes; then waits at most `grace` for the rest. False
+    // when a background job is still running: the caller ends the process without waiting for it.
+    bool settleForQuit(std::chrono::milliseconds grace);
     // How many jobs have not ended yet, replaced and stale ones included. Shared, so that it can be
     // read after the workspace has gone and its last jobs end.
     std::shared_ptr<const std::atomic<int>> liveJobs() const { return liveJobs_; }
@@ -155,6 +184,11 @@ public:
     qint64 skipped() const { return skipped_; }
     // Whether scans look up files without recorded sources in the browsers' download histories.
     bool readsHistories() const { return readsHistories_; }
+    // The last filing, archiving or trashing that moved files in this folder, until it is undone.
+    const std::optional<ActionReport>& lastAction() const { return lastAction_; }
+    // Set when an Undo meets a taken name; the window asks, and clears it whatever the answer.
+    const std::optional<RestoreOffer>& restoreOffer() const { return restoreOffer_; }
+    void setRestoreOffer(std::optional<RestoreOffer> offer);
 
     // The properties the views assign. Every assignment notifies, also of an unchanged value.
     // Rows the list does not show are left out of the selection.
@@ -205,8 +239,16 @@ public:
     void applyFiling(FilingChoice choice);
     // The same for the selection as it is now: a confirmation given at once.
     void applyFiling(Filing filing) { applyFiling(chosenForFiling(filing)); }
-    // Undoes one recorded move.
-    void restoreMove(const MoveRecord& record);
+    // Undoes one recorded move; with `underFreeName`, under the next free numbered form of its name
+    // when its own is taken in the folder.
+    void restoreMove(const MoveRecord& record, bool underFreeName = false);
+    // Undoes every move of one confirmed action that can still be taken back.
+    void restoreAction(const RecordId& action);
+    // Undoes lastAction() as a whole (Ctrl+Z, the notice's Undo).
+    void undoLastAction();
+    // The name the entry would take where `filing` puts it, when its own is taken there now; for the
+    // confirmation, which says so before anything moves.
+    std::optional<QString> filedName(const Entry& entry, Filing filing) const;
 
     // The selected entries, in row order.
     EntryList selectedEntries() const;
@@ -256,6 +298,8 @@ signals:
     void verifyingChanged();
     void skippedChanged();
     void readsHistoriesChanged();
+    void lastActionChanged();
+    void restoreOfferChanged();
 
 private:
     // Every property write notifies, also of an unchanged value.
@@ -275,6 +319,7 @@ private:
     void setStatus(QString status);
     void setRefreshed(std::optional<QDateTime> refreshed);
     void setSkipped(qint64 skipped);
+    void setLastAction(std::optional<ActionReport> action);
 
     // Publishes the table as rows(), with its duplicate groups and total, and carries the selection.
     void applyTable(RowTable table);
@@ -300,7 +345,15 @@ private:
                           std::stop_token stop);
     QCoro::Task<> forgetJob(std::shared_ptr<Library> library, FileUrl folder);
     QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, FilingChoice choice);
-    QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record);
+    QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record,
+                             bool underFreeName);
+    QCoro::Task<> restoreActionJob(std::shared_ptr<Library> library, FileUrl folder, RecordId action);
+    // Watches the histories a scan reads, once it ends; a change looks the rows without a source up
+    // in them again (workspace_histories.cpp).
+    void watchHistories();
+    void lookUpUnrecorded();
+    QCoro::Task<> lookUpJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
+                            std::shared_ptr<const EntryList> shown, std::vector<HistoryFile> histories);
 
     // Observable.
     PublishedRows rows_;  // rows, duplicateSets, totalBytes
@@ -321,6 +374,8 @@ private:
     std::optional<QDateTime> refreshed_;
     qint64 skipped_ = 0;
     bool readsHistories_ = true;
+    std::optional<ActionReport> lastAction_;
+    std::optional<RestoreOffer> restoreOffer_;
 
     // Internal.
     std::shared_ptr<Library> library_;
@@ -336,6 +391,7 @@ private:
 
     FolderChooser chooser_;
     std::unique_ptr<JobThreads> jobs_;
+    HistoryWatch* historyWatch_ = nullptr;  // made by the first watchHistories
     std::shared_ptr<std::atomic<int>> liveJobs_ = std::make_shared<std::atomic<int>>(0);
 };
 
@@ -349,3 +405,5 @@ Q_DECLARE_METATYPE(std::optional<tarnwick::FileUrl>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<tarnwick::Filing>)
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
+Q_DECLARE_METATYPE(std::optional<tarnwick::ActionReport>)
+Q_DECLARE_METATYPE(std::optional<tarnwick::RestoreOffer>)

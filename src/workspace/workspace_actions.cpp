@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's actions: filing a selection (with the keep-one guard and the re-check of retained
 // duplicate copies) and undoing a recorded move.
 #include "workspace/workspace.h"
 
 #include "library/library.h"
+#include "records/tarnwick_error.h"
 #include "scanner/read_stamp.h"
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
@@ -55,6 +57,12 @@ FilingChoice Workspace::chosenForFiling(Filing filing) const {
         choice.retained.push_back(std::move(kept));
     }
     if (filing != Filing::file && someGroupEmptied) choice.refusal = keepOneText;
+    // Nothing is replaced: a taken name is said before anything moves, with the name the file will take.
+    if (filing != Filing::trash) {
+        for (const Entry& e : choice.chosen) {
+            if (auto name = filedName(e, filing)) choice.renamed.emplace_back(e.url, std::move(*name));
+        }
+    }
     return choice;
 }
 
@@ -104,6 +112,9 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
     JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     std::vector<QString> report;
+    // One id for every file of this action, so that it can be undone as a whole.
+    const RecordId action = RecordId::random();
+    int moves = 0;
     const std::vector<EntryList>& retained = choice.retained;
     const UrlSet chosen = choice.chosenUrls();
     for (const Entry& entry : choice.chosen) {
@@ -124,32 +135,53 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
             continue;
         }
         // The library moves the file only while its stamp is the one chosen.
-        auto movedCall =
-            jobs_->library([library, entry, filing = choice.filing, folder] { library->move(entry, filing, folder); });
+        auto movedCall = jobs_->library([library, entry, filing = choice.filing, folder, action] {
+            library->move(entry, filing, folder, action);
+        });
         const auto moved = co_await job.outcome(movedCall);
         if (!moved) co_return;
-        if (!moved->ok()) report.push_back(moved->failure.text);
+        if (!moved->ok())
+            report.push_back(moved->failure.text);
+        else
+            ++moves;
     }
     cycle_.historyStale = true;
+    if (moves > 0) setLastAction(ActionReport{action, choice.filing, moves});
     if (!report.empty()) setProblem(reportText(report));
     setSelection({});
     setActing(false);
     refresh();
 }
 
-void Workspace::restoreMove(const MoveRecord& record) {
+void Workspace::restoreMove(const MoveRecord& record, bool underFreeName) {
     if (!folder_ || !library_ || acting_) return;
     setActing(true);
-    restoreJob(library_, *folder_, record);
+    restoreJob(library_, *folder_, record, underFreeName);
 }
 
-QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record) {
+QCoro::Task<> Workspace::restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record,
+                                    bool underFreeName) {
     JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
-    auto restoredCall = jobs_->library([library, id = record.id, folder] { library->restore(id, folder); });
+    // A name taken in the folder is not the end of it: the free name it could take instead comes back
+    // with the refusal, in the same library call, so that nothing can take it in between unseen.
+    auto restoredCall = jobs_->library([library, id = record.id, folder, underFreeName] {
+        try {
+            library->restore(id, folder, underFreeName);
+            return std::optional<std::string>();
+        } catch (const TarnwickError&) {
+            if (underFreeName) throw;
+            auto free = library->freeRestoreName(id, folder);
+            if (!free) throw;
+            return free;
+        }
+    });
     const auto restored = co_await job.outcome(restoredCall);
     if (!restored) co_return;
-    if (!restored->ok()) setProblem(restored->failure.text);
+    if (!restored->ok())
+        setProblem(restored->failure.text);
+    else if (const std::optional<std::string>& free = *restored->value)
+        setRestoreOffer(RestoreOffer{record, displayName(record.item.url), QString::fromStdString(*free)});
     cycle_.historyStale = true;
     setActing(false);
     refresh();

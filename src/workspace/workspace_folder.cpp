@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder access: choosing the folder, holding and remembering it, and forgetting it.
 #include "workspace/workspace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan cycle: opening a folder, scans with their follow-up requests, publishing entries, and the
 // folder monitor.
 #include "workspace/workspace.h"
@@ -53,6 +54,8 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     setQuery(QString());
     setSection(Section::inbox);
     setHistory({});
+    setLastAction(std::nullopt);
+    setRestoreOffer(std::nullopt);
     setRefreshed(std::nullopt);
     applyEntries({});
     startMonitor();
@@ -279,6 +282,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     setRefreshed(QDateTime::currentDateTime());
     setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
     setScanning(false);
+    watchHistories();
     releaseFreedMemoryLater();
     if (auto filing = std::exchange(cycle_.waitingFiling, std::nullopt)) applyFiling(std::move(*filing));
     if (cycle_.dirty) refresh();

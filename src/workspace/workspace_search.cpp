@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sections and search: Select Extra Copies over the groups as the list shows them.
 #include "workspace/workspace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/exclusive_rename.h"
 #include "library/test_seams.h"
 #include "support/temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library_fixture.h"
 
 #include "library/trash.h"
@@ -506,7 +507,8 @@ TEST_F(LibraryTest, AWholeActionIsRestoredTogetherAndEveryFileThatStaysSaysWhy) 
 
     const Library::ActionRestore outcome = library->restoreAction(action, folder);
     EXPECT_EQ(outcome.restored, 2);
-    EXPECT_EQ(outcome.problems, std::vector<std::string>{std::string("c.pdf: ") + putBack});
+    const std::vector<Library::ActionRestore::Refusal> stayed{{folder.appending("c.pdf"), putBack}};
+    EXPECT_EQ(outcome.refusals, stayed);
     EXPECT_EQ(readFile(inbox + "/a.pdf"), "a.pdf");
     EXPECT_EQ(readFile(inbox + "/b.pdf"), "b.pdf");
     EXPECT_EQ(readFile(inbox + "/c.pdf"), "newcomer");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves and restores cut short: killed between the journal write and the file operation, or unable to
 // write the journal at all. The next history load settles what is left, and no file is lost or doubled.
 #include "library_fixture.h"

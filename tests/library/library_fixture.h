@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A connected folder, a private home (for the Trash) and a library in a fresh temporary folder.
 #pragma once
 

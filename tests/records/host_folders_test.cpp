@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's data and configuration folders, outside a sandbox and inside Flatpak, where the XDG
 // variables name the app's private folders.
 #include "records/host_folders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/record_json.h"
 #include "records/entry_list_reader.h"
 #include "records/exact_json.h"

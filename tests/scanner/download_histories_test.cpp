@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/download_sources.h"
 #include "scanner/history_locations.h"
+#include "scanner/history_snapshot.h"
 #include "scanner/read_origins.h"
 #include "scanner/scan_folder.h"
 #include "support/browser_histories.h"
@@ -7,13 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -89,9 +97,17 @@ TEST(DownloadHistories, FindsTheProfilesOfBothFamiliesInTheirKnownPlaces) {
     writeFile(home / "snap/firefox/common/.mozilla/firefox/profiles.ini",
               test::firefoxProfilesIni({"s.default"}));
     touch(home / "snap/firefox/common/.mozilla/firefox/s.default/places.sqlite");
-    // Chromium family: numbered profiles, not the guest's; Brave; a Flatpak Chrome; and a folder
-    // linked to another, read once.
+    // Chromium family: the default and the listed numbered profiles, not the guest's nor one that is
+    // not listed; Brave; a Flatpak Chrome; and a folder linked to another, read once.
+    makeDirs(config + "/chromium");
+    writeFile(
+        config + "/chromium/Local State",
+        R"({"profile":{"info_cache":{"Default":{},"Profile 2":{},"Guest Profile":{}},"last_used":"Default"}})");
     touch(config + "/chromium/Default/History");
+    touch(config + "/chromium/Profile 7/History");
+    makeDirs(home / ".var/app/com.google.Chrome/config/google-chrome");
+    writeFile(home / ".var/app/com.google.Chrome/config/google-chrome/Local State",
+              R"({"profile":{"info_cache":{"Profile 1":{"name":"Work"}}}})");
     touch(config + "/chromium/Profile 2/History");
     touch(config + "/chromium/Guest Profile/History");
     touch(config + "/BraveSoftware/Brave-Browser/Default/History");
@@ -101,8 +117,8 @@ TEST(DownloadHistories, FindsTheProfilesOfBothFamiliesInTheirKnownPlaces) {
     using F = BrowserFamily;
     const std::vector<HistoryFile> expected{
         {F::firefox, config + "/mozilla/firefox/x.default/places.sqlite"},
-        {F::firefox, home.path() + "/work-profile/places.sqlite"},
         {F::firefox, classic + "/ab.default-release/places.sqlite"},
+        {F::firefox, home.path() + "/work-profile/places.sqlite"},
         {F::firefox, home / "snap/firefox/common/.mozilla/firefox/s.default/places.sqlite"},
         {F::chromium, config + "/chromium/Default/History"},
         {F::chromium, config + "/chromium/Profile 2/History"},
@@ -259,6 +275,273 @@ TEST(DownloadHistories, ALongHistoryGivesTheSameSourcesAsAShortOne) {
         EXPECT_EQ(originsOf(result, "last.bin"),
                   std::vector<std::string>{"https://example.org/" + std::to_string(n) + "/last.bin"});
     }
+}
+
+// What a record may say about a file: only a finished download is one, only its own address is where
+// the file came from, and of two records of one moment the browser's later one holds.
+TEST(DownloadHistories, OnlyAFinishedDownloadAndItsOwnAddressCount) {
+    TempDir home;
+    const std::string downloads = home / "Downloads";
+    makeDirs(downloads);
+    const double now = nowSeconds();
+    const std::string longPath = "https://cdn.example/" + std::string(3u << 20, 'a');
+    using test::Outcome;
+    struct Record {
+        std::vector<std::string> chain;  // the download's own address last
+        std::string referrer, tabUrl;
+        double ago = 5;
+        Outcome outcome = Outcome::finished;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Record> records;  // in the order the browser wrote them
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"statement.pdf",
+         {{{"https://bank.example/statement.pdf"}, "", "", 600},
+          {{"https://evil.example/statement.pdf"}, "", "", 5, Outcome::cancelled}},
+         {"https://bank.example/statement.pdf"}},
+        {"interrupted.pdf", {{{"https://evil.example/i.pdf"}, "", "", 5, Outcome::interrupted}}, {}},
+        {"running.pdf", {{{"https://evil.example/r.pdf"}, "", "", 5, Outcome::inProgress}}, {}},
+        // An ad's blob in a news page's frame: neither the page nor the tab is where it came from.
+        {"ad.exe",
+         {{{"blob:https://ads.example/9f2c"}, "https://news.example/", "https://news.example/a"}},
+         {}},
+        {"hop.zip",
+         {{{"https://search.example/url?q=x", "data:application/zip;base64,UEsDBA=="}, "", ""}},
+         {}},
+        {"long.iso", {{{longPath}, "https://page.example/", ""}}, {}},
+        // Cut where cleaning cuts anyway: the query goes, the rest is the address.
+        {"signed.iso",
+         {{{"https://cdn.example/signed.iso?sig=" + std::string(3u << 20, 's')},
+           "https://page.example/",
+           ""}},
+         {"https://cdn.example/signed.iso", "https://page.example/"}},
+        {"hops.bin",
+         {{{"https://search.example/url?q=x", "https://mirror.example/r", "https://cdn.example/hops.bin"},
+           "",
+           ""}},
+         {"https://cdn.example/hops.bin", "https://search.example/url"}},
+        {"twice.txt",
+         {{{"https://first.example/twice.txt"}, "", "", 30},
+          {{"https://second.example/twice.txt"}, "", "", 30}},
+         {"https://second.example/twice.txt"}},
+    };
+    {
+        ChromiumHistory history(home / "History");
+        for (const Case& c : cases) {
+            writeFile(downloads + "/" + c.file, c.file);
+            for (const Record& r : c.records)
+                history.addDownload(downloads + "/" + c.file, unixMicros(now - r.ago), r.chain, r.referrer,
+                                    r.tabUrl, {}, r.outcome);
+        }
+    }
+    ScanOptions options;
+    options.histories = std::vector<HistoryFile>{{BrowserFamily::chromium, home / "History"}};
+    const ScanResult result = scan(downloads, options);
+    for (const Case& c : cases) EXPECT_EQ(originsOf(result, c.file), c.expected) << c.file;
+}
+
+TEST(DownloadHistories, FirefoxCountsOnlyFinishedDownloadsAndTheLaterOfTwoAtOneMoment) {
+    TempDir home;
+    const std::string downloads = home / "Downloads";
+    makeDirs(downloads);
+    const double now = nowSeconds();
+    using test::Outcome;
+    const auto fileUrl = [&](const char* name) {
+        return FileUrl::fromPath(downloads + "/" + name).toString();
+    };
+    {
+        FirefoxPlaces places(home / "places.sqlite", Journal::rollback);
+        places.addDownload(fileUrl("statement.pdf"), unixMicros(now - 600),
+                           "https://bank.example/statement.pdf");
+        places.addDownload(fileUrl("statement.pdf"), unixMicros(now - 5),
+                           "https://evil.example/statement.pdf", "https://evil.example/", Outcome::cancelled);
+        places.addDownload(fileUrl("failed.pdf"), unixMicros(now - 5), "https://evil.example/f.pdf", {},
+                           Outcome::interrupted);
+        places.addDownload(fileUrl("running.pdf"), unixMicros(now - 5), "https://evil.example/r.pdf", {},
+                           Outcome::inProgress);
+        places.addDownload(fileUrl("twice.txt"), unixMicros(now - 30), "https://first.example/twice.txt");
+        places.addDownload(fileUrl("twice.txt"), unixMicros(now - 30), "https://second.example/twice.txt");
+        places.addDownload(fileUrl("ad.exe"), unixMicros(now - 5), "blob:https://ads.example/9f2c",
+                           "https://news.example/");
+    }
+    for (const char* name : {"statement.pdf", "failed.pdf", "running.pdf", "twice.txt", "ad.exe"})
+        writeFile(downloads + "/" + name, name);
+    ScanOptions options;
+    options.histories = std::vector<HistoryFile>{{BrowserFamily::firefox, home / "places.sqlite"}};
+    const ScanResult result = scan(downloads, options);
+    EXPECT_EQ(originsOf(result, "statement.pdf"),
+              std::vector<std::string>{"https://bank.example/statement.pdf"});
+    EXPECT_TRUE(originsOf(result, "failed.pdf").empty());
+    EXPECT_TRUE(originsOf(result, "running.pdf").empty());
+    EXPECT_EQ(originsOf(result, "twice.txt"), std::vector<std::string>{"https://second.example/twice.txt"});
+    EXPECT_TRUE(originsOf(result, "ad.exe").empty());
+}
+
+// Runs `work` on a thread of its own and waits a generous while for it; a FIFO opened for reading
+// meanwhile is given a writer so that a reader blocked on it can end.
+template <class Work>
+bool endsByItself(Work work, const std::vector<std::string>& fifos = {}) {
+    auto done = std::async(std::launch::async, std::move(work));
+    if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return true;
+    for (const std::string& fifo : fifos) ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+    done.wait();
+    return false;
+}
+
+// A database whose downloads are an endless view: even the first question about it never ends.
+void writeEndlessHistory(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        CREATE TABLE downloads_url_chains (id INTEGER NOT NULL,chain_index INTEGER NOT NULL,url LONGVARCHAR NOT NULL, PRIMARY KEY (id, chain_index) );
+        CREATE VIEW downloads AS WITH RECURSIVE r(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM r)
+          SELECT id, '/x' AS current_path, '/x' AS target_path, 0 AS start_time, 1 AS state,
+                 '' AS referrer, '' AS tab_url FROM r;
+        CREATE TABLE moz_anno_attributes (id INTEGER PRIMARY KEY, name VARCHAR(32) UNIQUE NOT NULL);
+        CREATE VIEW moz_annos AS WITH RECURSIVE r(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM r)
+          SELECT id, 1 AS place_id, 1 AS anno_attribute_id, 'file:///x' AS content, 0 AS dateAdded FROM r;
+        )sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Whatever a history holds, reading it ends: when its time is up, when it would give more rows or
+// text than a scan may keep, and when the scan is cancelled. A history read before one that overruns
+// keeps what it gave.
+TEST(DownloadHistories, ReadingEndsWithinItsBudget) {
+    TempDir home;
+    const std::string downloads = home / "Downloads";
+    makeDirs(downloads);
+    const double now = nowSeconds();
+    std::vector<std::string> names;
+    {
+        ChromiumHistory history(home / "History");
+        for (int i = 0; i < 10; ++i) {
+            names.push_back("file " + std::to_string(i) + ".bin");
+            history.addDownload(downloads + "/" + names.back(), unixMicros(now - 60),
+                                {"https://example.org/" + std::to_string(i)});
+        }
+    }
+    writeEndlessHistory(home / "endless");
+    const FileNames wanted(std::vector<std::string_view>(names.begin(), names.end()));
+    const HistoryFile good{BrowserFamily::chromium, home / "History"};
+    const FileUrl folder = FileUrl::fromPath(downloads);
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::vector<HistoryFile> histories;
+        HistoryBudget budget;
+        std::size_t records;
+    };
+    const std::vector<Case> cases{
+        {"an endless Chromium view, then a good history",
+         {{BrowserFamily::chromium, home / "endless"}, good},
+         {200ms},
+         0},
+        {"an endless Firefox view", {{BrowserFamily::firefox, home / "endless"}}, {200ms}, 0},
+        {"a good history, then an endless one",
+         {good, {BrowserFamily::chromium, home / "endless"}},
+         {200ms},
+         10},
+        {"more rows than allowed", {good}, {10s, 9}, 0},
+        {"more text than allowed", {good}, {10s, 1000, 100}, 0},
+        {"as many rows as allowed", {good}, {10s, 10}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t records = 0;
+        EXPECT_TRUE(endsByItself(
+            [&] { records = readDownloadSources(c.histories, folder, wanted, {}, c.budget).records(); }));
+        EXPECT_EQ(records, c.records);
+    }
+
+    // No time limit to speak of: cancelling the scan ends it.
+    std::stop_source cancel;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(100ms);
+        cancel.request_stop();
+    });
+    EXPECT_TRUE(endsByItself([&] {
+        readDownloadSources({{BrowserFamily::chromium, home / "endless"}}, folder, wanted, cancel.get_token(),
+                            {std::chrono::hours(1)});
+    }));
+    canceller.join();
+}
+
+// Only regular files are opened, without blocking; a browser's listed profiles are read, not every
+// folder that looks like one.
+TEST(DownloadHistories, FilesThatAreNotFilesAndFoldersThatAreNotProfilesAreLeftAlone) {
+    TempDir home;
+    const ScopedHome scopedHome(home.path());
+    const std::string downloads = home / "Downloads";
+    makeDirs(downloads);
+    writeFile(downloads + "/tool.deb", "tool");
+    const std::string firefox = home / ".mozilla/firefox";
+    makeDirs(firefox);
+    ASSERT_EQ(::mkfifo((firefox + "/profiles.ini").c_str(), 0600), 0);
+    const std::string chromium = home / ".config/chromium";
+    for (int i = 1; i <= 300; ++i) {
+        makeDirs(chromium + "/Profile " + std::to_string(i));
+        ::close(::creat((chromium + "/Profile " + std::to_string(i) + "/History").c_str(), 0600));
+    }
+    makeDirs(chromium + "/Default");
+    makeDirs(chromium + "/Profile 4711");
+    writeFile(chromium + "/Local State", R"({"profile":{"info_cache":{"Profile 4711":{}}}})");
+    {
+        ChromiumHistory history(chromium + "/Profile 4711/History");
+        history.addDownload(downloads + "/tool.deb", unixMicros(nowSeconds() - 5),
+                            {"https://example.org/tool.deb"});
+    }
+    // The default profile's history with a FIFO for its journal: a reader that opened it would wait.
+    {
+        ChromiumHistory history(chromium + "/Default/History");
+        history.addDownload(downloads + "/other.deb", unixMicros(nowSeconds() - 5),
+                            {"https://example.org/other"});
+    }
+    ASSERT_EQ(::mkfifo((chromium + "/Default/History-journal").c_str(), 0600), 0);
+
+    std::vector<HistoryFile> found;
+    EXPECT_TRUE(endsByItself([&] { found = findDownloadHistories(); }, {firefox + "/profiles.ini"}));
+    EXPECT_EQ(found,
+              (std::vector<HistoryFile>{{BrowserFamily::chromium, chromium + "/Default/History"},
+                                        {BrowserFamily::chromium, chromium + "/Profile 4711/History"}}));
+    ScanResult result;
+    EXPECT_TRUE(endsByItself([&] { result = scan(downloads); },
+                             {firefox + "/profiles.ini", chromium + "/Default/History-journal"}));
+    EXPECT_EQ(originsOf(result, "tool.deb"), std::vector<std::string>{"https://example.org/tool.deb"});
+}
+
+// A private copy that a killed process left behind goes at the next start; a running process's stays.
+TEST(DownloadHistories, StalePrivateCopiesAreRemoved) {
+    TempDir runtime;
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = runtime / ("tarnwick-history-" + std::to_string(child) + "-Ab12Cd");
+    const std::string older = runtime / "tarnwick-history-Xy34Zw";
+    const std::string live = runtime / ("tarnwick-history-" + std::to_string(::getppid()) + "-Ef56Gh");
+    const std::string other = runtime / "someone-else";
+    for (const std::string& folder : {dead, older, live, other}) {
+        makeDirs(folder);
+        writeFile(folder + "/history", "copy");
+    }
+    removeStalePrivateFolders();
+    EXPECT_FALSE(test::exists(dead));
+    EXPECT_FALSE(test::exists(older));
+    EXPECT_TRUE(test::exists(live + "/history"));
+    EXPECT_TRUE(test::exists(other + "/history"));
+    if (old)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(DownloadHistories, ADamagedOrForeignDatabaseGivesNothingAndNoError) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/eligibility.h"
 #include "scanner/read_entry.h"
 #include "support/temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/read_origins.h"
 #include "support/temp_dir.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real browsers, where they are installed: each downloads a file from a local web server into the
 // connected folder, and while the browser still runs, a scan finds the file's address in its history.
 // Skipped where the browser (or python3, which serves the page) is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scanner/scan_folder.h"
 
 #include "scanner/cancellation.h"

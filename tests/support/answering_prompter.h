@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A prompter that tests answer: it keeps every prompt open until the test presses one of its buttons,
 // or answers each at once when told which button to press.
 #pragma once

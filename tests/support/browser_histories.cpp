@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/browser_histories.h"
 
 #include <sqlite3.h>
@@ -99,17 +100,24 @@ ChromiumHistory::~ChromiumHistory() {
 
 void ChromiumHistory::addDownload(const std::string& targetPath, std::int64_t startUnixMicros,
                                   const std::vector<std::string>& chain, const std::string& referrer,
-                                  const std::string& tabUrl, const std::string& currentPath) {
+                                  const std::string& tabUrl, const std::string& currentPath,
+                                  Outcome outcome) {
     const std::int64_t id = nextId_++;
+    // Chromium's DownloadState as stored: in progress 0, complete 1, cancelled 2, interrupted 4.
+    const int state = outcome == Outcome::finished      ? 1
+                      : outcome == Outcome::cancelled   ? 2
+                      : outcome == Outcome::interrupted ? 4
+                                                        : 0;
     const std::int64_t start = startUnixMicros + chromiumEpochOffsetMicros;
     Insert(db_,
-           R"sql(INSERT INTO downloads VALUES (?, ?, ?, ?, ?, 9, 9, 1, 0, 0, X'', ?, 0, 0, 0, ?, ?, '', ?, '',
+           R"sql(INSERT INTO downloads VALUES (?, ?, ?, ?, ?, 9, 9, ?, 0, 0, X'', ?, 0, 0, 0, ?, ?, '', ?, '',
                       'GET', '', '', '', '', '', 'application/octet-stream', 'application/octet-stream'))sql")
         .number(id)
         .text("0bd2bd5c-8f1c-4a4e-9e6e-" + std::to_string(100000000000 + id))
         .text(currentPath.empty() ? targetPath : currentPath)
         .text(targetPath)
         .number(start)
+        .number(state)
         .number(start + 30000)
         .text(referrer)
         .text(std::string())
@@ -142,9 +150,12 @@ void ChromiumHistory::lock() {
 FirefoxPlaces::FirefoxPlaces(const std::string& path, Journal journal)
     : db_(create(path, journal, firefoxSchema)) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT id FROM moz_anno_attributes WHERE name = 'downloads/destinationFileURI'",
-                       -1, &statement, nullptr);
-    if (sqlite3_step(statement) == SQLITE_ROW) attribute_ = sqlite3_column_int64(statement, 0);
+    sqlite3_prepare_v2(db_, "SELECT id, name FROM moz_anno_attributes", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        if (name == "downloads/destinationFileURI") attribute_ = sqlite3_column_int64(statement, 0);
+        if (name == "downloads/metaData") metaData_ = sqlite3_column_int64(statement, 0);
+    }
     sqlite3_finalize(statement);
 }
 
@@ -183,7 +194,7 @@ std::int64_t FirefoxPlaces::visit(std::int64_t place, std::int64_t fromVisit, st
 }
 
 void FirefoxPlaces::addDownload(const std::string& fileUrl, std::int64_t whenUnixMicros,
-                                const std::string& address, const std::string& fromPage) {
+                                const std::string& address, const std::string& fromPage, Outcome outcome) {
     std::int64_t pageVisit = 0;
     if (!fromPage.empty()) pageVisit = visit(placeFor(fromPage), 0, whenUnixMicros - 1000000, linkVisit);
     const std::int64_t place = placeFor(address);
@@ -197,6 +208,19 @@ void FirefoxPlaces::addDownload(const std::string& fileUrl, std::int64_t whenUni
         .text(fileUrl)
         .number(whenUnixMicros)
         .number(whenUnixMicros)
+        .step();
+    if (outcome == Outcome::inProgress) return;
+    // Firefox's states: finished 1, failed 2, cancelled 3.
+    const int state = outcome == Outcome::finished ? 1 : outcome == Outcome::interrupted ? 2 : 3;
+    Insert(db_,
+           "INSERT OR REPLACE INTO moz_annos (place_id, anno_attribute_id, content, flags, expiration, type, "
+           "dateAdded, lastModified) VALUES (?, ?, ?, 0, 4, 3, ?, ?)")
+        .number(place)
+        .number(metaData_)
+        .text("{\"state\":" + std::to_string(state) + ",\"deleted\":false,\"endTime\":" +
+              std::to_string(whenUnixMicros / 1000 + 2000) + ",\"fileSize\":9}")
+        .number(whenUnixMicros + 2000000)
+        .number(whenUnixMicros + 2000000)
         .step();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Download histories made the way the browsers make them (their own table definitions, taken from
 // profiles that Chromium 156 and Firefox ESR 153 created), for tests and benchmarks.
 #pragma once
@@ -19,6 +20,9 @@ enum class Journal {
     writeAheadLog,  // Firefox's: a write-ahead log that is never checkpointed while the object lives
 };
 
+// How a download ended, as the browser notes it.
+enum class Outcome { finished, cancelled, interrupted, inProgress };
+
 // A Chromium-family profile's "History" with the tables that record downloads.
 class ChromiumHistory {
 public:
@@ -27,10 +31,11 @@ public:
     ChromiumHistory(const ChromiumHistory&) = delete;
     ChromiumHistory& operator=(const ChromiumHistory&) = delete;
 
-    // One finished download; `chain` holds the addresses it was fetched from, the final one last.
+    // One download; `chain` holds the addresses it was fetched from, the final one last.
     void addDownload(const std::string& targetPath, std::int64_t startUnixMicros,
                      const std::vector<std::string>& chain, const std::string& referrer = {},
-                     const std::string& tabUrl = {}, const std::string& currentPath = {});
+                     const std::string& tabUrl = {}, const std::string& currentPath = {},
+                     Outcome outcome = Outcome::finished);
     // Many at once, in one transaction (for benchmarks).
     void begin();
     void commit();
@@ -52,9 +57,10 @@ public:
     FirefoxPlaces& operator=(const FirefoxPlaces&) = delete;
 
     // One download of `address` into the file at `fileUrl`, noted at `whenUnixMicros`, followed from
-    // the page `fromPage` (none when empty).
+    // the page `fromPage` (none when empty); how it ended is noted beside it, as Firefox does once a
+    // download stops (nothing while it runs).
     void addDownload(const std::string& fileUrl, std::int64_t whenUnixMicros, const std::string& address,
-                     const std::string& fromPage = {});
+                     const std::string& fromPage = {}, Outcome outcome = Outcome::finished);
     void begin();
     void commit();
     sqlite3* db() const { return db_; }
@@ -65,6 +71,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::int64_t attribute_ = 0;
+    std::int64_t metaData_ = 0;
 };
 
 // profiles.ini as Firefox writes it, naming the given profile folders (relative to its own folder).

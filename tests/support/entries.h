@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entries made up for tests: in memory from a few fields, or from a real file's stamp.
 #pragma once
 

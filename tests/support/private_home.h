@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workspace's private home: HOME, the XDG folders and the settings file point into a fresh temporary
 // folder for the life of the object, so that the library, the sample, the remembered folder and the
 // Trash of a test are its own. A Downloads folder waits there to be connected. Also the waits every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves the file system refuses (a permission change), for tests that need a filing to fail for
 // some files and not others.
 #pragma once

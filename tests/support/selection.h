@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection by address, as tests name files: the workspace holds it as places in its rows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An entry for a real file, stamped as a scan would stamp it.
 #pragma once
 

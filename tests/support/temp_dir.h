@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixtures shared by the test suites: a private temporary folder and small file helpers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity area over a real library's journal, and one whole filing through the widgets: select,
 // confirm, see the record, undo.
 #include "library/library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Light and dark: the dark colours keep the light ones' contrast, the desktop's preference is read from
 // a Settings portal on a private bus and followed while it changes, the user's choice overrides it, and
 // a window already on screen takes the new colours everywhere it kept one.

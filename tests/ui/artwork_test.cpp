@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork is checked from the pixels it draws: every face of the shelf where the frame puts it, the
 // brand's corner where its radius puts it, each glyph in its kind's colour.
 #include "ui/art/brand.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real window on the sample workspace, as a screen reader or voice control reaches it: through the
 AT-SPI bus. It starts everything it needs in a private home: a virtual display (on a number the X
 server picks itself), a D-Bus session whose activation starts the AT-SPI bus and registry, and the
@@ -364,6 +365,13 @@ def check_window(program, home, dump_tree):
         filed = os.path.join(session.sample, "Filed", "Documents", "Typography checklist.txt")
         original = os.path.join(session.sample, "Typography checklist.txt")
         wait_for("the file in its kind folder", lambda: os.path.exists(filed) and not os.path.exists(original))
+
+        # The notice after the action says what happened and offers its Undo, named and reachable by Tab.
+        notice = wait_for("the notice after the action", lambda: find_one(window, None, "Notice"))
+        check(notice.description == "1 file filed by type", f"the notice says {notice.description!r}")
+        notice_undo = [n for n in walk(notice) if role(n) == "push button" and n.name == "Undo"]
+        check(len(notice_undo) == 1 and states(notice_undo[0]).contains(pyatspi.STATE_FOCUSABLE),
+              f"the notice's buttons: {[(role(n), n.name) for n in walk(notice)]}")
 
         # Undo from the activity list, through the row's own push button.
         session.show_section("Activity")

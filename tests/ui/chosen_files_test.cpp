@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user confirms is what moves, with downloads still arriving: a chosen file that changes, is
 // saved anew or is replaced under its name, before the action is pressed or while its confirmation is
 // open, never moves, and the last copy of a content stays in the folder. Real files, the real monitor.

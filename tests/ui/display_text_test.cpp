@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sizes and dates as every view writes them.
 #include "ui/display_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two review commands in the window: Select Extra Copies (button, shortcut, the Kept marks, the
 // freed space in the trash confirmation) and the age filter (the choice, pruning, the hero's figures).
 #include "ui/display_text.h"

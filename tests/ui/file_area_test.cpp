@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file area over a workspace fed with entries: the inspector rule, search with selection pruning,
 // the action bar, the grouped duplicates list, row texts, name order and the empty states.
 #include "ui/files/file_area.h"
@@ -222,8 +223,9 @@ TEST_F(FileAreaTest, RowsShowTheSourceHostOrSayItIsUnrecorded) {
     EXPECT_EQ(source(0), "downloads.example.com");
     EXPECT_EQ(source(1), "Source unrecorded");
     EXPECT_EQ(source(2), "Source unrecorded");
+    // The painted arrival date closes the row's text (its form is display_text's).
     EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(),
-              "hosted.zip, downloads.example.com, 1.5 kB");
+              "hosted.zip, downloads.example.com, 1.5 kB, " + model.index(0).data(FileListModel::ArrivedRole).toString());
     EXPECT_EQ(model.index(2).data(FileListModel::SizeRole).toString(), "1.0 MB");
 }
 
@@ -237,6 +239,8 @@ TEST_F(FileAreaTest, NameOrderComparesNumbersByValueIgnoresCaseAndIsStable) {
     // Names that compare equal keep the workspace's order, whichever way round it is.
     w.applyEntries(makeEntries({{"A.txt", 2}, {"a.txt", 1}}));
     EXPECT_THAT(rows(), ElementsAre("A.txt", "a.txt"));
+    find<QToolButton>("sortSwitch")->click();
+    EXPECT_EQ(find<QToolButton>("sortSwitch")->text(), "Largest");
     find<QToolButton>("sortSwitch")->click();
     EXPECT_EQ(find<QToolButton>("sortSwitch")->text(), "Newest");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The confirmation before every filing: its texts, what its buttons do, and that only confirming moves.
 #include "ui/files/filing_confirmation.h"
 #include "ui/display_text.h"

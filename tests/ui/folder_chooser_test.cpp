@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser is the desktop's own where it has one, with the prompt on its accept button; the
 // window shows the panel's message, as plain text, exactly while the chooser is open.
 #include "ui/window/folder_chooser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names that a web page chose, in the real dialogs and in the window: always literal text on one
 // line, never markup that styles the dialog, hides its lines, loads a file or opens a link.
 #include "ui/activity/activity_area.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The provenance inspector: what it shows for one file, its instructions, and long addresses.
 #include "ui/art/file_glyph.h"
 #include "ui/files/provenance_inspector.h"

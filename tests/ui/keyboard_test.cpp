@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window driven from the keyboard alone: Tab follows the screen, the search has its keys, and the
 // keyboard's place in a list survives a filing and an undo.
 #include "ui/activity/activity_area.h"

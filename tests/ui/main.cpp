@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's suite runs widgets offscreen, in the C locale, at a fixed resolution, in the Fusion style,
 // with the icon theme the app installs, inside one QApplication; HOME and the XDG folders point at a
 // private temporary folder so that no test reads or writes the user's settings.

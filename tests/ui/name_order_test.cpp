@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list's name order across rescans: whatever it carries over from the last rows, it must give
 // the order a fresh sort of the new rows gives.
 #include "ui/files/name_order.h"

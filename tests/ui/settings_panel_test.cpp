@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/settings_panel.h"
 #include "ui/update/commerce.h"
 #include "ui/window/main_view.h"
@@ -45,6 +46,7 @@ TEST_F(SettingsPanelTest, HistoryReadingIsOnUntilTheUserTurnsItOff) {
     SettingsPanel& panel = openPanel();
     QCheckBox* box = panel.historiesBox();
     EXPECT_EQ(box->text(), "Read browser download histories");
+    EXPECT_TRUE(panel.historiesNote()->text().contains("Turning this off forgets every source found there"));
     EXPECT_TRUE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(w.readsHistories());

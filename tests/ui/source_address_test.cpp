@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded sources as links, and shortened hosts and addresses that keep the domain a file came from.
 #include "ui/files/source_address.h"
 

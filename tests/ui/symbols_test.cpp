@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every symbol the views ask for must draw, in the colour asked for, on a machine with only the
 // packages the setup installs (Adwaita) and no desktop session.
 #include "ui/art/symbols.h"

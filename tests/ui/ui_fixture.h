@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the window's widget tests: reading a list's shown rows and clicking them as the
 // user would. Entries, prompters and workspaces in a private home come from tests/support.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a build has an update channel, decided from its two settings; and the version order the
 // checker relies on.
 #include "ui/update/update_channel.h"

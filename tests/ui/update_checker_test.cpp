@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update checker against a local HTTPS server: what it tells the user for each kind of feed, and
 // what it refuses.
 #include "ui/update/update_checker.h"
 #include "ui/prompter.h"
 #include "ui/update/commerce.h"
+#include "ui/update/update_feed.h"
 
 #include "support/answering_prompter.h"
 #include "update_test_support.h"
@@ -21,11 +23,14 @@ using test::HttpsTestServer;
 using test::signedFeed;
 using Outcome = UpdateVerdict::Outcome;
 
+// A feed valid for another month.
 QByteArray feedDocument(const QString& version,
-                        const QString& url = QStringLiteral("https://example.org/get"), int serial = 1) {
-    return QStringLiteral(R"({"serial": %3, "version": "%1", "url": "%2"})")
+                        const QString& url = QStringLiteral("https://example.org/get"), qint64 serial = 1,
+                        const QDateTime& expires = QDateTime::currentDateTimeUtc().addDays(30)) {
+    return QStringLiteral(R"({"serial": %3, "version": "%1", "url": "%2", "expires": "%4"})")
         .arg(version, url)
         .arg(serial)
+        .arg(expires.toString(Qt::ISODate))
         .toUtf8();
 }
 
@@ -193,6 +198,55 @@ TEST_F(UpdateCheckerTest, AFeedOlderThanOneSeenBeforeIsARefusedReplay) {
     server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("1.2.0"), page, 8))});
     EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::upToDate);
     EXPECT_EQ(userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(), 8);
+}
+
+// A fresh installation takes no feed older than its own release's; a feed is taken only until it
+// expires; a remembered serial that no feed could carry refuses nothing.
+TEST_F(UpdateCheckerTest, TheReleaseSetsTheOldestFeedAndEveryFeedExpires) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString page = QStringLiteral("https://example.org/get");
+    const qint64 release = 40;
+    const qint64 handEdited = 9007199254740992;
+    struct Case {
+        const char* what;
+        QByteArray document;
+        std::optional<qint64> last;
+        QString problem;  // empty: taken
+    };
+    const std::vector<Case> cases{
+        {"the release's own feed", feedDocument("9.0", page, release), std::nullopt, {}},
+        {"an older feed on a fresh installation", feedDocument("1.2.0", page, release - 1), std::nullopt,
+         "The update feed is older than this version of Tarnwick."},
+        {"a feed past its expiry", feedDocument("9.0", page, release + 1, now.addSecs(-60)), std::nullopt,
+         "The update feed has expired."},
+        {"a feed expiring in an hour, with an offset",
+         feedDocument("9.0", page, release + 1, now.addSecs(3600).toOffsetFromUtc(7200)),
+         std::nullopt,
+         {}},
+        {"a feed that does not say until when",
+         QByteArrayLiteral(R"({"serial": 41, "version": "9.0", "url": "https://example.org/get"})"),
+         std::nullopt, "The update feed does not say until when it is valid."},
+        {"a feed whose expiry names no offset",
+         QByteArrayLiteral(R"({"serial": 41, "version": "9.0", "url": "https://example.org/get",)"
+                           R"( "expires": "2999-01-01T00:00:00"})"),
+         std::nullopt, "The update feed does not say until when it is valid."},
+        {"a replay below the remembered serial", feedDocument("1.2.0", page, release + 1), release + 2,
+         "The update feed is older than one Tarnwick has already seen."},
+        {"a remembered serial no feed could carry", feedDocument("9.0", page, release + 1), handEdited, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UpdateVerdict verdict =
+            readUpdateFeed(signedFeed(key, c.document), key.publicKey(), u"1.2.0", c.last, release, now);
+        EXPECT_EQ(verdict.problem, c.problem);
+        EXPECT_EQ(verdict.outcome == Outcome::refused, !c.problem.isEmpty());
+    }
+
+    // The checker replaces such a remembered serial with the feed's.
+    userSettings().setValue(QLatin1String(UpdateChecker::serialKey), handEdited);
+    server.serve("/feed", {200, signedFeed(key, feedDocument(QStringLiteral("9.0"), page, 3))});
+    EXPECT_EQ(check(QStringLiteral("/feed")).outcome, Outcome::newer);
+    EXPECT_EQ(userSettings().value(QLatin1String(UpdateChecker::serialKey)).toLongLong(), 3);
 }
 
 TEST_F(UpdateCheckerTest, AServerThatKeepsTricklingIsCutOffAtTheDeadline) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixtures for the update checker: an Ed25519 signing key, signed feeds, and a local HTTPS server with
 // a certificate made for the test run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real workspace in a private home, the main window around it, and a prompter that tests answer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reviewing by age: where each filter's moment falls, how the filter composes with sections and the
 // search, what it leaves for the hero, and that the choice outlives the application.
 #include "workspace/age_filter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How names are written for the user: decoded, on one line, with hidden and reordering characters shown.
 #include "workspace/display_name.h"
 
@@ -29,6 +30,16 @@ TEST(DisplayName, ShowsControlAndBidirectionalCharactersAsEscapes) {
          "\x81\xA7"
          "\xE2\x81\xA8\xE2\x81\xA9",
          u"\\u200E\\u200F\\u061C\\u202A\\u202B\\u202C\\u202D\\u2066\\u2067\\u2068\\u2069"},
+        {"zero-width space, soft hyphen, word joiner and byte order mark",
+         "re\xE2\x80\x8Bpo\xC2\xADrt\xE2\x81\xA0.p\xEF\xBB\xBF"
+         "df",
+         u"re\\u200Bpo\\u00ADrt\\u2060.p\\uFEFF"
+         u"df"},
+        {"joiners, a Mongolian separator and a Hangul filler",
+         "a\xE2\x80\x8C\xE2\x80\x8D"
+         "b\xE1\xA0\x8E\xE3\x85\xA4",
+         u"a\\u200C\\u200Db\\u180E\\u3164"},
+        {"a tag character beyond the first plane", "x\xF3\xA0\x81\x81y", u"x\\U000E0041y"},
         {"bytes that are not UTF-8 become the replacement mark", "bad\xFF.bin", u"bad\uFFFD.bin"},
     };
     for (const Case& c : cases) {
@@ -36,6 +47,9 @@ TEST(DisplayName, ShowsControlAndBidirectionalCharactersAsEscapes) {
         EXPECT_EQ(displayName(FileUrl::fromPath("/home/u/Downloads/" + c.name)), QString::fromUtf16(c.shown));
     }
     EXPECT_EQ(displayPath(FileUrl::fromPath("/home/u/new\nline")), QStringLiteral("/home/u/new\\u000Aline"));
+    // Two names that differ only by an invisible character never look alike.
+    EXPECT_NE(displayName(FileUrl::fromPath("/d/report.pdf")),
+              displayName(FileUrl::fromPath("/d/re\xE2\x81\xA2port.pdf")));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clearing duplicates in one step: copy suffixes, the keeper of a group, and the selection the
 // workspace makes of the groups the list shows.
 #include "workspace/extra_copies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A job's guard: what a job sees when its call comes back after its owner went, after it stopped being
 // the current job, or with a failure.
 #include "records/tarnwick_error.h"

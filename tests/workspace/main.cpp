@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace suite draws the sample picture and runs Qt event loops, so it runs inside a
 // QGuiApplication (offscreen in tests).
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filing a selection (the keep-one guard, the re-check of retained copies, the failure report) and
 // undoing a move.
 #include "workspace_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real workspace over a private home: its library, settings, sample and Trash live in a fresh
 // temporary folder, and the folders it connects are made there too.
 #pragma once

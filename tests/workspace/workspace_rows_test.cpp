@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Publishing entries (groups, totals, selection) and which of them each section and search shows.
 #include "workspace_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan cycle: follow-up requests, stale scans, the monitor, pausing, failures and the cache.
 #include "workspace_fixture.h"
 

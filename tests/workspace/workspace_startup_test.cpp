@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, choosing and remembering the folder, and forgetting it.
 #include "workspace_fixture.h"
 
@@ -189,6 +190,27 @@ TEST_F(WorkspaceTest, ChoosingAFolderUsesTheChooserAndRemembersTheFolder) {
     EXPECT_EQ(w->problem(), accessUnavailable);
     EXPECT_EQ(w->folder()->path, inbox);
     EXPECT_EQ(rememberedFolder(), inbox);
+}
+
+// The kernel's views of the system are folders of zero-byte "files" that would all look alike; they
+// are refused by name of what they are, and the connected folder stays.
+TEST_F(WorkspaceTest, PseudoFileSystemsAreRefused) {
+    writeFile(inbox + "/a.txt", "a");
+    startInInbox();
+    const QString refusal = QStringLiteral(
+        "This folder shows the running system, not files you keep. Choose Downloads or another folder of "
+        "your own.");
+    for (const char* system : {"/proc", "/proc/self", "/sys/kernel", "/dev"}) {
+        SCOPED_TRACE(system);
+        w->connectChosen(QString::fromLatin1(system));
+        EXPECT_EQ(w->problem(), refusal);
+        EXPECT_EQ(w->folder()->path, inbox);
+        EXPECT_EQ(rememberedFolder(), inbox);
+    }
+    // A memory file system is a real one.
+    const test::TempDir shm("/dev/shm");
+    connectFolder(shm.path());
+    EXPECT_EQ(w->folder()->path, shm.path());
 }
 
 TEST_F(WorkspaceTest, ForgettingRemovesTheFolderFromLibraryAndSettingsAndOpensTheSample) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/activity/activity_area.h"
 
 #include "ui/activity/history_delegate.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -35,6 +37,8 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     list_->setModel(model_);
     connect(delegate, &HistoryDelegate::undoClicked, this, &ActivityArea::undo);
     connect(list_, &HistoryListView::undoPressed, this, &ActivityArea::undo);
+    connect(list_, &HistoryListView::undoActionPressed, this, &ActivityArea::undoAction);
+    connect(list_, &HistoryListView::menuRequested, this, &ActivityArea::showMenu);
 
     auto* empty = new QWidget(this);
     empty->setObjectName(QStringLiteral("activityEmpty"));
@@ -81,6 +85,32 @@ void ActivityArea::undo(const QModelIndex& index) {
     const MoveRecord* record = model_->record(index.row());
     if (!record || !record->isRestorable() || w_.acting()) return;
     w_.restoreMove(*record);
+}
+
+void ActivityArea::undoAction(const QModelIndex& index) {
+    const MoveRecord* record = model_->record(index.row());
+    if (!record || !record->action || !record->isRestorable() || w_.acting()) return;
+    w_.restoreAction(*record->action);
+}
+
+void ActivityArea::showMenu(const QModelIndex& index, const QPoint& at) {
+    const MoveRecord* record = model_->record(index.row());
+    if (!record) return;
+    auto* menu = new QMenu(list_);
+    menu->setObjectName(QStringLiteral("historyRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool enabled = index.data(HistoryModel::UndoEnabledRole).toBool();
+    // The history may be replaced while the menu is open: the command finds its record again.
+    const auto on = [this, id = record->id](void (ActivityArea::*command)(const QModelIndex&)) {
+        return [this, id, command] {
+            if (const auto row = model_->rowOf(id)) (this->*command)(model_->index(*row));
+        };
+    };
+    menu->addAction(QStringLiteral("Undo"), this, on(&ActivityArea::undo))->setEnabled(enabled);
+    // The whole action only when it is more than this one file: otherwise the two are the same.
+    if (const int files = model_->actionFiles(index.row()); files > 1)
+        menu->addAction(undoWholeActionText(files), this, on(&ActivityArea::undoAction))->setEnabled(enabled);
+    menu->popup(list_->viewport()->mapToGlobal(at));
 }
 
 void ActivityArea::restoreCurrent() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity area: the folder's filing journal, newest first, with "Undo" for every move that can be
 // taken back; or, before the first move, a line that says what will appear here.
 #pragma once
@@ -26,6 +27,8 @@ public:
 
 private:
     void undo(const QModelIndex& index);
+    void undoAction(const QModelIndex& index);
+    void showMenu(const QModelIndex& index, const QPoint& at);
     void updateContent();
     void restoreCurrent();
 

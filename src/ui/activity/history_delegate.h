@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity list's rows: painted at a fixed height, "Undo" included, so any length of journal shows at
 // once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity list: no selection, a transparent background, and the keyboard's way to "Undo".
 #pragma once
 

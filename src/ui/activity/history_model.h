@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder's filing journal as a list model, newest first, and the details line of one record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The product mark: a light green rounded square with the inbox symbol in the sidebar's colour.
 #pragma once
 

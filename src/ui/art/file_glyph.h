@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coloured tile that stands for a file's kind: the kind's symbol on a rounded square of its colour.
 #pragma once
 

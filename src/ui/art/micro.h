@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small, spaced-out, upper-case caption ("RECORDED SOURCE"), shown exactly as written.
 #pragma once
 

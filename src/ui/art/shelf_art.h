@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flat illustration of stacked trays in the hero band. It fills whatever frame it gets, keeping its
 // proportions, centred vertically against the right edge. Decoration only: the band paints it, so no
 // widget of it reaches assistive technologies.

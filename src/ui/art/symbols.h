@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named symbols the views ask for, drawn with freedesktop icons of the same meaning, tinted to the
 // colour the view asks for (symbolic icons come black or grey from the theme).
 #pragma once

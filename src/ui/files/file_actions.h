@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop does with a file on the user's behalf: open it in its default application, or
 // show it selected in the file manager.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/files/file_area.h"
 
 #include "ui/art/symbols.h"
@@ -65,6 +66,10 @@ FileListView::FileListView(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows can be dragged out to a file manager, a mail or a chat as the files they show.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     // The list draws no background: the area's paper shows through.
@@ -191,7 +196,7 @@ FileArea::FileArea(Workspace& w, ViewState& view, QWidget* parent) : QWidget(par
         updateContent();
     });
     connect(&view_, &ViewState::inspectorOverrideChanged, this, &FileArea::updateInspector);
-    connect(&view_, &ViewState::sortNameChanged, this, &FileArea::updateToolbar);
+    connect(&view_, &ViewState::sortOrderChanged, this, &FileArea::updateToolbar);
 
     setUpKeyboard();
     selectionFromWorkspace();
@@ -296,7 +301,20 @@ QWidget* FileArea::makeToolbar() {
     sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sort_->setIcon(symbolIcon(u"arrow.up.arrow.down", Palette::muted(), Palette::smallSymbolSize));
     sort_->setFont(styledFont(TextStyle::body));
-    connect(sort_, &QToolButton::clicked, this, [this] { view_.setSortName(!view_.sortName()); });
+    // Newest, then Name, then Largest, and round again.
+    connect(sort_, &QToolButton::clicked, this, [this] {
+        switch (view_.sortOrder()) {
+            case SortOrder::newest:
+                view_.setSortOrder(SortOrder::name);
+                return;
+            case SortOrder::name:
+                view_.setSortOrder(SortOrder::largest);
+                return;
+            case SortOrder::largest:
+                view_.setSortOrder(SortOrder::newest);
+                return;
+        }
+    });
     row->addWidget(sort_);
 
     auto* calendar = new QLabel(bar);
@@ -504,7 +522,7 @@ void FileArea::updateContent() {
 void FileArea::updateToolbar() {
     if (search_->text() != w_.query()) search_->setText(w_.query());
     clear_->setVisible(!w_.query().isEmpty());
-    sort_->setText(view_.sortName() ? QCoreApplication::translate("FileArea", "Name") : QCoreApplication::translate("FileArea", "Newest"));
+    sort_->setText(sortOrderTitle(view_.sortOrder()));
     const int age = age_->findData(QVariant::fromValue(w_.ageFilter()));
     if (age != age_->currentIndex()) age_->setCurrentIndex(age);
     selectExtraButton_->setVisible(w_.section() == Section::duplicates);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file area under the hero band for the inbox, duplicates and installers sections: the toolbar
 // with search, sort, the age filter, Select Extra Copies (duplicates only) and the inspector button; the list
 // (or an empty state) with the provenance inspector beside it; and the action bar that starts a filing. The

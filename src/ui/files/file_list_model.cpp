@@ -1,9 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/files/file_list_model.h"
 
+#include "records/file_url.h"
 #include "ui/display_text.h"
 #include "ui/view_state.h"
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
+
+#include <QDate>
+#include <QMimeData>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -18,9 +25,7 @@ FileListModel::FileListModel(Workspace& w, ViewState& view, QObject* parent)
         if (!items_.empty())
             emit dataChanged(index(0), index(rowCount() - 1), {KeptRole, Qt::AccessibleTextRole});
     });
-    connect(&view_, &ViewState::sortNameChanged, this, [this] {
-        if (w_.section() != Section::duplicates) rebuild();
-    });
+    connect(&view_, &ViewState::sortOrderChanged, this, &FileListModel::rebuild);
     rebuild();
 }
 
@@ -42,24 +47,70 @@ void FileListModel::rebuild() {
     emit rebuilt();
 }
 
+std::vector<int> FileListModel::ordered(const std::vector<int>& places) const {
+    switch (view_.sortOrder()) {
+        case SortOrder::newest: {
+            // The rows are newest first: their own order. The visible rows come that way already.
+            std::vector<int> newest = places;
+            if (!std::is_sorted(newest.begin(), newest.end())) std::sort(newest.begin(), newest.end());
+            return newest;
+        }
+        case SortOrder::name: {
+            if (places.size() == w_.rows().size()) return nameOrder();
+            std::vector<char> wanted(w_.rows().size(), 0);
+            for (int place : places) wanted[static_cast<std::size_t>(place)] = 1;
+            std::vector<int> named;
+            named.reserve(places.size());
+            for (int place : nameOrder()) {
+                if (wanted[static_cast<std::size_t>(place)]) named.push_back(place);
+            }
+            return named;
+        }
+        case SortOrder::largest: {
+            // Equal sizes keep the workspace's order: the newest of them first.
+            std::vector<int> largest = places;
+            if (!std::is_sorted(largest.begin(), largest.end())) std::sort(largest.begin(), largest.end());
+            const EntryList& entries = w_.rows();
+            std::stable_sort(largest.begin(), largest.end(), [&](int a, int b) {
+                return entries[static_cast<std::size_t>(a)].stamp.bytes > entries[static_cast<std::size_t>(b)].stamp.bytes;
+            });
+            return largest;
+        }
+    }
+    return places;
+}
+
 void FileListModel::buildFlat() {
     const RowView& shown = w_.rowView();
     items_.reserve(shown.visible.size());
-    if (!view_.sortName()) {
-        for (int place : shown.visible) items_.push_back({-1, place});
+    if (view_.sortOrder() == SortOrder::name) {
+        // The name order of every row, filtered: no second sort of the visible ones.
+        for (int place : nameOrder()) {
+            if (shown.isShown(place)) items_.push_back({-1, place});
+        }
         return;
     }
-    for (int place : nameOrder()) {
-        if (shown.isShown(place)) items_.push_back({-1, place});
-    }
+    for (int place : ordered(shown.visible)) items_.push_back({-1, place});
 }
 
 void FileListModel::buildGrouped() {
     const std::vector<RowList>& groups = w_.rowView().groups;
+    // The groups follow the chosen order too, and so do the members within each: a group goes where
+    // its first member in that order goes (the members of a group share their size, so Largest
+    // orders the groups by it).
+    std::vector<std::vector<int>> members(groups.size());
+    std::vector<int> firstPlaces;
+    std::vector<int> groupOfFirst(w_.rows().size(), -1);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].empty()) continue;
-        items_.push_back({static_cast<int>(g), -1});
-        for (int place : groups[g]) items_.push_back({static_cast<int>(g), place});
+        members[g] = ordered(std::vector<int>(groups[g].begin(), groups[g].end()));
+        firstPlaces.push_back(members[g].front());
+        groupOfFirst[static_cast<std::size_t>(members[g].front())] = static_cast<int>(g);
+    }
+    for (int first : ordered(firstPlaces)) {
+        const int g = groupOfFirst[static_cast<std::size_t>(first)];
+        items_.push_back({g, -1});
+        for (int place : members[static_cast<std::size_t>(g)]) items_.push_back({g, place});
     }
 }
 
@@ -132,8 +183,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             return displayName(e->url);
         case Qt::AccessibleTextRole: {
             // The mark and its tooltip say it to the eye; the row's text says it to everyone else.
-            QString text = QStringLiteral("%1, %2, %3")
-                               .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes));
+            QString text = QStringLiteral("%1, %2, %3, %4")
+                               .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes),
+                                    shortDateText(e->arrived, QDate::currentDate()));
             if (w_.groupOf(item.place) >= 0) text += QStringLiteral(", Matching file content");
             if (w_.keeps(item.place)) text += QStringLiteral(", Kept");
             return text;
@@ -150,6 +202,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             return w_.groupOf(item.place) >= 0;
         case KeptRole:
             return w_.keeps(item.place);
+        case ArrivedRole:
+            return shortDateText(e->arrived, QDate::currentDate());
         default:
             return {};
     }
@@ -159,7 +213,26 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
     // A header can be neither selected nor made current: keyboard moves pass over it.
     if (items_[static_cast<std::size_t>(index.row())].place < 0) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QStringList FileListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const {
+    // The URLs as the journal writes them: every byte of a name that needs it percent-encoded, so a
+    // name that is not valid UTF-8 still reaches the other application exactly.
+    QByteArray list;
+    for (const QModelIndex& index : indexes) {
+        const Entry* e = entry(index.row());
+        if (!e) continue;
+        list += QByteArray::fromStdString(e->url.toString()) + "\r\n";
+    }
+    if (list.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"), list);
+    return data;
 }
 
 }  // namespace tarnwick

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of the file list: the visible entries of the current file section, flat (in the
 // workspace's order or by name) or, for duplicates, under one header per matching group, as the
 // workspace's view of its rows has them. Rebuilt from the workspace's change signals; every rebuild is a model reset, which a list of fixed-height rows
@@ -27,6 +28,7 @@ public:
         KindRole,                       // int(Kind)
         DuplicateRole,                  // bool: another file has the same content
         KeptRole,                       // bool: Select Extra Copies kept this file
+        ArrivedRole,                    // the day the file arrived, short ("12 Dec")
     };
 
     FileListModel(Workspace& w, ViewState& view, QObject* parent = nullptr);
@@ -35,6 +37,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Rows dragged out to other applications go as files: their URLs as a text/uri-list.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::LinkAction; }
 
     // The entry a row shows; nothing for a header row or a row outside the model.
     const Entry* entry(int row) const;
@@ -64,6 +70,8 @@ private:
     void buildFlat();
     void buildGrouped();
     const std::vector<int>& nameOrder() const;
+    // Positions in rows() in the order the switch chose; the workspace's own order for Newest.
+    std::vector<int> ordered(const std::vector<int>& rows) const;
 
     Workspace& w_;
     ViewState& view_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/files/file_row_delegate.h"
 
 #include "records/entry.h"
@@ -18,7 +19,7 @@
 namespace tarnwick {
 
 FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight,
-                                int sourceHeight, int keptTextWidth) {
+                                int sourceHeight, int keptTextWidth, int arrivedTextWidth) {
     FileRowLayout l;
     l.background = row.adjusted(Palette::listInset, 0, -Palette::listInset, 0);
     const QRect content = l.background.adjusted(Palette::listRowInnerPadding, Palette::listRowPadding,
@@ -26,8 +27,17 @@ FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplic
     const QSize glyph = Palette::fileGlyphFrame.toSize();
     l.glyph = QRect(QPoint(content.left(), content.center().y() - glyph.height() / 2 + 1), glyph);
 
+    const int textHeight = nameHeight + Palette::listRowTextSpacing + sourceHeight;
+    const int top = content.top() + (content.height() - textHeight) / 2;
     int right = content.right() + 1;
-    l.size = QRect(right - sizeTextWidth, content.top(), sizeTextWidth, content.height());
+    if (arrivedTextWidth > 0) {
+        // Size over date, each on the line of the text beside it.
+        const int column = std::max(sizeTextWidth, arrivedTextWidth);
+        l.size = QRect(right - column, top, column, nameHeight);
+        l.arrived = QRect(right - column, top + nameHeight + Palette::listRowTextSpacing, column, sourceHeight);
+    } else {
+        l.size = QRect(right - sizeTextWidth, content.top(), sizeTextWidth, content.height());
+    }
     right = l.size.left() - Palette::listRowSpacing;
     if (duplicate) {
         const int side = FileRowDelegate::duplicateMarkSize;
@@ -42,8 +52,6 @@ FileRowLayout FileRowLayout::of(const QRect& row, int sizeTextWidth, bool duplic
     }
     const int textLeft = l.glyph.right() + 1 + Palette::listRowSpacing;
     const int textWidth = std::max(0, right - textLeft);
-    const int textHeight = nameHeight + Palette::listRowTextSpacing + sourceHeight;
-    const int top = content.top() + (content.height() - textHeight) / 2;
     l.name = QRect(textLeft, top, textWidth, nameHeight);
     l.source = QRect(textLeft, top + nameHeight + Palette::listRowTextSpacing, textWidth, sourceHeight);
     return l;
@@ -64,12 +72,14 @@ FileRowLayout FileRowDelegate::layout(const QStyleOptionViewItem& option, const 
     const QFontMetrics name(nameFont_);
     const QString size = index.data(FileListModel::SizeRole).toString();
     const int kept = index.data(FileListModel::KeptRole).toBool() ? caption.horizontalAdvance(keptText()) : 0;
+    const QString arrived = index.data(FileListModel::ArrivedRole).toString();
     FileRowLayout l = FileRowLayout::of(option.rect, caption.horizontalAdvance(size),
                                         index.data(FileListModel::DuplicateRole).toBool(), name.height(),
-                                        caption.height(), kept);
+                                        caption.height(), kept, arrived.isEmpty() ? 0 : caption.horizontalAdvance(arrived));
     // A right-to-left layout mirrors the whole row: the glyph at the right end, the size at the left.
     if (option.direction == Qt::RightToLeft) {
-        for (QRect* r : {&l.background, &l.glyph, &l.name, &l.source, &l.keptMark, &l.duplicateMark, &l.size})
+        for (QRect* r : {&l.background, &l.glyph, &l.name, &l.source, &l.keptMark, &l.duplicateMark, &l.size,
+                         &l.arrived})
             if (!r->isEmpty()) *r = QStyle::visualRect(Qt::RightToLeft, option.rect, *r);
     }
     return l;
@@ -129,6 +139,9 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                       }));
     painter->drawText(l.size, align(Qt::AlignRight | Qt::AlignVCenter),
                       index.data(FileListModel::SizeRole).toString());
+    if (!l.arrived.isEmpty())
+        painter->drawText(l.arrived, align(Qt::AlignRight | Qt::AlignVCenter),
+                          index.data(FileListModel::ArrivedRole).toString());
     if (!l.duplicateMark.isEmpty()) {
         const QPixmap mark = symbolPixmap(u"square.on.square", secondary, duplicateMarkSize,
                                           painter->device()->devicePixelRatioF());

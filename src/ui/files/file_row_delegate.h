@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints one row of the file list (glyph, name over source, the "Kept" and matching-content marks, the
 // size) or a duplicate group's header, at one fixed height, so that a list of any length lays out
 // without measuring its rows.
@@ -20,10 +21,12 @@ struct FileRowLayout {
     QRect keptMark;       // empty unless Select Extra Copies kept the file
     QRect duplicateMark;  // empty when the file has no content twin
     QRect size;
+    QRect arrived;  // under the size, on the source's line; empty when the row shows no date
 
-    // keptTextWidth: the width of the "Kept" text, or 0 for a row without the mark.
+    // keptTextWidth: the width of the "Kept" text, or 0 for a row without the mark; arrivedTextWidth:
+    // the width of the arrival date, or 0 for none (the size then sits in the middle of the row).
     static FileRowLayout of(const QRect& row, int sizeTextWidth, bool duplicate, int nameHeight,
-                            int sourceHeight, int keptTextWidth = 0);
+                            int sourceHeight, int keptTextWidth = 0, int arrivedTextWidth = 0);
 };
 
 class FileRowDelegate : public QStyledItemDelegate {

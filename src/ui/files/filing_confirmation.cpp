@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/files/filing_confirmation.h"
 
 #include "ui/display_text.h"
@@ -50,6 +51,18 @@ QString freedSpaceLine(const EntryList& chosen) {
         .arg(fileSizeText(bytes));
 }
 
+QString keptBothLines(const FilingChoice& choice) {
+    QStringList lines;
+    const QString verb = choice.filing == Filing::archive ? QStringLiteral("archived") : QStringLiteral("filed");
+    for (std::size_t i = 0; i < choice.renamed.size() && i < 3; ++i) {
+        const auto& [file, name] = choice.renamed[i];
+        lines << QStringLiteral("%1 will be %2 as %3").arg(displayName(file), verb, name);
+    }
+    if (choice.renamed.size() > 3)
+        lines << QStringLiteral("And %1 more under new names.").arg(choice.renamed.size() - 3);
+    return lines.join(u'\n');
+}
+
 Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& folder) {
     const Filing filing = choice.filing;
     const EntryList& chosen = choice.chosen;
@@ -57,6 +70,7 @@ Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& fo
     prompt.title = raw(filing);
     prompt.text = filingMessage(chosen, filing, folder);
     if (filing == Filing::trash && choice.extraCopies) prompt.text += u'\n' + freedSpaceLine(chosen);
+    if (const QString kept = keptBothLines(choice); !kept.isEmpty()) prompt.text += u'\n' + kept;
     prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
                       QStringLiteral("Cancel")};
     prompt.defaultButton = 0;

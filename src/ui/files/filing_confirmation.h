@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The confirmation that precedes every filing: which files, how much data, where they go and how they
 // come back. Files move only when the user confirms.
 #pragma once
@@ -16,6 +17,9 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
 // The line that trashing extra copies adds: the space the Trash gives back once emptied. A file with
 // other hard links frees nothing.
 QString freedSpaceLine(const EntryList& chosen);
+// "cv.docx will be filed as cv (2).docx": one line for each chosen file whose name is taken where it
+// goes (three at most, then how many more), empty when every file keeps its name.
+QString keptBothLines(const FilingChoice& choice);
 // The whole confirmation for a choice: the confirm button first, "Cancel" second. Trashing the
 // selection that Select Extra Copies made adds the freed space.
 Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& folder);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/files/name_order.h"
 
 #include "workspace/display_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list's name order: rows sorted the way a file manager lists names (case-insensitive, runs of
 // digits by their value, in the user's locale), equal names in row order. Every rescan publishes the
 // rows anew, and a collation key costs more than everything else here, so the order is carried from one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel beside the file list that tells where a file came from: for one selected file its name,
 // kind, recorded web sources as links, arrival, content twin and a way to reveal it; otherwise a line
 // that says what to select.

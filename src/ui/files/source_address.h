@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's recorded sources as the interface shows them: which addresses become links, and how an
 // address or its host is shortened to fit without hiding where it leads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/update/commerce.h"
 
 #include "ui/build_settings.h"
@@ -6,9 +7,18 @@
 
 namespace tarnwick {
 
-Commerce::Commerce(Prompter* prompter, QObject* parent)
-    : Commerce(updateChannel(buildSettings().updateFeedUrl, buildSettings().updatePublicKey), prompter,
-               parent) {}
+namespace {
+
+std::optional<UpdateChannel> builtInChannel() {
+    std::optional<UpdateChannel> channel =
+        updateChannel(buildSettings().updateFeedUrl, buildSettings().updatePublicKey);
+    if (channel) channel->releaseSerial = buildSettings().updateSerial;
+    return channel;
+}
+
+}  // namespace
+
+Commerce::Commerce(Prompter* prompter, QObject* parent) : Commerce(builtInChannel(), prompter, parent) {}
 
 Commerce::Commerce(std::optional<UpdateChannel> channel, Prompter* prompter, QObject* parent)
     : QObject(parent) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's software-update state, shared by every view: whether the build has an update channel (and
 // so an update checker, the "controller"), and whether a check can start now.
 #pragma once

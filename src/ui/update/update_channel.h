@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a build has an update channel: a feed at an https address and the key that signs it.
 #pragma once
 
@@ -11,8 +12,9 @@
 namespace tarnwick {
 
 struct UpdateChannel {
-    QUrl feed;             // https, with a host, without user name or password
-    QByteArray publicKey;  // 32 bytes of an Ed25519 public key
+    QUrl feed;                 // https, with a host, without user name or password
+    QByteArray publicKey;      // 32 bytes of an Ed25519 public key
+    qint64 releaseSerial = 0;  // the feed serial current when this build was made: no older feed is taken
 
     bool operator==(const UpdateChannel&) const = default;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/update/update_checker.h"
 
 #include "ui/prompter.h"
@@ -27,9 +28,10 @@ std::optional<qint64> lastSeenSerial() {
     return ok ? std::optional<qint64>(serial) : std::nullopt;
 }
 
-void rememberSerial(qint64 serial) {
+// Never lowers the mark, unless what is remembered is no serial a feed could carry.
+void rememberSerial(qint64 serial, qint64 releaseSerial) {
     const std::optional<qint64> last = lastSeenSerial();
-    if (last && *last >= serial) return;
+    if (last && *last >= serial && *last <= highestPlausibleSerial(releaseSerial)) return;
     QSettings settings = userSettings();
     settings.setValue(QLatin1String(UpdateChecker::serialKey), serial);
     settings.sync();
@@ -141,8 +143,10 @@ void UpdateChecker::onFinished() {
     } else if (body_.size() > maxUpdateFeedBytes) {
         verdict.problem = QStringLiteral("The update feed is larger than 64 KiB.");
     } else {
-        verdict = readUpdateFeed(body_, channel_.publicKey, currentVersion_, lastSeenSerial());
-        if (verdict.outcome != UpdateVerdict::Outcome::refused) rememberSerial(verdict.serial);
+        verdict = readUpdateFeed(body_, channel_.publicKey, currentVersion_, lastSeenSerial(),
+                                 channel_.releaseSerial);
+        if (verdict.outcome != UpdateVerdict::Outcome::refused)
+            rememberSerial(verdict.serial, channel_.releaseSerial);
     }
     finish(verdict);
 }

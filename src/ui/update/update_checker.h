@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's own updater: on request it fetches the signed feed of the build's channel over HTTPS,
 // verifies it, and tells the user whether a newer version exists, offering to open its download page.
 // It installs nothing.

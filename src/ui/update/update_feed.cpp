@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/update/update_feed.h"
 
 #include "ui/update/update_channel.h"
@@ -7,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -35,7 +37,15 @@ std::optional<qint64> feedSerial(const QJsonValue& value) {
     return static_cast<qint64>(number);
 }
 
+// Serials grow by one per feed, or by a date written as a number ("2026121701"): a thousand million
+// above the release's is more than either reaches in the life of a release.
+constexpr qint64 plausibleSerialRise = 1'000'000'000;
+
 }  // namespace
+
+qint64 highestPlausibleSerial(qint64 releaseSerial) {
+    return std::max<qint64>(releaseSerial, 0) + plausibleSerialRise;
+}
 
 bool verifyEd25519(QByteArrayView publicKey, QByteArrayView message, QByteArrayView signature) {
     if (publicKey.size() != 32 || signature.size() != 64) return false;
@@ -53,7 +63,7 @@ bool verifyEd25519(QByteArrayView publicKey, QByteArrayView message, QByteArrayV
 }
 
 UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStringView currentVersion,
-                             std::optional<qint64> lastSerial) {
+                             std::optional<qint64> lastSerial, qint64 releaseSerial, const QDateTime& now) {
     if (body.size() > maxUpdateFeedBytes)
         return refused(QStringLiteral("The update feed is larger than 64 KiB."));
 
@@ -76,9 +86,11 @@ UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStr
     const QJsonObject feed = json.object();
     const std::optional<qint64> serial = feedSerial(feed.value(QStringLiteral("serial")));
     if (!serial) return refused(QStringLiteral("The update feed has no serial number."));
-    if (lastSerial && *serial < *lastSerial) {
+    if (lastSerial && *lastSerial <= highestPlausibleSerial(releaseSerial) && *serial < *lastSerial) {
         return refused(QStringLiteral("The update feed is older than one Tarnwick has already seen."));
     }
+    if (*serial < releaseSerial)
+        return refused(QStringLiteral("The update feed is older than this version of Tarnwick."));
     const QString version = feed.value(QStringLiteral("version")).toString();
     const QString url = feed.value(QStringLiteral("url")).toString();
     const std::optional<int> order = compareVersions(version, currentVersion);
@@ -90,6 +102,11 @@ UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStr
     const QUrl downloadUrl(url, QUrl::StrictMode);
     if (!downloadUrl.isValid())
         return refused(QStringLiteral("The update feed's download page is not a valid address."));
+    const QDateTime expires =
+        QDateTime::fromString(feed.value(QStringLiteral("expires")).toString(), Qt::ISODateWithMs);
+    if (!expires.isValid() || expires.timeSpec() == Qt::LocalTime)
+        return refused(QStringLiteral("The update feed does not say until when it is valid."));
+    if (now >= expires) return refused(QStringLiteral("The update feed has expired."));
 
     UpdateVerdict verdict;
     verdict.outcome = *order > 0 ? UpdateVerdict::Outcome::newer : UpdateVerdict::Outcome::upToDate;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/accessible_buttons.h"
 
 #include "ui/files/provenance_inspector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note at the foot of the window after an action ("11 files moved to the Trash"), with Undo for
 // the whole action. It goes after a few seconds, but not while the pointer rests on it or the
 // keyboard is in it, so that nobody loses it while reaching for Undo. Screen readers hear it when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A borderless button that draws only its symbol and title (and an optional trailing text, such as a
 // count), the way the sidebar, the header bar and the hero band show their commands. A rounded fill
 // behind it marks the chosen row. Its title is its accessible name; an icon-only button gets its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A choice among a few texts drawn like the toolbars' plain buttons (the current text and a small
 // chevron, no bevel), but a combo box to the keyboard and to assistive technologies: arrow keys step
 // through the choices. On Linux a combo box's accessible name is its current text; what it is for comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small indeterminate progress indicator of the header bar: a ring of ticks turning while shown.
 #pragma once
 

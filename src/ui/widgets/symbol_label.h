@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small display pieces the window's views share: a symbol beside a text (a label with an icon), a
 // symbol on its own, and a filled hairline.
 #pragma once

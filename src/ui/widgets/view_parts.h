@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the file area, the inspector and the activity list build from: dividers across or
 // down a stack, colours at an opacity, and wrapping plain text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser: the desktop's own (GTK's, KDE's or the portal's, which also grants a sandboxed app
 // access to the folder), or Qt's where the desktop offers none. It starts in Downloads with the
 // panel's prompt on its accept button; the desktop's chooser cannot show a message of ours, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar at the top of the main area: which folder is shown, whether work is under way, the status
 // line and the refresh button.
 #pragma once

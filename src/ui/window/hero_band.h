@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band under the header bar that names the current section: a small caption, the title in a
 // large serif, a one-line summary, the way to the duplicates, and the shelf illustration.
 #pragma once

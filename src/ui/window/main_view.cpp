@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/main_view.h"
 
 #include "ui/palette.h"
@@ -13,10 +14,13 @@
 #include "ui/window/section_content.h"
 #include "ui/window/settings_panel.h"
 #include "ui/window/sidebar.h"
+#include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLocale>
+#include <QSettings>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -49,6 +53,14 @@ protected:
 MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent)
     : QWidget(parent), w_(w), commerce_(commerce), prompter_(prompter), view_(new ViewState(this)) {
     setObjectName(QStringLiteral("mainView"));
+    // The file list's order is kept for the next launch, like the age filter.
+    {
+        const QSettings settings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
+        if (auto order = sortOrderFromText(settings.value(sortKey).toString())) view_->setSortOrder(*order);
+    }
+    connect(view_, &ViewState::sortOrderChanged, this, [this] {
+        QSettings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")).setValue(sortKey, sortOrderText(view_->sortOrder()));
+    });
     setMinimumSize(Palette::windowMinimumSize);
 
     auto* frame = new QHBoxLayout(this);
@@ -75,6 +87,9 @@ MainView::MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget
 
     connect(&w_, &Workspace::settingsChanged, this, &MainView::followSettings);
     connect(&w_, &Workspace::problemChanged, this, &MainView::followProblem);
+    connect(&w_, &Workspace::lastActionChanged, this, &MainView::followLastAction);
+    connect(&w_, &Workspace::restoreOfferChanged, this, &MainView::followRestoreOffer);
+    connect(notice_, &ActionNotice::undoRequested, &w_, &Workspace::undoLastAction);
 }
 
 SettingsPanel* MainView::settingsPanel() const {
@@ -97,6 +112,7 @@ void MainView::showEvent(QShowEvent* event) {
     // Whatever was asked for before the window appeared is presented now.
     followSettings();
     followProblem();
+    followRestoreOffer();
 }
 
 void MainView::paintEvent(QPaintEvent*) {
@@ -139,6 +155,49 @@ void MainView::followProblem() {
             return;
         }
         self->w_.setProblem(std::nullopt);
+    });
+}
+
+QString actionNoticeText(const ActionReport& report) {
+    const QString files = report.files == 1 ? QStringLiteral("1 file")
+                                            : QStringLiteral("%1 files").arg(QLocale().toString(report.files));
+    switch (report.filing) {
+        case Filing::trash:
+            return files + QStringLiteral(" moved to the Trash");
+        case Filing::archive:
+            return files + QStringLiteral(" archived");
+        case Filing::file:
+            break;
+    }
+    return files + QStringLiteral(" filed by type");
+}
+
+void MainView::followLastAction() {
+    if (const auto& report = w_.lastAction())
+        notice_->present(actionNoticeText(*report), true);
+    else
+        notice_->dismiss();
+}
+
+void MainView::followRestoreOffer() {
+    if (!isVisible() || offering_ || !w_.restoreOffer()) return;
+    offering_ = true;
+    const RestoreOffer offer = *w_.restoreOffer();
+    Prompt prompt;
+    prompt.title = QStringLiteral("Tarnwick");
+    // Both names are plain text in the box, as every file name the window shows.
+    prompt.text = QStringLiteral("A file named %1 is already in %2. Restore this one as %3?")
+                      .arg(offer.name, w_.folder() ? displayName(*w_.folder()) : QStringLiteral("the folder"),
+                           offer.freeName);
+    prompt.buttons = {QStringLiteral("Restore as %1").arg(offer.freeName), QStringLiteral("Cancel")};
+    prompt.defaultButton = 0;
+    prompt.escapeButton = 1;
+    QPointer<MainView> self(this);
+    prompter_.ask(window(), prompt, [self, offer](int button) {
+        if (!self) return;
+        self->offering_ = false;
+        if (self->w_.restoreOffer() == offer) self->w_.setRestoreOffer(std::nullopt);
+        if (button == 0) self->w_.restoreMove(offer.record, true);
     });
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content of the application's window: the sidebar, and the main area with the header bar, the
 // hero band and the section's content. It also presents what the workspace asks for at window level:
 // the settings sheet while `settings` is true and an alert while `problem` holds a message.
@@ -24,10 +25,18 @@ class Sidebar;
 class ViewState;
 class Workspace;
 
+struct ActionReport;
+
+// "11 files moved to the Trash": what the notice after an action says.
+QString actionNoticeText(const ActionReport& report);
+
 class MainView : public QWidget {
     Q_OBJECT
 public:
     MainView(Workspace& w, Commerce& commerce, Prompter& prompter, QWidget* parent = nullptr);
+
+    // The user-settings key of the file list's order ("Newest", "Name" or "Largest").
+    static constexpr char sortKey[] = "tarnwick.sort-order";
 
     Sidebar* sidebar() const { return sidebar_; }
     HeaderBar* headerBar() const { return header_; }
@@ -53,6 +62,8 @@ protected:
 private:
     void followSettings();
     void followProblem();
+    void followLastAction();
+    void followRestoreOffer();
 
     Workspace& w_;
     Commerce& commerce_;
@@ -68,6 +79,7 @@ private:
     Appearance* appearance_ = nullptr;
     // The message the alert on screen shows, while one is shown.
     std::optional<QString> alerting_;
+    bool offering_ = false;
 };
 
 }  // namespace tarnwick

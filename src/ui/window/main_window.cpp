@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/main_window.h"
 
 #include "ui/build_settings.h"
@@ -43,6 +44,15 @@ MainWindow::MainWindow(Workspace& workspace, Commerce& commerce, Prompter& promp
     file->addAction(QCoreApplication::translate("MainWindow", "Quit"), QKeySequence::Quit, qApp, &QApplication::quit)
         ->setMenuRole(QAction::QuitRole);
 
+    QMenu* edit = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "&Edit"));
+    // The last action as a whole, as the notice after it offers. A text field with the keyboard keeps
+    // Ctrl+Z for its own text.
+    undo_ = edit->addAction(QCoreApplication::translate("MainWindow", "Undo"), QKeySequence::Undo, &w_,
+                            &Workspace::undoLastAction);
+    connect(&w_, &Workspace::lastActionChanged, this, &MainWindow::followLastAction);
+    connect(&w_, &Workspace::actingChanged, this, &MainWindow::followLastAction);
+    followLastAction();
+
     QMenu* help = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "&Help"));
     about_ = help->addAction(QCoreApplication::translate("MainWindow", "About Tarnwick"), this, &MainWindow::showAbout);
     about_->setMenuRole(QAction::AboutRole);
@@ -71,6 +81,14 @@ void MainWindow::showAbout() {
     prompt.buttons = {QCoreApplication::translate("MainWindow", "OK")};
     prompt.escapeButton = 0;
     prompter_.ask(this, prompt, [](int) {});
+}
+
+void MainWindow::followLastAction() {
+    const auto& last = w_.lastAction();
+    undo_->setText(last ? QStringLiteral("Undo ") + QString::fromUtf8(rawValue(last->filing).data(),
+                                                                       static_cast<qsizetype>(rawValue(last->filing).size()))
+                        : QStringLiteral("Undo"));
+    undo_->setEnabled(last && !w_.acting());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's one window: the menu bar with the application's commands around the main view.
 #pragma once
 
@@ -20,6 +21,7 @@ public:
     MainView* view() const { return view_; }
     QAction* connectAction() const { return connect_; }
     QAction* refreshAction() const { return refresh_; }
+    QAction* undoAction() const { return undo_; }
     QAction* settingsAction() const { return settings_; }
     QAction* aboutAction() const { return about_; }
     QAction* checkForUpdatesAction() const { return check_; }
@@ -36,6 +38,7 @@ protected:
 
 private:
     void rememberGeometry();
+    void followLastAction();
     void checkForUpdates();
     void showAbout();
 
@@ -45,6 +48,7 @@ private:
     MainView* view_;
     QAction* connect_;
     QAction* refresh_;
+    QAction* undo_;
     QAction* settings_;
     QAction* about_;
     QAction* check_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/section_content.h"
 
 #include "ui/activity/activity_area.h"

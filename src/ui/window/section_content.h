@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main area shows below the hero band for the current section.
 #pragma once
 

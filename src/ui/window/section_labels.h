@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window calls each section and which symbol stands for it: the sidebar, the hero band and
 // the empty states share this one table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/settings_panel.h"
 
 #include "ui/appearance.h"
@@ -127,6 +128,14 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
         if (on != w_.readsHistories()) w_.setReadsHistories(on);
     });
     stack->addWidget(histories_);
+    historiesNote_ = styledLabel(
+        QStringLiteral(
+            "Shows where a file came from when the file records no source. Turning this off forgets "
+            "every source found there, on screen and in the local index."),
+        styledFont(TextStyle::callout), Palette::muted(), this);
+    historiesNote_->setObjectName(QStringLiteral("readHistoriesNote"));
+    historiesNote_->setWordWrap(true);
+    stack->addWidget(historiesNote_);
 
 
     auto* actions = new QHBoxLayout;

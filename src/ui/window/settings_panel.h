@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings sheet: the product and its version, the state of software updates, the connected
 // folder and the scanner's capacity, reading browser histories, pausing monitoring and forgetting
 // the folder. Shown window-modal
@@ -39,6 +40,7 @@ public:
     QLabel* folderLabel() const { return folder_; }
     QLabel* capacityLabel() const { return capacity_; }
     QCheckBox* historiesBox() const { return histories_; }
+    QLabel* historiesNote() const { return historiesNote_; }
     // Follow the system, Light, Dark (in that order); null without an appearance.
     QComboBox* appearanceChoice() const { return appearance_; }
     // Whether the forget confirmation is showing.
@@ -59,6 +61,7 @@ private:
     QLabel* folder_;
     QLabel* capacity_;
     QCheckBox* histories_;
+    QLabel* historiesNote_;
     QComboBox* appearance_ = nullptr;
     QPushButton* pause_;
     QPushButton* forget_;

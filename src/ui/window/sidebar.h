@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dark column on the window's left: the product mark, the four sections, the sample card and the
 // folder and settings buttons. Every control sets one workspace property or calls one operation.
 #pragma once
