@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>About</name>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
     <name>ActionNotice</name>
     <message>
         <source>Notice</source>
@@ -25,6 +32,56 @@
     <message>
         <source>Files you move in this workspace can be restored here.</source>
         <translation>Dateien, die Sie in diesem Arbeitsbereich verschieben, lassen sich hier wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+</context>
+<context>
+    <name>AgeFilter</name>
+    <message>
+        <source>Any age</source>
+        <translation>Beliebiges Alter</translation>
+    </message>
+    <message>
+        <source>Older than a week</source>
+        <translation>Älter als eine Woche</translation>
+    </message>
+    <message>
+        <source>Older than a month</source>
+        <translation>Älter als ein Monat</translation>
+    </message>
+    <message>
+        <source>Older than 3 months</source>
+        <translation>Älter als 3 Monate</translation>
+    </message>
+    <message>
+        <source>Older than a year</source>
+        <translation>Älter als ein Jahr</translation>
+    </message>
+    <message>
+        <source> older than a week</source>
+        <translation> älter als eine Woche</translation>
+    </message>
+    <message>
+        <source> older than a month</source>
+        <translation> älter als ein Monat</translation>
+    </message>
+    <message>
+        <source> older than 3 months</source>
+        <translation> älter als 3 Monate</translation>
+    </message>
+    <message>
+        <source> older than a year</source>
+        <translation> älter als ein Jahr</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>Tarnwick is already running for this user.</source>
+        <translation>Tarnwick läuft für diesen Benutzer bereits.</translation>
     </message>
 </context>
 <context>
@@ -137,6 +194,108 @@
         <source>Copy Source Address</source>
         <translation>Quelladresse kopieren</translation>
     </message>
+    <message>
+        <source>No file here is%1.</source>
+        <translation>Keine Datei hier ist%1.</translation>
+    </message>
+    <message>
+        <source>Largest</source>
+        <translation>Größte</translation>
+    </message>
+</context>
+<context>
+    <name>FileList</name>
+    <message>
+        <source>Source unrecorded</source>
+        <translation>Quelle nicht aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>Matching file content</source>
+        <translation>Gleicher Dateiinhalt</translation>
+    </message>
+    <message>
+        <source>Kept</source>
+        <translation>Behalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Match %1 · %n identical data streams</source>
+        <translation>
+            <numerusform>Gruppe %1 · %n identischer Datenstrom</numerusform>
+            <numerusform>Gruppe %1 · %n identische Datenströme</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Filing</name>
+    <message>
+        <source>File by type</source>
+        <translation>Nach Typ ablegen</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archivieren</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>In den Papierkorb verschieben</translation>
+    </message>
+</context>
+<context>
+    <name>FilingConfirmation</name>
+    <message>
+        <source>%1 and more</source>
+        <translation>%1 und weitere</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Papierkorb</translation>
+    </message>
+    <message>
+        <source>Inbox</source>
+        <translation>Eingang</translation>
+    </message>
+    <message>
+        <source>&lt;file type&gt;</source>
+        <translation>&lt;Dateityp&gt;</translation>
+    </message>
+    <message>
+        <source>Recovery requires the file to remain in Trash.</source>
+        <translation>Zum Wiederherstellen muss die Datei im Papierkorb bleiben.</translation>
+    </message>
+    <message>
+        <source>Restore these files from Activity.</source>
+        <translation>Sie können diese Dateien im Verlauf wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Frees %1 once the Trash is emptied; one copy of each file stays in the inbox.</source>
+        <translation>Gibt %1 frei, sobald der Papierkorb geleert ist; von jeder Datei bleibt eine Kopie im Eingang.</translation>
+    </message>
+    <message>
+        <source>%1 will be archived as %2</source>
+        <translation>%1 wird als %2 archiviert</translation>
+    </message>
+    <message>
+        <source>%1 will be filed as %2</source>
+        <translation>%1 wird als %2 abgelegt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message numerus="yes">
+        <source>And %n more under new names.</source>
+        <translation>
+            <numerusform>Und %n weitere unter neuem Namen.</numerusform>
+            <numerusform>Und %n weitere unter neuen Namen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n selected</source>
+        <translation>
+            <numerusform>%1 · %n ausgewählt</numerusform>
+            <numerusform>%1 · %n ausgewählt</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>HeaderBar</name>
@@ -233,10 +392,161 @@
     </message>
 </context>
 <context>
+    <name>Kind</name>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumente</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Installers</source>
+        <translation>Installer</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>Medien</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+</context>
+<context>
+    <name>Library</name>
+    <message>
+        <source>Could not save the local library. Check available disk space.</source>
+        <translation>Die lokale Bibliothek konnte nicht gespeichert werden. Prüfen Sie den freien Speicherplatz.</translation>
+    </message>
+    <message>
+        <source>Could not save the local library: %1.</source>
+        <translation>Die lokale Bibliothek konnte nicht gespeichert werden: %1.</translation>
+    </message>
+    <message>
+        <source>Could not open the local library.</source>
+        <translation>Die lokale Bibliothek konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the local library.</source>
+        <translation>Die lokale Bibliothek konnte nicht vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>Could not read the local library.</source>
+        <translation>Die lokale Bibliothek konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Could not read a saved record.</source>
+        <translation>Ein gespeicherter Eintrag konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Could not prepare a library write.</source>
+        <translation>Das Schreiben in die Bibliothek konnte nicht vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>Could not clear history.</source>
+        <translation>Der Verlauf konnte nicht geleert werden.</translation>
+    </message>
+    <message>
+        <source>This action cannot be restored in the current folder.</source>
+        <translation>Diese Aktion kann im aktuellen Ordner nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Open the Trash in your file manager. If the file is still there, restore it from there.</source>
+        <translation>Öffnen Sie den Papierkorb in Ihrem Dateimanager. Liegt die Datei noch dort, stellen Sie sie von dort aus wieder her.</translation>
+    </message>
+    <message>
+        <source>Reconnect the inbox folder.</source>
+        <translation>Verbinden Sie den Eingangsordner erneut.</translation>
+    </message>
+    <message>
+        <source>Restore this item from the Trash in your file manager. Resolve any name conflict first.</source>
+        <translation>Stellen Sie dieses Objekt in Ihrem Dateimanager aus dem Papierkorb wieder her. Lösen Sie vorher etwaige Namenskonflikte.</translation>
+    </message>
+    <message>
+        <source>This file moved or changed. Check its location in your file manager.</source>
+        <translation>Diese Datei wurde verschoben oder geändert. Prüfen Sie ihren Ort in Ihrem Dateimanager.</translation>
+    </message>
+    <message>
+        <source>The filing destination must be an accessible folder.</source>
+        <translation>Das Ablageziel muss ein zugänglicher Ordner sein.</translation>
+    </message>
+    <message>
+        <source>Review the saved destination.</source>
+        <translation>Prüfen Sie das gespeicherte Ziel.</translation>
+    </message>
+    <message>
+        <source>Original location unavailable. Resolve any name conflict in your file manager before retrying.</source>
+        <translation>Der ursprüngliche Ort ist nicht verfügbar. Lösen Sie etwaige Namenskonflikte in Ihrem Dateimanager, bevor Sie es erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>%1 changed. Refresh and review it again.</source>
+        <translation>%1 wurde geändert. Aktualisieren Sie und prüfen Sie die Datei erneut.</translation>
+    </message>
+    <message>
+        <source>Could not create the filing folder.</source>
+        <translation>Der Ablageordner konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Could not move %1. Check for a name conflict or permission change.</source>
+        <translation>%1 konnte nicht verschoben werden. Prüfen Sie, ob ein Namenskonflikt besteht oder sich Berechtigungen geändert haben.</translation>
+    </message>
+    <message>
+        <source>Could not move %1 to the Trash</source>
+        <translation>%1 konnte nicht in den Papierkorb verschoben werden</translation>
+    </message>
+    <message>
+        <source>Could not move %1 to the Trash because %2 is not a private trash folder of this user</source>
+        <translation>%1 konnte nicht in den Papierkorb verschoben werden, weil %2 kein privater Papierkorb-Ordner dieses Benutzers ist</translation>
+    </message>
+</context>
+<context>
     <name>MainView</name>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files moved to the Trash</source>
+        <translation>
+            <numerusform>%Ln Datei in den Papierkorb verschoben</numerusform>
+            <numerusform>%Ln Dateien in den Papierkorb verschoben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files archived</source>
+        <translation>
+            <numerusform>%Ln Datei archiviert</numerusform>
+            <numerusform>%Ln Dateien archiviert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files filed by type</source>
+        <translation>
+            <numerusform>%Ln Datei nach Typ abgelegt</numerusform>
+            <numerusform>%Ln Dateien nach Typ abgelegt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A file named %1 is already in %2. Restore this one as %3?</source>
+        <translation>In %2 liegt bereits eine Datei namens %1. Diese als %3 wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>A file named %1 is already in the folder. Restore this one as %2?</source>
+        <translation>Im Ordner liegt bereits eine Datei namens %1. Diese als %2 wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Restore as %1</source>
+        <translation>Als %1 wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -276,6 +586,104 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Rückgängig: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MoveState</name>
+    <message>
+        <source>Pending</source>
+        <translation>Ausstehend</translation>
+    </message>
+    <message>
+        <source>Filed</source>
+        <translation>Abgelegt</translation>
+    </message>
+    <message>
+        <source>Trashed</source>
+        <translation>Im Papierkorb</translation>
+    </message>
+    <message>
+        <source>Check Trash</source>
+        <translation>Papierkorb prüfen</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Restoring</source>
+        <translation>Wird wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Restored</source>
+        <translation>Wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Needs Review</source>
+        <translation>Zu prüfen</translation>
+    </message>
+    <message>
+        <source>Gone</source>
+        <translation>Nicht mehr vorhanden</translation>
+    </message>
+</context>
+<context>
+    <name>ProvenanceInspector</name>
+    <message>
+        <source>File Provenance Inspector</source>
+        <translation>Herkunft der Datei</translation>
+    </message>
+    <message>
+        <source>Close inspector</source>
+        <translation>Herkunftsanzeige schließen</translation>
+    </message>
+    <message>
+        <source>File details</source>
+        <translation>Dateidetails</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Im Dateimanager zeigen</translation>
+    </message>
+    <message>
+        <source>Multiple files selected. Select one to inspect its recorded source.</source>
+        <translation>Mehrere Dateien ausgewählt. Wählen Sie eine aus, um ihre aufgezeichnete Quelle zu sehen.</translation>
+    </message>
+    <message>
+        <source>Select a file in the list to see where it came from.</source>
+        <translation>Wählen Sie eine Datei in der Liste aus, um zu sehen, woher sie stammt.</translation>
+    </message>
+    <message>
+        <source>Recorded source</source>
+        <translation>Aufgezeichnete Quelle</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Matching content</source>
+        <translation>Gleicher Inhalt</translation>
+    </message>
+    <message>
+        <source>Another file has the same size and full SHA-256 hash. Review both copies before filing.</source>
+        <translation>Eine andere Datei hat dieselbe Größe und denselben vollständigen SHA-256-Hash. Prüfen Sie beide Kopien, bevor Sie sie ablegen.</translation>
     </message>
 </context>
 <context>
@@ -379,6 +787,18 @@
         <source>Forget folder</source>
         <translation>Ordner vergessen</translation>
     </message>
+    <message>
+        <source>Find where a file came from in Firefox and Chromium download histories when the file carries no recorded source.</source>
+        <translation>In den Download-Verläufen von Firefox und Chromium nachsehen, woher eine Datei stammt, wenn sie selbst keine Quelle aufgezeichnet hat.</translation>
+    </message>
+    <message>
+        <source>Shows where a file came from when the file records no source. Turning this off forgets every source found there, on screen and in the local index.</source>
+        <translation>Zeigt, woher eine Datei stammt, wenn sie selbst keine Quelle aufzeichnet. Beim Ausschalten werden alle dort gefundenen Quellen vergessen, auf dem Bildschirm und im lokalen Index.</translation>
+    </message>
+    <message>
+        <source>This clears saved access, the local index and Undo history for this folder. Your files stay where they are.</source>
+        <translation>Damit werden der gespeicherte Zugriff, der lokale Index und der Rückgängig-Verlauf dieses Ordners gelöscht. Ihre Dateien bleiben, wo sie sind.</translation>
+    </message>
 </context>
 <context>
     <name>Sidebar</name>
@@ -412,6 +832,189 @@
     <message>
         <source>Change folder…</source>
         <translation>Ordner ändern …</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateChecker</name>
+    <message>
+        <source>The update server took too long to answer.</source>
+        <translation>Der Aktualisierungsserver hat zu lange nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>The update feed moved to an address that is not https.</source>
+        <translation>Der Aktualisierungs-Feed ist an eine Adresse ohne https umgezogen.</translation>
+    </message>
+    <message>
+        <source>The update feed is larger than 64 KiB.</source>
+        <translation>Der Aktualisierungs-Feed ist größer als 64 KiB.</translation>
+    </message>
+    <message>
+        <source>The update server answered with HTTP status %1.</source>
+        <translation>Der Aktualisierungsserver antwortete mit dem HTTP-Status %1.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: %1</source>
+        <translation>Der Aktualisierungsserver war nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Software-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Tarnwick %1 is available. You have version %2.</source>
+        <translation>Tarnwick %1 ist verfügbar. Sie haben Version %2.</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>Download-Seite öffnen</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>Tarnwick %1 is the newest version.</source>
+        <translation>Tarnwick %1 ist die neueste Version.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Tarnwick could not check for updates. %1</source>
+        <translation>Tarnwick konnte nicht nach Aktualisierungen suchen. %1</translation>
+    </message>
+    <message>
+        <source>The update feed is not signed.</source>
+        <translation>Der Aktualisierungs-Feed ist nicht signiert.</translation>
+    </message>
+    <message>
+        <source>The update feed&apos;s signature does not match this build&apos;s key.</source>
+        <translation>Die Signatur des Aktualisierungs-Feeds passt nicht zum Schlüssel dieses Builds.</translation>
+    </message>
+    <message>
+        <source>The update feed could not be read.</source>
+        <translation>Der Aktualisierungs-Feed konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The update feed has no serial number.</source>
+        <translation>Der Aktualisierungs-Feed hat keine Seriennummer.</translation>
+    </message>
+    <message>
+        <source>The update feed is older than one Tarnwick has already seen.</source>
+        <translation>Der Aktualisierungs-Feed ist älter als ein Feed, den Tarnwick bereits gesehen hat.</translation>
+    </message>
+    <message>
+        <source>The update feed is older than this version of Tarnwick.</source>
+        <translation>Der Aktualisierungs-Feed ist älter als diese Version von Tarnwick.</translation>
+    </message>
+    <message>
+        <source>The update feed names no valid version.</source>
+        <translation>Der Aktualisierungs-Feed nennt keine gültige Version.</translation>
+    </message>
+    <message>
+        <source>The update feed&apos;s download page is not an https address.</source>
+        <translation>Die Download-Seite im Aktualisierungs-Feed ist keine https-Adresse.</translation>
+    </message>
+    <message>
+        <source>The update feed&apos;s download page is not a valid address.</source>
+        <translation>Die Download-Seite im Aktualisierungs-Feed ist keine gültige Adresse.</translation>
+    </message>
+    <message>
+        <source>The update feed does not say until when it is valid.</source>
+        <translation>Der Aktualisierungs-Feed gibt nicht an, bis wann er gültig ist.</translation>
+    </message>
+    <message>
+        <source>The update feed has expired.</source>
+        <translation>Der Aktualisierungs-Feed ist abgelaufen.</translation>
+    </message>
+</context>
+<context>
+    <name>Workspace</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Folder access is unavailable. Choose the folder again.</source>
+        <translation>Kein Zugriff auf den Ordner. Wählen Sie den Ordner erneut.</translation>
+    </message>
+    <message>
+        <source>This folder shows the running system, not files you keep. Choose Downloads or another folder of your own.</source>
+        <translation>Dieser Ordner zeigt das laufende System, keine Dateien, die Sie aufbewahren. Wählen Sie Downloads oder einen anderen eigenen Ordner.</translation>
+    </message>
+    <message>
+        <source>Could not make %1</source>
+        <translation>%1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Reconnect your folder to resume reviewing it.</source>
+        <translation>Verbinden Sie Ihren Ordner erneut, um ihn weiter zu prüfen.</translation>
+    </message>
+    <message>
+        <source>Library unavailable</source>
+        <translation>Bibliothek nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>Opening library</source>
+        <translation>Bibliothek wird geöffnet</translation>
+    </message>
+    <message>
+        <source>Keep one file from each matching group in the inbox.</source>
+        <translation>Behalten Sie von jeder übereinstimmenden Gruppe eine Datei im Eingang.</translation>
+    </message>
+    <message>
+        <source>The retained copy of %1 changed. Refresh and review the group.</source>
+        <translation>Die behaltene Kopie von %1 wurde geändert. Aktualisieren Sie und prüfen Sie die Gruppe erneut.</translation>
+    </message>
+    <message>
+        <source>Use this folder</source>
+        <translation>Diesen Ordner verwenden</translation>
+    </message>
+    <message>
+        <source>Choose Downloads or another folder to review. Files move only when you confirm.</source>
+        <translation>Wählen Sie Downloads oder einen anderen Ordner zum Prüfen. Dateien werden erst verschoben, wenn Sie es bestätigen.</translation>
+    </message>
+    <message>
+        <source>Some activity could not be read and is not shown. Damaged record: %1</source>
+        <translation>Ein Teil des Verlaufs konnte nicht gelesen werden und wird nicht angezeigt. Beschädigter Eintrag: %1</translation>
+    </message>
+    <message>
+        <source>Reading folder</source>
+        <translation>Ordner wird gelesen</translation>
+    </message>
+    <message>
+        <source>Scan interrupted</source>
+        <translation>Durchsuchen unterbrochen</translation>
+    </message>
+    <message>
+        <source>Manual refresh</source>
+        <translation>Manuelle Aktualisierung</translation>
+    </message>
+    <message numerus="yes">
+        <source>And %n more.</source>
+        <translation>
+            <numerusform>Und %n weitere.</numerusform>
+            <numerusform>Und %n weitere.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Reading %Ln items</source>
+        <translation>
+            <numerusform>%Ln Objekt wird gelesen</numerusform>
+            <numerusform>%Ln Objekte werden gelesen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Verifying %Ln possible matches</source>
+        <translation>
+            <numerusform>%Ln mögliche Übereinstimmung wird geprüft</numerusform>
+            <numerusform>%Ln mögliche Übereinstimmungen werden geprüft</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

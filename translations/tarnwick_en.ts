@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>FileList</name>
+    <message numerus="yes">
+        <source>Match %1 · %n identical data streams</source>
+        <translation>
+            <numerusform>Match %1 · %n identical data stream</numerusform>
+            <numerusform>Match %1 · %n identical data streams</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FilingConfirmation</name>
+    <message numerus="yes">
+        <source>And %n more under new names.</source>
+        <translation>
+            <numerusform>And %n more under new names.</numerusform>
+            <numerusform>And %n more under new names.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n selected</source>
+        <translation>
+            <numerusform>%1 · %n selected</numerusform>
+            <numerusform>%1 · %n selected</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HeroBand</name>
     <message numerus="yes">
         <source>%Ln files</source>
@@ -50,12 +77,60 @@
     </message>
 </context>
 <context>
+    <name>MainView</name>
+    <message numerus="yes">
+        <source>%Ln files moved to the Trash</source>
+        <translation>
+            <numerusform>%Ln file moved to the Trash</numerusform>
+            <numerusform>%Ln files moved to the Trash</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files archived</source>
+        <translation>
+            <numerusform>%Ln file archived</numerusform>
+            <numerusform>%Ln files archived</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files filed by type</source>
+        <translation>
+            <numerusform>%Ln file filed by type</numerusform>
+            <numerusform>%Ln files filed by type</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Sidebar</name>
     <message numerus="yes">
         <source>%n groups</source>
         <translation>
             <numerusform>%n group</numerusform>
             <numerusform>%n groups</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Workspace</name>
+    <message numerus="yes">
+        <source>And %n more.</source>
+        <translation>
+            <numerusform>And %n more.</numerusform>
+            <numerusform>And %n more.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Reading %Ln items</source>
+        <translation>
+            <numerusform>Reading %Ln items</numerusform>
+            <numerusform>Reading %Ln items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Verifying %Ln possible matches</source>
+        <translation>
+            <numerusform>Verifying %Ln possible matches</numerusform>
+            <numerusform>Verifying %Ln possible matches</numerusform>
         </translation>
     </message>
 </context>

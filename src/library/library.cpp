@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/library.h"
 
+#include "library/library_text.h"
 #include "library/sqlite_statement.h"
 #include "library/test_seams.h"
 #include "records/record_json.h"
@@ -30,8 +31,10 @@ constexpr const char* setupScript =
 // value too big, a database locked or read-only, an I/O error).
 [[noreturn]] void failSave(sqlite3* db, int result) {
     if (result == SQLITE_FULL)
-        throw TarnwickError("Could not save the local library. Check available disk space.");
-    throw TarnwickError("Could not save the local library: " + std::string(sqlite3_errmsg(db)) + ".");
+        throw libraryError(
+            QT_TRANSLATE_NOOP("Library", "Could not save the local library. Check available disk space."));
+    throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not save the local library: %1."),
+                       sqlite3_errmsg(db));
 }
 
 // Several statements that stand or fall together: rolled back unless committed.
@@ -113,7 +116,7 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(databaseFile.path.c_str(), &handle, openFlags, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
-        throw TarnwickError("Could not open the local library.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not open the local library."));
     }
     // Another process may be writing the same file; waiting for its lock is better than failing a
     // journal write.
@@ -122,7 +125,7 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
         sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, testSeams::sqliteLengthLimit);
     if (sqlite3_exec(handle, setupScript, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
-        throw TarnwickError("Could not prepare the local library.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not prepare the local library."));
     }
     db_ = handle;
     file_ = databaseFile.path;
@@ -135,17 +138,18 @@ Library::~Library() {
 template <class Row>
 std::vector<Row> Library::read(std::string_view sql, std::optional<std::string_view> key) {
     Statement statement(db_, sql);
-    if (!statement) throw TarnwickError("Could not read the local library.");
+    if (!statement) throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not read the local library."));
     if (key)
         sqlite3_bind_text(statement.get(), 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
     std::vector<Row> rows;
     for (;;) {
         int result = sqlite3_step(statement.get());
         if (result == SQLITE_DONE) return rows;
-        if (result != SQLITE_ROW) throw TarnwickError("Could not read a saved record.");
+        if (result != SQLITE_ROW)
+            throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not read a saved record."));
         const void* bytes = sqlite3_column_blob(statement.get(), 0);
         int length = sqlite3_column_bytes(statement.get(), 0);
-        if (!bytes) throw TarnwickError("Could not read a saved record.");
+        if (!bytes) throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not read a saved record."));
         rows.push_back(decodeRow<Row>(
             std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(length))));
     }
@@ -158,12 +162,13 @@ template std::vector<SampleKeys> Library::read<SampleKeys>(std::string_view, std
 
 std::vector<MoveRecord> Library::readDecodableMoves(std::vector<std::string>* newlyDamaged) {
     Statement statement(db_, librarySql::allMovesWithKeys);
-    if (!statement) throw TarnwickError("Could not read the local library.");
+    if (!statement) throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not read the local library."));
     std::vector<MoveRecord> rows;
     for (;;) {
         int result = sqlite3_step(statement.get());
         if (result == SQLITE_DONE) return rows;
-        if (result != SQLITE_ROW) throw TarnwickError("Could not read a saved record.");
+        if (result != SQLITE_ROW)
+            throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not read a saved record."));
         const auto* keyText = sqlite3_column_text(statement.get(), 0);
         std::string key = keyText ? reinterpret_cast<const char*>(keyText) : std::string();
         const void* bytes = sqlite3_column_blob(statement.get(), 1);
@@ -274,7 +279,7 @@ void Library::putSettled(const MoveRecord& record) {
     // settled one and be listed (and settled) again; the application keys records upper-case only.
     const std::string key = record.id.text();
     Statement statement(db_, "DELETE FROM moves WHERE upper(key)=?1 AND key<>?1");
-    if (!statement) throw TarnwickError("Could not prepare a library write.");
+    if (!statement) throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not prepare a library write."));
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);
 }
@@ -283,7 +288,7 @@ void Library::putValue(std::string_view value, std::string_view key, Table table
     const std::string sql =
         "INSERT OR REPLACE INTO " + std::string(tableName(table)) + "(key,value) VALUES(?,?)";
     Statement statement(db_, sql);
-    if (!statement) throw TarnwickError("Could not prepare a library write.");
+    if (!statement) throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not prepare a library write."));
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     // A non-null pointer even for empty data, so the value binds as a zero-length BLOB, not NULL. A
     // value past SQLite's limit fails here, and unnoticed it would be stored as NULL. The bytes
@@ -310,11 +315,11 @@ void Library::remove(Table table, std::string_view key) {
     // A cached list goes with all its parts or not at all.
     Transaction transaction(db_);
     if (table == Table::cache && transaction.begin() != SQLITE_OK)
-        throw TarnwickError("Could not clear history.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not clear history."));
     if (deleteRow(db_, table, key) != SQLITE_DONE || removeParts(key, 2, table) != SQLITE_DONE)
-        throw TarnwickError("Could not clear history.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not clear history."));
     if (table == Table::cache && transaction.commit() != SQLITE_OK)
-        throw TarnwickError("Could not clear history.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not clear history."));
 }
 
 bool belongsTo(const MoveRecord& record, const FileUrl& folder) {

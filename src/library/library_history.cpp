@@ -2,6 +2,7 @@
 #include "library/exclusive_rename.h"
 #include "library/free_name.h"
 #include "library/library.h"
+#include "library/library_text.h"
 #include "library/test_seams.h"
 #include "library/trash.h"
 #include "records/tarnwick_error.h"
@@ -90,7 +91,8 @@ std::vector<MoveRecord> Library::history(const FileUrl& folder, std::vector<std:
 MoveRecord Library::restorableRecord(const RecordId& id, const FileUrl& folder) {
     auto rows = read<MoveRecord>(librarySql::oneMove, id.text());
     if (rows.empty() || !rows.front().isRestorable() || !belongsTo(rows.front(), folder))
-        throw TarnwickError("This action cannot be restored in the current folder.");
+        throw libraryError(
+            QT_TRANSLATE_NOOP("Library", "This action cannot be restored in the current folder."));
     return std::move(rows.front());
 }
 
@@ -151,11 +153,13 @@ FreeNameResult renameBack(MoveRecord& record, int folderFd, bool underFreeName, 
 
 FileUrl Library::restoreFromTrash(MoveRecord record, bool underFreeName) {
     if (!holdsItem(record.destination, record.item.stamp))
-        throw TarnwickError(
-            "Open the Trash in your file manager. If the file is still there, restore it from there.");
+        throw libraryError(QT_TRANSLATE_NOOP(
+            "Library",
+            "Open the Trash in your file manager. If the file is still there, restore it from there."));
     // Only a free name needs the folder open: to see which names are taken.
     UniqueFd folderFd(underFreeName ? ::open(record.item.url.parent().path.c_str(), folderOpenFlags) : -1);
-    if (underFreeName && !folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    if (underFreeName && !folderFd.valid())
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Reconnect the inbox folder."));
     record.state = moveState::restoring;
     record.restoredAs.reset();
     putRecord(record);
@@ -173,10 +177,12 @@ FileUrl Library::restoreFromTrash(MoveRecord record, bool underFreeName) {
         record.restoredAs.reset();
         putRecord(record);
         if (taken.error == ESTALE)
-            throw TarnwickError(
-                "Open the Trash in your file manager. If the file is still there, restore it from there.");
-        throw TarnwickError(
-            "Restore this item from the Trash in your file manager. Resolve any name conflict first.");
+            throw libraryError(QT_TRANSLATE_NOOP(
+                "Library",
+                "Open the Trash in your file manager. If the file is still there, restore it from there."));
+        throw libraryError(QT_TRANSLATE_NOOP(
+            "Library",
+            "Restore this item from the Trash in your file manager. Resolve any name conflict first."));
     }
     record.state = moveState::restored;
     putRecord(record);
@@ -185,10 +191,11 @@ FileUrl Library::restoreFromTrash(MoveRecord record, bool underFreeName) {
 
 FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool underFreeName) {
     if (!holdsItem(record.destination, record.item.stamp))
-        throw TarnwickError("This file moved or changed. Check its location in your file manager.");
+        throw libraryError(QT_TRANSLATE_NOOP(
+            "Library", "This file moved or changed. Check its location in your file manager."));
 
     UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
-    if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    if (!folderFd.valid()) throw libraryError(QT_TRANSLATE_NOOP("Library", "Reconnect the inbox folder."));
 
     std::vector<std::string> components;
     if (record.destination.parent().fileName() == "Tarnwick Archive")
@@ -197,18 +204,20 @@ FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool und
         components = {"Filed", std::string(rawValue(record.item.kind))};
 
     UniqueFd current(::dup(folderFd.get()));
-    if (!current.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    if (!current.valid()) throw libraryError(QT_TRANSLATE_NOOP("Library", "Reconnect the inbox folder."));
     FileUrl expected = folder;
     for (const std::string& component : components) {
         current.reset(::openat(current.get(), component.c_str(), folderOpenFlags));
-        if (!current.valid()) throw TarnwickError("The filing destination must be an accessible folder.");
+        if (!current.valid())
+            throw libraryError(
+                QT_TRANSLATE_NOOP("Library", "The filing destination must be an accessible folder."));
         expected = expected.appending(component);
     }
     // The file may sit under a numbered name that a taken name gave it; only its folder is fixed.
     const std::string placed = record.destination.fileName();
     if (placed.empty() || placed == "." || placed == ".." ||
         expected.appending(placed).standardizedPath() != record.destination.standardizedPath())
-        throw TarnwickError("Review the saved destination.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Review the saved destination."));
 
     record.state = moveState::restoring;
     record.restoredAs.reset();
@@ -229,9 +238,11 @@ FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool und
         record.restoredAs.reset();
         putRecord(record);
         if (taken.error == ESTALE)
-            throw TarnwickError("This file moved or changed. Check its location in your file manager.");
-        throw TarnwickError(
-            "Original location unavailable. Resolve any name conflict in your file manager before retrying.");
+            throw libraryError(QT_TRANSLATE_NOOP(
+                "Library", "This file moved or changed. Check its location in your file manager."));
+        throw libraryError(QT_TRANSLATE_NOOP("Library",
+                                             "Original location unavailable. Resolve any name conflict in "
+                                             "your file manager before retrying."));
     }
     syncFolders(current.get(), folderFd.get());
     record.state = moveState::restored;

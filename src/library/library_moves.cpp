@@ -2,6 +2,7 @@
 #include "library/exclusive_rename.h"
 #include "library/free_name.h"
 #include "library/library.h"
+#include "library/library_text.h"
 #include "library/test_seams.h"
 #include "library/trash.h"
 #include "records/tarnwick_error.h"
@@ -66,24 +67,27 @@ FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, 
     const std::string name = entry.url.fileName();
     auto now = readStamp(entry.url);
     if (entry.url.parent().standardizedPath() != folder.standardizedPath() || !now || *now != entry.stamp)
-        throw TarnwickError(name + " changed. Refresh and review it again.");
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "%1 changed. Refresh and review it again."), name);
 
     if (filing == Filing::trash) return moveToTrash(entry, folder, action);
 
     UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
-    if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    if (!folderFd.valid()) throw libraryError(QT_TRANSLATE_NOOP("Library", "Reconnect the inbox folder."));
 
     // Every step below the connected folder goes through a descriptor opened without following links,
     // so a "Filed" that is a link or a file is refused instead of followed.
     UniqueFd current(::dup(folderFd.get()));
-    if (!current.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    if (!current.valid()) throw libraryError(QT_TRANSLATE_NOOP("Library", "Reconnect the inbox folder."));
     FileUrl destination = folder;
     const std::vector<std::string> components = destinationComponents(filing, entry.kind);
     for (const std::string& component : components) {
         const bool made = ::mkdirat(current.get(), component.c_str(), 0755) == 0;
-        if (!made && errno != EEXIST) throw TarnwickError("Could not create the filing folder.");
+        if (!made && errno != EEXIST)
+            throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not create the filing folder."));
         current.reset(::openat(current.get(), component.c_str(), folderOpenFlags));
-        if (!current.valid()) throw TarnwickError("The filing destination must be an accessible folder.");
+        if (!current.valid())
+            throw libraryError(
+                QT_TRANSLATE_NOOP("Library", "The filing destination must be an accessible folder."));
         destination = destination.appending(component);
         if (made) rememberMadeFolder(destination, current.get());
     }
@@ -110,7 +114,10 @@ FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, 
         record.state = moveState::skipped;
         putRecord(record);
         removeMadeFolders(folderFd.get(), folder, components);
-        throw TarnwickError("Could not move " + name + ". Check for a name conflict or permission change.");
+        throw libraryError(
+            QT_TRANSLATE_NOOP("Library",
+                              "Could not move %1. Check for a name conflict or permission change."),
+            name);
     }
     syncFolders(folderFd.get(), current.get());
     record.state = moveState::filed;
@@ -123,9 +130,10 @@ FileUrl Library::moveToTrash(const Entry& entry, const FileUrl& folder, std::opt
     // folder swapped for a link after the check cannot send another folder's file to the Trash.
     const std::string name = entry.url.fileName();
     UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
-    if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
+    if (!folderFd.valid()) throw libraryError(QT_TRANSLATE_NOOP("Library", "Reconnect the inbox folder."));
     auto held = stampAt(folderFd.get(), name);
-    if (!held || *held != entry.stamp) throw TarnwickError(name + " changed. Refresh and review it again.");
+    if (!held || *held != entry.stamp)
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "%1 changed. Refresh and review it again."), name);
 
     MoveRecord record = MoveRecord::make(entry, entry.url, moveState::pending, true);
     record.action = action;

@@ -4,6 +4,7 @@
 // it empty: an Undo then leaves the folder as it found it. A folder the user made, or one that
 // someone replaced since, is never removed.
 #include "library/library.h"
+#include "library/library_text.h"
 #include "library/sqlite_statement.h"
 #include "records/tarnwick_error.h"
 #include "scanner/unique_fd.h"
@@ -78,9 +79,10 @@ void Library::removeMadeFolders(int folderFd, const FileUrl& folder, const std::
 
 void Library::forgetMadeFolders(const FileUrl& folder) {
     Statement statement(db_, "DELETE FROM folders WHERE substr(key, 1, length(?1) + 1) = ?1 || '/'");
-    if (!statement) throw TarnwickError("Could not clear history.");
+    if (!statement) throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not clear history."));
     sqlite3_bind_text(statement.get(), 1, folder.path.data(), static_cast<int>(folder.path.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) throw TarnwickError("Could not clear history.");
+    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        throw libraryError(QT_TRANSLATE_NOOP("Library", "Could not clear history."));
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 #include "library/trash.h"
 
 #include "library/exclusive_rename.h"
+#include "library/library_text.h"
 #include "library/test_seams.h"
 #include "records/host_folders.h"
 #include "scanner/read_stamp.h"
@@ -31,7 +32,9 @@ constexpr int maxNameAttempts = 10000;
 using Fd = UniqueFd;
 
 [[noreturn]] void fail(int error, const std::string& name) {
-    throw std::system_error(error, std::generic_category(), "Could not move " + name + " to the Trash");
+    throw std::system_error(
+        error, std::generic_category(),
+        libraryText(QT_TRANSLATE_NOOP("Library", "Could not move %1 to the Trash"), name));
 }
 
 std::string parentOf(const std::string& path) {
@@ -131,8 +134,10 @@ std::optional<std::string> topdirTrash(const std::string& topdir, const std::str
     if (!isPrivateFolder(folder->status)) {
         if (!create) return std::nullopt;
         throw std::system_error(EACCES, std::generic_category(),
-                                "Could not move " + name + " to the Trash because " + own +
-                                    " is not a private trash folder of this user");
+                                libraryText(QT_TRANSLATE_NOOP("Library",
+                                                              "Could not move %1 to the Trash because %2 "
+                                                              "is not a private trash folder of this user"),
+                                            name, own));
     }
     return own;
 }

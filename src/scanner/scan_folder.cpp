@@ -8,6 +8,7 @@
 #include "scanner/lanes.h"
 #include "scanner/read_entry.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <sys/mman.h>
@@ -192,8 +193,8 @@ void requireFolderStillThere(const FileUrl& folder) {
 }  // namespace
 
 QString readingText(std::size_t items) {
-    return QStringLiteral("Reading ") + QLocale().toString(static_cast<qulonglong>(items)) +
-           QStringLiteral(" items");
+    const int count = static_cast<int>(items);
+    return QCoreApplication::translate("Workspace", "Reading %Ln items", nullptr, count);
 }
 
 void mergeInto(Entry& fresh, const Entry* previous, bool takeOrigins) {

@@ -4,6 +4,7 @@
 #include "scanner/cancellation.h"
 #include "scanner/content_lanes.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -34,8 +35,8 @@ std::vector<std::size_t> membersOfGroups(std::vector<std::pair<Key, std::size_t>
 }  // namespace
 
 QString verifyingText(std::size_t candidates) {
-    return QStringLiteral("Verifying ") + QLocale().toString(static_cast<qulonglong>(candidates)) +
-           QStringLiteral(" possible matches");
+    const int count = static_cast<int>(candidates);
+    return QCoreApplication::translate("Workspace", "Verifying %Ln possible matches", nullptr, count);
 }
 
 std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgress& progress,

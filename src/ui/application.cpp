@@ -125,7 +125,9 @@ int runApplication(int argc, char** argv) {
     std::optional<QString> lockRefusal;
     try {
         lock = LibraryLock::acquire(supportFolder());
-        if (!lock) lockRefusal = QStringLiteral("Tarnwick is already running for this user.");
+        if (!lock)
+            lockRefusal =
+                QCoreApplication::translate("Application", "Tarnwick is already running for this user.");
     } catch (const std::exception& e) {
         lockRefusal = QString::fromLocal8Bit(e.what());
     }

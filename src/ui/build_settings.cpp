@@ -3,6 +3,8 @@
 
 #include "ui/build_values.h"
 
+#include <QCoreApplication>
+
 namespace tarnwick {
 
 const BuildSettings& buildSettings() {
@@ -15,7 +17,8 @@ const BuildSettings& buildSettings() {
 }
 
 QString versionText(const QString& shortVersion) {
-    return QStringLiteral("Version ") + (shortVersion.isEmpty() ? QStringLiteral("0.1") : shortVersion);
+    return QCoreApplication::translate("About", "Version %1")
+        .arg(shortVersion.isEmpty() ? QStringLiteral("0.1") : shortVersion);
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/display_text.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -47,6 +48,65 @@ QString shortDateText(Instant instant, const QDate& today) {
     pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     if (day.year() == today.year()) pattern.remove(year);
     return locale.toString(day, pattern.trimmed());
+}
+
+QString filingTitle(Filing filing) {
+    switch (filing) {
+        case Filing::file:
+            return QCoreApplication::translate("Filing", "File by type");
+        case Filing::archive:
+            return QCoreApplication::translate("Filing", "Archive");
+        case Filing::trash:
+            return QCoreApplication::translate("Filing", "Move to Trash");
+    }
+    return QCoreApplication::translate("Filing", "File by type");
+}
+
+QString kindTitle(Kind kind) {
+    switch (kind) {
+        case Kind::documents:
+            return QCoreApplication::translate("Kind", "Documents");
+        case Kind::images:
+            return QCoreApplication::translate("Kind", "Images");
+        case Kind::archives:
+            return QCoreApplication::translate("Kind", "Archives");
+        case Kind::installers:
+            return QCoreApplication::translate("Kind", "Installers");
+        case Kind::media:
+            return QCoreApplication::translate("Kind", "Media");
+        case Kind::other:
+            return QCoreApplication::translate("Kind", "Other");
+    }
+    return QCoreApplication::translate("Kind", "Other");
+}
+
+QString moveStateTitle(std::string_view state) {
+    // The history shows each state with capitalised words.
+    static constexpr std::pair<std::string_view, const char*> titles[] = {
+        {moveState::pending, QT_TRANSLATE_NOOP("MoveState", "Pending")},
+        {moveState::filed, QT_TRANSLATE_NOOP("MoveState", "Filed")},
+        {moveState::trashed, QT_TRANSLATE_NOOP("MoveState", "Trashed")},
+        {moveState::checkTrash, QT_TRANSLATE_NOOP("MoveState", "Check Trash")},
+        {moveState::skipped, QT_TRANSLATE_NOOP("MoveState", "Skipped")},
+        {moveState::restoring, QT_TRANSLATE_NOOP("MoveState", "Restoring")},
+        {moveState::restored, QT_TRANSLATE_NOOP("MoveState", "Restored")},
+        {moveState::needsReview, QT_TRANSLATE_NOOP("MoveState", "Needs Review")},
+        {moveState::gone, QT_TRANSLATE_NOOP("MoveState", "Gone")},
+    };
+    for (const auto& [raw, title] : titles)
+        if (raw == state) return QCoreApplication::translate("MoveState", title);
+    // A state this version does not know: its own words, capitalised.
+    QString text = QString::fromUtf8(state.data(), static_cast<qsizetype>(state.size()));
+    bool wordStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            text[i] = text[i].toUpper();
+            wordStart = false;
+        }
+    }
+    return text;
 }
 
 }  // namespace tarnwick

@@ -54,7 +54,7 @@ void reportLaunchMilestones(Workspace& workspace) {
     milestone("start");
     qApp->installEventFilter(new FirstRowsPainted(qApp));
     QObject::connect(&workspace, &Workspace::statusChanged, &workspace, [&workspace] {
-        if (workspace.status() == QLatin1String("Up to date")) milestone("uptodate");
+        if (workspace.status() == Workspace::upToDateText()) milestone("uptodate");
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "workspace/app_paths.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace tarnwick {
@@ -20,24 +21,34 @@ QSettings userSettings() {
 QString ageFilterTitle(AgeFilter filter) {
     switch (filter) {
         case AgeFilter::any:
-            return QStringLiteral("Any age");
+            return QCoreApplication::translate("AgeFilter", "Any age");
         case AgeFilter::week:
-            return QStringLiteral("Older than a week");
+            return QCoreApplication::translate("AgeFilter", "Older than a week");
         case AgeFilter::month:
-            return QStringLiteral("Older than a month");
+            return QCoreApplication::translate("AgeFilter", "Older than a month");
         case AgeFilter::threeMonths:
-            return QStringLiteral("Older than 3 months");
+            return QCoreApplication::translate("AgeFilter", "Older than 3 months");
         case AgeFilter::year:
-            return QStringLiteral("Older than a year");
+            return QCoreApplication::translate("AgeFilter", "Older than a year");
     }
     return {};
 }
 
 QString ageFilterTail(AgeFilter filter) {
-    if (filter == AgeFilter::any) return {};
-    QString title = ageFilterTitle(filter);
-    title[0] = title[0].toLower();
-    return QLatin1Char(' ') + title;
+    // Each its own text: a language may join it to the count differently (with a comma, say).
+    switch (filter) {
+        case AgeFilter::any:
+            return {};
+        case AgeFilter::week:
+            return QCoreApplication::translate("AgeFilter", " older than a week");
+        case AgeFilter::month:
+            return QCoreApplication::translate("AgeFilter", " older than a month");
+        case AgeFilter::threeMonths:
+            return QCoreApplication::translate("AgeFilter", " older than 3 months");
+        case AgeFilter::year:
+            return QCoreApplication::translate("AgeFilter", " older than a year");
+    }
+    return {};
 }
 
 std::string_view storedForm(AgeFilter filter) {

@@ -5,6 +5,7 @@
 #include "scanner/cancellation.h"
 #include "workspace/display_name.h"
 
+#include <QCoreApplication>
 #include <QException>
 
 #ifdef __GLIBC__
@@ -21,12 +22,12 @@ JobFailure failureOf(std::exception_ptr error) {
     } catch (const QUnhandledException& wrapped) {
         // QtConcurrent wraps what it does not know; the original carries the text.
         if (wrapped.exception()) return failureOf(wrapped.exception());
-        return {QStringLiteral("Unknown error"), false};
+        return {QCoreApplication::translate("Workspace", "Unknown error"), false};
     } catch (const std::exception& e) {
         // A message may quote a file name; it stays one line, so a name cannot forge another one.
         return {visibleText(QString::fromUtf8(e.what())), false};
     } catch (...) {
-        return {QStringLiteral("Unknown error"), false};
+        return {QCoreApplication::translate("Workspace", "Unknown error"), false};
     }
 }
 

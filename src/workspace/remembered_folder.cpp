@@ -6,6 +6,7 @@
 #include "workspace/system_folders.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 
@@ -108,7 +109,9 @@ void rememberReadsHistories(bool reads) {
 
 FileUrl resolvedFolder(const FileUrl& folder) {
     const auto unavailable = [] {
-        return TarnwickError("Folder access is unavailable. Choose the folder again.");
+        return TarnwickError(
+            QCoreApplication::translate("Workspace", "Folder access is unavailable. Choose the folder again.")
+                .toStdString());
     };
     if (folder.path.empty() || folder.path.front() != '/') throw unavailable();
     const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -117,8 +120,10 @@ FileUrl resolvedFolder(const FileUrl& folder) {
     ::close(fd);
     if (system)
         throw TarnwickError(
-            "This folder shows the running system, not files you keep. Choose Downloads or another folder "
-            "of your own.");
+            QCoreApplication::translate("Workspace",
+                                        "This folder shows the running system, not files you keep. "
+                                        "Choose Downloads or another folder of your own.")
+                .toStdString());
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.path.c_str(), nullptr), &std::free);
     if (!real) throw unavailable();
     return FileUrl::fromPath(real.get());

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -50,7 +51,10 @@ constexpr SampleText sampleTexts[] = {
 
 // Says which file or folder could not be made, followed by the platform's reason.
 [[noreturn]] void fail(int error, const std::string& path) {
-    throw std::system_error(error, std::generic_category(), "Could not make " + path);
+    throw std::system_error(error, std::generic_category(),
+                            QCoreApplication::translate("Workspace", "Could not make %1")
+                                .arg(QString::fromStdString(path))
+                                .toStdString());
 }
 
 // The open sample folder: its descriptor for every call, its path for every message.

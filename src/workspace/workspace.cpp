@@ -10,6 +10,7 @@
 #include "workspace/remembered_folder.h"
 #include "workspace/sample_builder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -20,13 +21,21 @@
 namespace tarnwick {
 
 namespace {
-const QString reconnectText = QStringLiteral("Reconnect your folder to resume reviewing it.");
-const QString libraryUnavailableText = QStringLiteral("Library unavailable");
+QString reconnectText() {
+    return QCoreApplication::translate("Workspace", "Reconnect your folder to resume reviewing it.");
+}
+QString libraryUnavailableText() {
+    return QCoreApplication::translate("Workspace", "Library unavailable");
+}
 }  // namespace
+
+QString Workspace::upToDateText() {
+    return QCoreApplication::translate("Workspace", "Up to date");
+}
 
 Workspace::Workspace(QObject* parent)
     : QObject(parent),
-      status_(QStringLiteral("Opening library")),
+      status_(QCoreApplication::translate("Workspace", "Opening library")),
       jobs_(std::make_unique<JobThreads>()) {
     cycle_.id = QUuid::createUuid();
     ageLineTimer_.setSingleShot(true);
@@ -282,7 +291,7 @@ void Workspace::start() {
 
     const auto unavailable = [this](const QString& text) {
         setProblem(text);
-        setStatus(libraryUnavailableText);
+        setStatus(libraryUnavailableText());
     };
 
     if (libraryRefusal_) {
@@ -311,7 +320,7 @@ void Workspace::start() {
             connect(resolved, resolved != stored);
             return;
         } catch (...) {
-            setProblem(reconnectText);
+            setProblem(reconnectText());
         }
     }
 

@@ -167,6 +167,8 @@ public:
     bool acting() const { return acting_; }
     bool paused() const { return paused_; }
     const QString& status() const { return status_; }
+    // The status once a scan has ended and the folder is watched: "Up to date" in the user's language.
+    static QString upToDateText();
     const std::optional<QString>& problem() const { return problem_; }
     bool settings() const { return settings_; }
     const std::optional<Filing>& filing() const { return filing_; }

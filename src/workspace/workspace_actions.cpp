@@ -9,6 +9,7 @@
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace tarnwick {
@@ -23,12 +24,15 @@ bool someCopyUnchanged(const EntryList& retained) {
     });
 }
 
-const QString keepOneText = QStringLiteral("Keep one file from each matching group in the inbox.");
+QString keepOneText() {
+    return QCoreApplication::translate("Workspace", "Keep one file from each matching group in the inbox.");
+}
 
 QString reportText(const std::vector<QString>& lines) {
     QStringList shown;
     for (std::size_t i = 0; i < lines.size() && i < 3; ++i) shown << lines[i];
-    if (lines.size() > 3) shown << QStringLiteral("And %1 more.").arg(lines.size() - 3);
+    if (const int more = static_cast<int>(lines.size()) - 3; more > 0)
+        shown << QCoreApplication::translate("Workspace", "And %n more.", nullptr, more);
     return shown.join(QLatin1Char('\n'));
 }
 
@@ -56,7 +60,7 @@ FilingChoice Workspace::chosenForFiling(Filing filing) const {
         if (kept.empty()) someGroupEmptied = true;
         choice.retained.push_back(std::move(kept));
     }
-    if (filing != Filing::file && someGroupEmptied) choice.refusal = keepOneText;
+    if (filing != Filing::file && someGroupEmptied) choice.refusal = keepOneText();
     // Nothing is replaced: a taken name is said before anything moves, with the name the file will take.
     if (filing != Filing::trash) {
         for (const Entry& e : choice.chosen) {
@@ -83,7 +87,7 @@ std::optional<QString> Workspace::keepOneRefusal(Filing filing, const UrlSet& ch
     for (int member : duplicateSets()[static_cast<std::size_t>(group)]) {
         if (!chosen.contains(rows()[static_cast<std::size_t>(member)].url)) return std::nullopt;
     }
-    return keepOneText;
+    return keepOneText();
 }
 
 void Workspace::applyFiling(FilingChoice choice) {
@@ -124,7 +128,8 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
             });
             if (group != retained.end() && !someCopyUnchanged(*group)) {
                 report.push_back(
-                    QStringLiteral("The retained copy of %1 changed. Refresh and review the group.")
+                    QCoreApplication::translate(
+                        "Workspace", "The retained copy of %1 changed. Refresh and review the group.")
                         .arg(displayName(entry.url)));
                 continue;
             }

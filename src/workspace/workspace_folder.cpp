@@ -7,6 +7,7 @@
 #include "workspace/job_threads.h"
 #include "workspace/remembered_folder.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 namespace tarnwick {
@@ -15,9 +16,9 @@ void Workspace::chooseFolder() {
     if (acting_ || !chooser_) return;
     FolderPanel panel;
     panel.startFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    panel.prompt = QStringLiteral("Use this folder");
-    panel.message =
-        QStringLiteral("Choose Downloads or another folder to review. Files move only when you confirm.");
+    panel.prompt = QCoreApplication::translate("Workspace", "Use this folder");
+    panel.message = QCoreApplication::translate(
+        "Workspace", "Choose Downloads or another folder to review. Files move only when you confirm.");
     const std::optional<QString> chosen = chooser_(panel);
     if (!chosen || chosen->isEmpty()) return;
     connectChosen(*chosen);

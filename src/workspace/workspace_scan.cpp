@@ -30,7 +30,8 @@ namespace {
 QString damagedRecordsText(const std::vector<std::string>& keys) {
     QStringList names;
     for (const std::string& key : keys) names << visibleText(QString::fromStdString(key));
-    return QStringLiteral("Some activity could not be read and is not shown. Damaged record: %1")
+    return QCoreApplication::translate("Workspace",
+                                       "Some activity could not be read and is not shown. Damaged record: %1")
         .arg(names.join(QStringLiteral(", ")));
 }
 
@@ -84,7 +85,7 @@ void Workspace::refresh() {
     // The pending request is served by this scan; one asked for while observers hear of it is not.
     cycle_.dirty = false;
     setScanning(true);
-    setStatus(QStringLiteral("Reading folder"));
+    setStatus(QCoreApplication::translate("Workspace", "Reading folder"));
     cycle_.scan.emplace();
     scanJob(library_, *folder_, cycle_.id, cycle_.scan->get_token());
 }
@@ -103,7 +104,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         setVerifying(false);
         cycle_.waitingFiling.reset();
         setProblem(withMissingFolder(failure.text, folder));
-        setStatus(QStringLiteral("Scan interrupted"));
+        setStatus(QCoreApplication::translate("Workspace", "Scan interrupted"));
         setScanning(false);
         if (cycle_.dirty) refresh();
     };
@@ -280,7 +281,8 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     }
 
     setRefreshed(QDateTime::currentDateTime());
-    setStatus(monitor_ || paused_ ? QStringLiteral("Up to date") : QStringLiteral("Manual refresh"));
+    setStatus(monitor_ || paused_ ? upToDateText()
+                                  : QCoreApplication::translate("Workspace", "Manual refresh"));
     setScanning(false);
     watchHistories();
     releaseFreedMemoryLater();

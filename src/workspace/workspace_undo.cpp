@@ -7,6 +7,8 @@
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
 
+#include <QCoreApplication>
+
 namespace tarnwick {
 
 void Workspace::setLastAction(std::optional<ActionReport> action) {
@@ -48,7 +50,8 @@ QCoro::Task<> Workspace::restoreActionJob(std::shared_ptr<Library> library, File
         QStringList lines;
         for (std::size_t i = 0; i < refusals.size() && i < 3; ++i)
             lines << displayName(refusals[i].file) + QStringLiteral(": ") + QString::fromStdString(refusals[i].message);
-        if (refusals.size() > 3) lines << QStringLiteral("And %1 more.").arg(refusals.size() - 3);
+        if (const int more = static_cast<int>(refusals.size()) - 3; more > 0)
+            lines << QCoreApplication::translate("Workspace", "And %n more.", nullptr, more);
         setProblem(lines.join(QLatin1Char('\n')));
     }
     cycle_.historyStale = true;

@@ -106,7 +106,8 @@ void ActivityArea::showMenu(const QModelIndex& index, const QPoint& at) {
             if (const auto row = model_->rowOf(id)) (this->*command)(model_->index(*row));
         };
     };
-    menu->addAction(QStringLiteral("Undo"), this, on(&ActivityArea::undo))->setEnabled(enabled);
+    menu->addAction(QCoreApplication::translate("ActivityArea", "Undo"), this, on(&ActivityArea::undo))
+        ->setEnabled(enabled);
     // The whole action only when it is more than this one file: otherwise the two are the same.
     if (const int files = model_->actionFiles(index.row()); files > 1)
         menu->addAction(undoWholeActionText(files), this, on(&ActivityArea::undoAction))->setEnabled(enabled);

@@ -4,6 +4,7 @@
 #include "ui/activity/history_accessible.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 namespace tarnwick {
@@ -11,7 +12,7 @@ namespace tarnwick {
 HistoryListView::HistoryListView(QWidget* parent) : QListView(parent) {
     installHistoryAccessibility();
     setObjectName(QStringLiteral("historyList"));
-    setAccessibleName(QStringLiteral("Activity"));
+    setAccessibleName(QCoreApplication::translate("Sections", "Activity"));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

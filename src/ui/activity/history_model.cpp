@@ -10,30 +10,12 @@
 
 namespace tarnwick {
 
-namespace {
-
-QString capitalisedWords(const std::string& state) {
-    QString text = QString::fromStdString(state);
-    bool wordStart = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isSpace()) {
-            wordStart = true;
-        } else if (wordStart) {
-            text[i] = text[i].toUpper();
-            wordStart = false;
-        }
-    }
-    return text;
-}
-
-}  // namespace
-
 QString historyDetails(const MoveRecord& record) {
     // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
     const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
     const QString place =
         inTrash ? QCoreApplication::translate("HistoryModel", "Trash") : displayName(record.destination.parent());
-    return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
+    return QStringLiteral("%1 · %2 · %3").arg(moveStateTitle(record.state), place, dateText(record.date));
 }
 
 QString undoWholeActionText(int files) {

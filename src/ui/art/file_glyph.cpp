@@ -2,6 +2,7 @@
 #include "ui/art/file_glyph.h"
 
 #include "ui/art/symbols.h"
+#include "ui/display_text.h"
 #include "ui/palette.h"
 
 #include <QPainter>
@@ -114,7 +115,7 @@ void paintFileGlyph(QPainter& painter, const QRectF& frame, Kind kind) {
 
 FileGlyph::FileGlyph(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setFixedSize(Palette::fileGlyphFrame.toSize());
-    setAccessibleName(QString::fromUtf8(rawValue(kind).data(), qsizetype(rawValue(kind).size())));
+    setAccessibleName(kindTitle(kind));
 }
 
 QSize FileGlyph::sizeHint() const {

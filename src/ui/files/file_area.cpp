@@ -457,7 +457,8 @@ QString FileArea::emptyTitle(bool searching, bool firstRead, AgeFilter age) {
 QString FileArea::emptyCaption(bool searching, bool firstRead, AgeFilter age) {
     if (searching) return QCoreApplication::translate("FileArea", "Try another name or source.");
     if (firstRead) return QCoreApplication::translate("FileArea", "Files appear here as soon as the folder has been read.");
-    if (age != AgeFilter::any) return QStringLiteral("No file here is%1.").arg(ageFilterTail(age));
+    if (age != AgeFilter::any)
+        return QCoreApplication::translate("FileArea", "No file here is%1.").arg(ageFilterTail(age));
     return QCoreApplication::translate("FileArea", "Files appear here after your folder is scanned.");
 }
 

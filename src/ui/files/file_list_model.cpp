@@ -7,6 +7,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QMimeData>
 
@@ -150,12 +151,14 @@ std::optional<int> FileListModel::rowOf(const FileUrl& url) const {
 }
 
 QString FileListModel::headerText(int number, std::size_t members) {
-    return QStringLiteral("Match %1 · %2 identical data streams").arg(number).arg(members);
+    const int streams = static_cast<int>(members);
+    return QCoreApplication::translate("FileList", "Match %1 · %n identical data streams", nullptr, streams)
+        .arg(number);
 }
 
 QString FileListModel::sourceText(const Entry& entry) {
     if (const auto host = entry.sourceHost()) return QString::fromStdString(*host);
-    return QStringLiteral("Source unrecorded");
+    return QCoreApplication::translate("FileList", "Source unrecorded");
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
@@ -186,8 +189,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             QString text = QStringLiteral("%1, %2, %3, %4")
                                .arg(displayName(e->url), sourceText(*e), fileSizeText(e->stamp.bytes),
                                     shortDateText(e->arrived, QDate::currentDate()));
-            if (w_.groupOf(item.place) >= 0) text += QStringLiteral(", Matching file content");
-            if (w_.keeps(item.place)) text += QStringLiteral(", Kept");
+            if (w_.groupOf(item.place) >= 0)
+                text +=
+                    QStringLiteral(", ") + QCoreApplication::translate("FileList", "Matching file content");
+            if (w_.keeps(item.place))
+                text += QStringLiteral(", ") + QCoreApplication::translate("FileList", "Kept");
             return text;
         }
         case HeaderRole:

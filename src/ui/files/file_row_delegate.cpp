@@ -11,6 +11,7 @@
 #include "ui/widgets/view_parts.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -185,7 +186,8 @@ bool FileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (event->type() == QEvent::ToolTip && !index.data(FileListModel::HeaderRole).toBool()) {
         const FileRowLayout l = layout(option, index);
         if (l.duplicateMark.contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QStringLiteral("Matching file content"), view,
+            QToolTip::showText(event->globalPos(),
+                               QCoreApplication::translate("FileList", "Matching file content"), view,
                                l.duplicateMark);
             return true;
         }

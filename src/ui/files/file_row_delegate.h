@@ -6,6 +6,7 @@
 
 #include "ui/palette.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -35,7 +36,7 @@ public:
     explicit FileRowDelegate(QObject* parent = nullptr);
 
     static constexpr int duplicateMarkSize = Palette::smallSymbolSize;
-    static QString keptText() { return QStringLiteral("Kept"); }
+    static QString keptText() { return QCoreApplication::translate("FileList", "Kept"); }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

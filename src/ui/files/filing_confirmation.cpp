@@ -4,18 +4,10 @@
 #include "ui/display_text.h"
 #include "workspace/display_name.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace tarnwick {
-
-namespace {
-
-QString raw(Filing filing) {
-    const std::string_view text = rawValue(filing);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 QString filingMessage(const EntryList& chosen, Filing filing, const std::optional<FileUrl>& folder) {
     QStringList names;
@@ -25,20 +17,26 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
         bytes += chosen[i].stamp.bytes;
     }
     QString message = names.join(QStringLiteral(", "));
-    if (chosen.size() > 3) message += QStringLiteral(" and more");
+    if (chosen.size() > 3)
+        message = QCoreApplication::translate("FilingConfirmation", "%1 and more").arg(message);
     message += u'\n';
     message += fileSizeText(bytes);
     message += QStringLiteral("  →  ");
     if (filing == Filing::trash) {
-        message += QStringLiteral("Trash");
+        message += QCoreApplication::translate("FilingConfirmation", "Trash");
     } else {
-        message += folder ? displayName(*folder) : QStringLiteral("Inbox");
-        message += filing == Filing::archive ? QStringLiteral("/Tarnwick Archive")
-                                             : QStringLiteral("/Filed/<file type>");
+        message += folder ? displayName(*folder) : QCoreApplication::translate("FilingConfirmation", "Inbox");
+        // The folders' own names: they are made in English whatever the language.
+        message += filing == Filing::archive
+                       ? QStringLiteral("/Tarnwick Archive")
+                       : QStringLiteral("/Filed/") +
+                             QCoreApplication::translate("FilingConfirmation", "<file type>");
     }
     message += u'\n';
-    message += filing == Filing::trash ? QStringLiteral("Recovery requires the file to remain in Trash.")
-                                       : QStringLiteral("Restore these files from Activity.");
+    message += filing == Filing::trash
+                   ? QCoreApplication::translate("FilingConfirmation",
+                                                 "Recovery requires the file to remain in Trash.")
+                   : QCoreApplication::translate("FilingConfirmation", "Restore these files from Activity.");
     return message;
 }
 
@@ -47,19 +45,24 @@ QString freedSpaceLine(const EntryList& chosen) {
     for (const Entry& e : chosen) {
         if (e.stamp.links <= 1) bytes += e.stamp.bytes;
     }
-    return QStringLiteral("Frees %1 once the Trash is emptied; one copy of each file stays in the inbox.")
+    return QCoreApplication::translate(
+               "FilingConfirmation",
+               "Frees %1 once the Trash is emptied; one copy of each file stays in the inbox.")
         .arg(fileSizeText(bytes));
 }
 
 QString keptBothLines(const FilingChoice& choice) {
     QStringList lines;
-    const QString verb = choice.filing == Filing::archive ? QStringLiteral("archived") : QStringLiteral("filed");
     for (std::size_t i = 0; i < choice.renamed.size() && i < 3; ++i) {
         const auto& [file, name] = choice.renamed[i];
-        lines << QStringLiteral("%1 will be %2 as %3").arg(displayName(file), verb, name);
+        lines << (choice.filing == Filing::archive
+                      ? QCoreApplication::translate("FilingConfirmation", "%1 will be archived as %2")
+                      : QCoreApplication::translate("FilingConfirmation", "%1 will be filed as %2"))
+                     .arg(displayName(file), name);
     }
-    if (choice.renamed.size() > 3)
-        lines << QStringLiteral("And %1 more under new names.").arg(choice.renamed.size() - 3);
+    if (const int more = static_cast<int>(choice.renamed.size()) - 3; more > 0)
+        lines << QCoreApplication::translate("FilingConfirmation", "And %n more under new names.", nullptr,
+                                             more);
     return lines.join(u'\n');
 }
 
@@ -67,12 +70,14 @@ Prompt filingPrompt(const FilingChoice& choice, const std::optional<FileUrl>& fo
     const Filing filing = choice.filing;
     const EntryList& chosen = choice.chosen;
     Prompt prompt;
-    prompt.title = raw(filing);
+    prompt.title = filingTitle(filing);
     prompt.text = filingMessage(chosen, filing, folder);
     if (filing == Filing::trash && choice.extraCopies) prompt.text += u'\n' + freedSpaceLine(chosen);
     if (const QString kept = keptBothLines(choice); !kept.isEmpty()) prompt.text += u'\n' + kept;
-    prompt.buttons = {QStringLiteral("%1 · %2 selected").arg(raw(filing)).arg(chosen.size()),
-                      QStringLiteral("Cancel")};
+    const int count = static_cast<int>(chosen.size());
+    prompt.buttons = {QCoreApplication::translate("FilingConfirmation", "%1 · %n selected", nullptr, count)
+                          .arg(filingTitle(filing)),
+                      QCoreApplication::translate("FilingConfirmation", "Cancel")};
     prompt.defaultButton = 0;
     prompt.escapeButton = 1;
     return prompt;

@@ -17,6 +17,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,8 +37,16 @@ namespace tarnwick {
 
 namespace {
 
+// The start edge of a right-to-left panel is its right: text there lines up with it whatever its own
+// direction (an address reads left to right in every language).
+Qt::Alignment startAlignment(Qt::LayoutDirection direction) {
+    return direction == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
+                                        : Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
 // Lays `text` out breaking anywhere at `width`; stops counting after `limit` lines.
-int wrappedLines(const QString& text, const QFont& font, int width, int limit, QTextLayout* keep = nullptr) {
+int wrappedLines(const QString& text, const QFont& font, int width, int limit, QTextLayout* keep = nullptr,
+                 Qt::Alignment alignment = Qt::AlignLeft) {
     QTextLayout local(text, font);
     QTextLayout& layout = keep ? *keep : local;
     if (keep) {
@@ -46,6 +55,7 @@ int wrappedLines(const QString& text, const QFont& font, int width, int limit, Q
     }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setAlignment(alignment);
     layout.setTextOption(option);
     layout.beginLayout();
     int lines = 0;
@@ -120,7 +130,8 @@ QSize SourceLink::minimumSizeHint() const {
 void SourceLink::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QTextLayout layout;
-    wrappedLines(shownText(), font(), width(), Palette::inspectorSourceLines, &layout);
+    wrappedLines(shownText(), font(), width(), Palette::inspectorSourceLines, &layout,
+                 startAlignment(layoutDirection()));
     painter.setPen(Palette::accent());
     layout.draw(&painter, QPointF(0, 0));
     if (hasFocus()) {
@@ -141,6 +152,7 @@ SelectableText::SelectableText(const QString& text, QWidget* parent) : QTextEdit
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("background: transparent"));
     setPlainText(text);
+    alignToLayout();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -159,6 +171,17 @@ QSize SelectableText::sizeHint() const {
 
 QSize SelectableText::minimumSizeHint() const {
     return {40, QFontMetrics(font()).lineSpacing()};
+}
+
+void SelectableText::alignToLayout() {
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(startAlignment(layoutDirection()));
+    document()->setDefaultTextOption(option);
+}
+
+void SelectableText::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) alignToLayout();
 }
 
 void SelectableText::resizeEvent(QResizeEvent* event) {
@@ -180,8 +203,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* header = new QHBoxLayout;
     const int pad = Palette::inspectorHeaderPadding;
     header->setContentsMargins(pad, pad, pad, pad);
-    auto* title =
-        textLabel(QStringLiteral("File Provenance Inspector"), styledFont(TextStyle::headline), this);
+    auto* title = textLabel(QCoreApplication::translate("ProvenanceInspector", "File Provenance Inspector"),
+                            styledFont(TextStyle::headline), this);
     setTextColor(title, Palette::ink());
     // One line: the title is the panel's name, not a paragraph. Where the system font runs wide (DejaVu
     // fills the panel's 230 points), the title steps down a little rather than wrap.
@@ -199,8 +222,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     close->setObjectName(QStringLiteral("inspectorClose"));
     close->setAutoRaise(true);
     close->setIcon(symbolIcon(u"xmark", Palette::muted(), Palette::smallSymbolSize));
-    close->setAccessibleName(QStringLiteral("Close inspector"));
-    close->setToolTip(QStringLiteral("Close inspector"));
+    close->setAccessibleName(QCoreApplication::translate("ProvenanceInspector", "Close inspector"));
+    close->setToolTip(close->accessibleName());
     header->addWidget(close, 0, Qt::AlignTop);
     connect(close, &QToolButton::clicked, this, [this] { view_.setInspectorOverride(false); });
     column->addLayout(header);
@@ -220,7 +243,7 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     scroll_ = new QScrollArea(body_);
     scroll_->setObjectName(QStringLiteral("inspectorDetails"));
     // The details take the keyboard for scrolling; a screen reader announces them by this name.
-    scroll_->setAccessibleName(QStringLiteral("File details"));
+    scroll_->setAccessibleName(QCoreApplication::translate("ProvenanceInspector", "File details"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -238,7 +261,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     auto* footer = new QHBoxLayout;
     const int detailsPad = Palette::inspectorDetailsPadding;
     footer->setContentsMargins(detailsPad, Palette::inspectorDetailsSpacing, detailsPad, detailsPad);
-    reveal_ = new QPushButton(QStringLiteral("Show in File Manager"), detailsPage);
+    reveal_ = new QPushButton(QCoreApplication::translate("ProvenanceInspector", "Show in File Manager"),
+                              detailsPage);
     reveal_->setObjectName(QStringLiteral("inspectorReveal"));
     connect(reveal_, &QPushButton::clicked, this, [this] {
         if (shownUrl_) revealInFileManager(*shownUrl_);
@@ -258,11 +282,13 @@ bool ProvenanceInspector::shown(const Workspace& w, const ViewState& view) {
 }
 
 QString ProvenanceInspector::severalText() {
-    return QStringLiteral("Multiple files selected. Select one to inspect its recorded source.");
+    return QCoreApplication::translate("ProvenanceInspector",
+                                       "Multiple files selected. Select one to inspect its recorded source.");
 }
 
 QString ProvenanceInspector::selectText() {
-    return QStringLiteral("Select a file in the list to see where it came from.");
+    return QCoreApplication::translate("ProvenanceInspector",
+                                       "Select a file in the list to see where it came from.");
 }
 
 void ProvenanceInspector::refresh() {
@@ -298,15 +324,15 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
     name->setFont(styledFont(TextStyle::headline));
     name->setAccessibleName(fileName);
     column->addWidget(name);
-    const std::string_view kind = rawValue(entry.kind);
-    auto* kindName = textLabel(QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())),
-                               styledFont(TextStyle::callout), details);
+    auto* kindName = textLabel(kindTitle(entry.kind), styledFont(TextStyle::callout), details);
     kindName->setObjectName(QStringLiteral("inspectorKind"));
     column->addWidget(kindName);
     column->addWidget(divider(details));
-    column->addWidget(new Micro(QStringLiteral("Recorded source"), details));
+    column->addWidget(
+        new Micro(QCoreApplication::translate("ProvenanceInspector", "Recorded source"), details));
     if (entry.origins.empty()) {
-        auto* unknown = textLabel(QStringLiteral("Unknown"), details->font(), details);
+        auto* unknown = textLabel(QCoreApplication::translate("ProvenanceInspector", "Unknown"),
+                                  details->font(), details);
         unknown->setObjectName(QStringLiteral("inspectorUnknown"));
         setTextColor(unknown, Palette::muted());
         column->addWidget(unknown);
@@ -316,7 +342,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         link->setObjectName(QStringLiteral("inspectorSource"));
         column->addWidget(link);
     }
-    auto* added = new Micro(QStringLiteral("Added"), details);
+    auto* added = new Micro(QCoreApplication::translate("ProvenanceInspector", "Added"), details);
     added->setContentsMargins(0, Palette::inspectorAddedPadding, 0, 0);
     column->addWidget(added);
     auto* arrival = textLabel(dateText(entry.arrived), details->font(), details);
@@ -331,11 +357,14 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         auto* icon = new QLabel(matching);
         setSymbolPixmap(icon, u"square.on.square", Palette::ink(), Palette::smallSymbolSize);
         row->addWidget(icon);
-        row->addWidget(textLabel(QStringLiteral("Matching content"), details->font(), matching), 1);
+        row->addWidget(textLabel(QCoreApplication::translate("ProvenanceInspector", "Matching content"),
+                                 details->font(), matching),
+                       1);
         column->addWidget(matching);
         auto* twin = textLabel(
-            QStringLiteral("Another file has the same size and full SHA-256 hash. Review both copies "
-                           "before filing."),
+            QCoreApplication::translate("ProvenanceInspector",
+                                        "Another file has the same size and full SHA-256 hash. Review both "
+                                        "copies before filing."),
             details->font(), details);
         setTextColor(twin, Palette::muted());
         column->addWidget(twin);

@@ -66,6 +66,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void alignToLayout();
 };
 
 class ProvenanceInspector : public QWidget {

@@ -4,6 +4,7 @@
 #include "ui/prompter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -53,8 +54,9 @@ UpdateChecker::UpdateChecker(UpdateChannel channel, QString currentVersion, Prom
     deadline_->setInterval(checkDeadline);
     // One clock for the whole check: a server that sends a byte now and then never trips a per-read
     // timeout, and the command stays disabled for as long as the check runs.
-    connect(deadline_, &QTimer::timeout, this,
-            [this] { abortWith(QStringLiteral("The update server took too long to answer.")); });
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        abortWith(QCoreApplication::translate("UpdateChecker", "The update server took too long to answer."));
+    });
 }
 
 void UpdateChecker::setDeadline(std::chrono::milliseconds deadline) {
@@ -87,13 +89,14 @@ void UpdateChecker::checkForUpdates() {
         if (isSafeHttpsUrl(target.toString(QUrl::FullyEncoded))) {
             emit reply_->redirectAllowed();
         } else {
-            abortWith(QStringLiteral("The update feed moved to an address that is not https."));
+            abortWith(QCoreApplication::translate("UpdateChecker",
+                                                  "The update feed moved to an address that is not https."));
         }
     });
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxUpdateFeedBytes) {
-            abortWith(QStringLiteral("The update feed is larger than 64 KiB."));
+            abortWith(QCoreApplication::translate("UpdateChecker", "The update feed is larger than 64 KiB."));
         }
     });
     connect(reply_, &QNetworkReply::readyRead, this, &UpdateChecker::onReadyRead);
@@ -107,7 +110,7 @@ void UpdateChecker::onReadyRead() {
     // Read as it arrives, so that an endless body is cut off at the limit instead of piling up.
     body_ += reply_->read(maxUpdateFeedBytes + 1 - body_.size());
     if (body_.size() > maxUpdateFeedBytes)
-        abortWith(QStringLiteral("The update feed is larger than 64 KiB."));
+        abortWith(QCoreApplication::translate("UpdateChecker", "The update feed is larger than 64 KiB."));
 }
 
 void UpdateChecker::abortWith(const QString& problem) {
@@ -134,14 +137,19 @@ void UpdateChecker::onFinished() {
     body_ += reply->read(maxUpdateFeedBytes + 1 - body_.size());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200) {
-        verdict.problem = QStringLiteral("The update server answered with HTTP status %1.").arg(status);
+        verdict.problem =
+            QCoreApplication::translate("UpdateChecker", "The update server answered with HTTP status %1.")
+                .arg(status);
     } else if (reply->error() != QNetworkReply::NoError) {
         verdict.problem =
-            QStringLiteral("The update server could not be reached: %1").arg(reply->errorString());
+            QCoreApplication::translate("UpdateChecker", "The update server could not be reached: %1")
+                .arg(reply->errorString());
     } else if (reply->url().scheme() != QLatin1String("https")) {
-        verdict.problem = QStringLiteral("The update feed moved to an address that is not https.");
+        verdict.problem = QCoreApplication::translate(
+            "UpdateChecker", "The update feed moved to an address that is not https.");
     } else if (body_.size() > maxUpdateFeedBytes) {
-        verdict.problem = QStringLiteral("The update feed is larger than 64 KiB.");
+        verdict.problem =
+            QCoreApplication::translate("UpdateChecker", "The update feed is larger than 64 KiB.");
     } else {
         verdict = readUpdateFeed(body_, channel_.publicKey, currentVersion_, lastSeenSerial(),
                                  channel_.releaseSerial);
@@ -160,25 +168,30 @@ void UpdateChecker::finish(const UpdateVerdict& verdict) {
 
 void UpdateChecker::tell(const UpdateVerdict& verdict) {
     Prompt prompt;
-    prompt.title = QStringLiteral("Software Update");
+    prompt.title = QCoreApplication::translate("UpdateChecker", "Software Update");
     switch (verdict.outcome) {
         case UpdateVerdict::Outcome::newer:
-            prompt.text = QStringLiteral("Tarnwick %1 is available. You have version %2.")
-                              .arg(verdict.version, currentVersion_);
-            prompt.buttons = {QStringLiteral("Open Download Page"), QStringLiteral("Not Now")};
+            prompt.text =
+                QCoreApplication::translate("UpdateChecker", "Tarnwick %1 is available. You have version %2.")
+                    .arg(verdict.version, currentVersion_);
+            prompt.buttons = {QCoreApplication::translate("UpdateChecker", "Open Download Page"),
+                              QCoreApplication::translate("UpdateChecker", "Not Now")};
             prompt.defaultButton = 0;
             prompt.escapeButton = 1;
             prompt.icon = QMessageBox::Information;
             break;
         case UpdateVerdict::Outcome::upToDate:
-            prompt.text = QStringLiteral("Tarnwick %1 is the newest version.").arg(currentVersion_);
-            prompt.buttons = {QStringLiteral("OK")};
+            prompt.text = QCoreApplication::translate("UpdateChecker", "Tarnwick %1 is the newest version.")
+                              .arg(currentVersion_);
+            prompt.buttons = {QCoreApplication::translate("UpdateChecker", "OK")};
             prompt.escapeButton = 0;
             prompt.icon = QMessageBox::Information;
             break;
         case UpdateVerdict::Outcome::refused:
-            prompt.text = QStringLiteral("Tarnwick could not check for updates. ") + verdict.problem;
-            prompt.buttons = {QStringLiteral("OK")};
+            prompt.text =
+                QCoreApplication::translate("UpdateChecker", "Tarnwick could not check for updates. %1")
+                    .arg(verdict.problem);
+            prompt.buttons = {QCoreApplication::translate("UpdateChecker", "OK")};
             prompt.escapeButton = 0;
             prompt.icon = QMessageBox::Warning;
             break;

@@ -3,6 +3,7 @@
 
 #include "ui/update/update_channel.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -65,48 +66,59 @@ bool verifyEd25519(QByteArrayView publicKey, QByteArrayView message, QByteArrayV
 UpdateVerdict readUpdateFeed(QByteArrayView body, QByteArrayView publicKey, QStringView currentVersion,
                              std::optional<qint64> lastSerial, qint64 releaseSerial, const QDateTime& now) {
     if (body.size() > maxUpdateFeedBytes)
-        return refused(QStringLiteral("The update feed is larger than 64 KiB."));
+        return refused(
+            QCoreApplication::translate("UpdateChecker", "The update feed is larger than 64 KiB."));
 
     const qsizetype lineEnd = body.indexOf('\n');
     const QByteArrayView signatureLine = lineEnd < 0 ? QByteArrayView() : body.first(lineEnd);
     const std::optional<QByteArray> signature = decodeStrictBase64(QString::fromLatin1(signatureLine));
     if (lineEnd < 0 || !signature || signature->size() != 64) {
-        return refused(QStringLiteral("The update feed is not signed."));
+        return refused(QCoreApplication::translate("UpdateChecker", "The update feed is not signed."));
     }
     const QByteArrayView document = body.sliced(lineEnd + 1);
     if (!verifyEd25519(publicKey, document, *signature)) {
-        return refused(QStringLiteral("The update feed's signature does not match this build's key."));
+        return refused(QCoreApplication::translate(
+            "UpdateChecker", "The update feed's signature does not match this build's key."));
     }
 
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(document.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !json.isObject()) {
-        return refused(QStringLiteral("The update feed could not be read."));
+        return refused(QCoreApplication::translate("UpdateChecker", "The update feed could not be read."));
     }
     const QJsonObject feed = json.object();
     const std::optional<qint64> serial = feedSerial(feed.value(QStringLiteral("serial")));
-    if (!serial) return refused(QStringLiteral("The update feed has no serial number."));
+    if (!serial)
+        return refused(QCoreApplication::translate("UpdateChecker", "The update feed has no serial number."));
     if (lastSerial && *lastSerial <= highestPlausibleSerial(releaseSerial) && *serial < *lastSerial) {
-        return refused(QStringLiteral("The update feed is older than one Tarnwick has already seen."));
+        return refused(QCoreApplication::translate(
+            "UpdateChecker", "The update feed is older than one Tarnwick has already seen."));
     }
     if (*serial < releaseSerial)
-        return refused(QStringLiteral("The update feed is older than this version of Tarnwick."));
+        return refused(QCoreApplication::translate(
+            "UpdateChecker", "The update feed is older than this version of Tarnwick."));
     const QString version = feed.value(QStringLiteral("version")).toString();
     const QString url = feed.value(QStringLiteral("url")).toString();
     const std::optional<int> order = compareVersions(version, currentVersion);
-    if (!order) return refused(QStringLiteral("The update feed names no valid version."));
+    if (!order)
+        return refused(
+            QCoreApplication::translate("UpdateChecker", "The update feed names no valid version."));
     if (!isSafeHttpsUrl(url))
-        return refused(QStringLiteral("The update feed's download page is not an https address."));
+        return refused(QCoreApplication::translate(
+            "UpdateChecker", "The update feed's download page is not an https address."));
     // Qt is stricter than the address grammar (port range, host characters); a page it cannot open
     // would leave "Open Download Page" doing nothing.
     const QUrl downloadUrl(url, QUrl::StrictMode);
     if (!downloadUrl.isValid())
-        return refused(QStringLiteral("The update feed's download page is not a valid address."));
+        return refused(QCoreApplication::translate(
+            "UpdateChecker", "The update feed's download page is not a valid address."));
     const QDateTime expires =
         QDateTime::fromString(feed.value(QStringLiteral("expires")).toString(), Qt::ISODateWithMs);
     if (!expires.isValid() || expires.timeSpec() == Qt::LocalTime)
-        return refused(QStringLiteral("The update feed does not say until when it is valid."));
-    if (now >= expires) return refused(QStringLiteral("The update feed has expired."));
+        return refused(QCoreApplication::translate("UpdateChecker",
+                                                   "The update feed does not say until when it is valid."));
+    if (now >= expires)
+        return refused(QCoreApplication::translate("UpdateChecker", "The update feed has expired."));
 
     UpdateVerdict verdict;
     verdict.outcome = *order > 0 ? UpdateVerdict::Outcome::newer : UpdateVerdict::Outcome::upToDate;

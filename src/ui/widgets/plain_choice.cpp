@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <cmath>
 
@@ -66,23 +67,24 @@ void PlainChoice::paintEvent(QPaintEvent*) {
                                 Palette::focusRingRadius);
     }
     painter.setOpacity(isEnabled() ? 1.0 : Palette::prominentButtonDisabledOpacity);
+    // Laid out left to right, then mirrored as a whole in a right-to-left layout: the chevron leads there.
     const QRect content = rect().adjusted(Palette::plainChoicePadding, 0, -Palette::plainChoicePadding, 0);
-    const qreal ratio = devicePixelRatioF();
-    int x = content.left();
-    const auto drawSymbol = [&](QStringView name, int size) {
-        const QPixmap pixmap = symbolPixmap(name, Palette::adapted(colour_), size, ratio);
-        if (!pixmap.isNull()) painter.drawPixmap(QPointF(x, content.center().y() - size / 2.0 + 1), pixmap);
-        x += size + Palette::plainChoiceSpacing;
-    };
-    const int chevronLeft = content.right() + 1 - Palette::plainChoiceChevronSize;
+    const int chevronSize = Palette::plainChoiceChevronSize;
+    const int chevronLeft = content.right() + 1 - chevronSize;
+    const QRect chevron(chevronLeft, content.center().y() - chevronSize / 2 + 1, chevronSize, chevronSize);
+    const QRect text(content.left(), content.top(),
+                     std::max(0, chevronLeft - Palette::plainChoiceSpacing - content.left()),
+                     content.height());
+    const Qt::LayoutDirection direction = layoutDirection();
     painter.setFont(font());
     painter.setPen(Palette::adapted(colour_));
-    const QRect text(x, content.top(), std::max(0, chevronLeft - Palette::plainChoiceSpacing - x),
-                     content.height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QStyle::visualRect(direction, rect(), text),
+                     QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter),
                      QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, text.width()));
-    x = chevronLeft;
-    drawSymbol(u"chevron.down", Palette::plainChoiceChevronSize);
+    const QPixmap pixmap =
+        symbolPixmap(u"chevron.down", Palette::adapted(colour_), chevronSize, devicePixelRatioF());
+    if (!pixmap.isNull())
+        painter.drawPixmap(QStyle::visualRect(direction, rect(), chevron).topLeft(), pixmap);
 }
 
 }  // namespace tarnwick

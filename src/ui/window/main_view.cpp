@@ -159,17 +159,16 @@ void MainView::followProblem() {
 }
 
 QString actionNoticeText(const ActionReport& report) {
-    const QString files = report.files == 1 ? QStringLiteral("1 file")
-                                            : QStringLiteral("%1 files").arg(QLocale().toString(report.files));
+    const int files = static_cast<int>(report.files);
     switch (report.filing) {
         case Filing::trash:
-            return files + QStringLiteral(" moved to the Trash");
+            return QCoreApplication::translate("MainView", "%Ln files moved to the Trash", nullptr, files);
         case Filing::archive:
-            return files + QStringLiteral(" archived");
+            return QCoreApplication::translate("MainView", "%Ln files archived", nullptr, files);
         case Filing::file:
             break;
     }
-    return files + QStringLiteral(" filed by type");
+    return QCoreApplication::translate("MainView", "%Ln files filed by type", nullptr, files);
 }
 
 void MainView::followLastAction() {
@@ -186,10 +185,15 @@ void MainView::followRestoreOffer() {
     Prompt prompt;
     prompt.title = QStringLiteral("Tarnwick");
     // Both names are plain text in the box, as every file name the window shows.
-    prompt.text = QStringLiteral("A file named %1 is already in %2. Restore this one as %3?")
-                      .arg(offer.name, w_.folder() ? displayName(*w_.folder()) : QStringLiteral("the folder"),
-                           offer.freeName);
-    prompt.buttons = {QStringLiteral("Restore as %1").arg(offer.freeName), QStringLiteral("Cancel")};
+    prompt.text = w_.folder()
+                      ? QCoreApplication::translate(
+                            "MainView", "A file named %1 is already in %2. Restore this one as %3?")
+                            .arg(offer.name, displayName(*w_.folder()), offer.freeName)
+                      : QCoreApplication::translate(
+                            "MainView", "A file named %1 is already in the folder. Restore this one as %2?")
+                            .arg(offer.name, offer.freeName);
+    prompt.buttons = {QCoreApplication::translate("MainView", "Restore as %1").arg(offer.freeName),
+                      QCoreApplication::translate("MainView", "Cancel")};
     prompt.defaultButton = 0;
     prompt.escapeButton = 1;
     QPointer<MainView> self(this);

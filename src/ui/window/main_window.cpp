@@ -2,6 +2,7 @@
 #include "ui/window/main_window.h"
 
 #include "ui/build_settings.h"
+#include "ui/display_text.h"
 #include "ui/palette.h"
 #include "ui/prompter.h"
 #include "ui/update/commerce.h"
@@ -85,9 +86,9 @@ void MainWindow::showAbout() {
 
 void MainWindow::followLastAction() {
     const auto& last = w_.lastAction();
-    undo_->setText(last ? QStringLiteral("Undo ") + QString::fromUtf8(rawValue(last->filing).data(),
-                                                                       static_cast<qsizetype>(rawValue(last->filing).size()))
-                        : QStringLiteral("Undo"));
+    // "Undo Archive": the command names the action it takes back.
+    undo_->setText(last ? QCoreApplication::translate("MainWindow", "Undo %1").arg(filingTitle(last->filing))
+                        : QCoreApplication::translate("MainWindow", "Undo"));
     undo_->setEnabled(last && !w_.acting());
 }
 

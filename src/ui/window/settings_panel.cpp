@@ -121,15 +121,17 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
 
     histories_ = new QCheckBox(QCoreApplication::translate("SettingsPanel", "Read browser download histories"), this);
     histories_->setObjectName(QStringLiteral("readHistories"));
-    histories_->setToolTip(
-        QStringLiteral("Find where a file came from in Firefox and Chromium download histories when the file "
-                       "carries no recorded source."));
+    histories_->setToolTip(QCoreApplication::translate(
+        "SettingsPanel",
+        "Find where a file came from in Firefox and Chromium download histories when "
+        "the file carries no recorded source."));
     connect(histories_, &QCheckBox::toggled, &w_, [this](bool on) {
         if (on != w_.readsHistories()) w_.setReadsHistories(on);
     });
     stack->addWidget(histories_);
     historiesNote_ = styledLabel(
-        QStringLiteral(
+        QCoreApplication::translate(
+            "SettingsPanel",
             "Shows where a file came from when the file records no source. Turning this off forgets "
             "every source found there, on screen and in the local index."),
         styledFont(TextStyle::callout), Palette::muted(), this);
@@ -202,7 +204,8 @@ void SettingsPanel::askToForget() {
     forgetting_ = true;
     Prompt prompt;
     prompt.title = QCoreApplication::translate("SettingsPanel", "Forget this folder?");
-    prompt.text = QStringLiteral(
+    prompt.text = QCoreApplication::translate(
+        "SettingsPanel",
         "This clears saved access, the local index and Undo history for this folder. Your files stay where "
         "they are.");
     prompt.buttons = {QCoreApplication::translate("SettingsPanel", "Cancel"), QCoreApplication::translate("SettingsPanel", "Forget folder")};
