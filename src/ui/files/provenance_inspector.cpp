@@ -44,6 +44,15 @@ Qt::Alignment startAlignment(Qt::LayoutDirection direction) {
                                         : Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
+// A label's own text direction decides its alignment: an English text would stay at the left of a
+// mirrored panel. Every label of the panel starts at the panel's start edge instead.
+void alignToStart(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+        label->setAlignment(startAlignment(root->layoutDirection()) | vertical);
+    }
+}
+
 // Lays `text` out breaking anywhere at `width`; stops counting after `limit` lines.
 int wrappedLines(const QString& text, const QFont& font, int width, int limit, QTextLayout* keep = nullptr,
                  Qt::Alignment alignment = Qt::AlignLeft) {
@@ -215,6 +224,7 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
            titleFont.pixelSize() > Palette::captionTextSize)
         titleFont.setPixelSize(titleFont.pixelSize() - 1);
     title->setFont(titleFont);
+    title->setAlignment(startAlignment(layoutDirection()) | (title->alignment() & Qt::AlignVertical_Mask));
     header->addWidget(title, 1, Qt::AlignTop);
     header->addSpacing(Palette::inspectorCloseSpacing);
     auto* close = new QToolButton(this);
@@ -236,6 +246,8 @@ ProvenanceInspector::ProvenanceInspector(Workspace& w, ViewState& view, QWidget*
     instruction_ = textLabel(QString(), styledFont(TextStyle::callout), instructionPage);
     instruction_->setObjectName(QStringLiteral("inspectorInstruction"));
     setTextColor(instruction_, Palette::muted());
+    instruction_->setAlignment(startAlignment(layoutDirection()) |
+                               (instruction_->alignment() & Qt::AlignVertical_Mask));
     instructionColumn->addWidget(instruction_);
     instructionColumn->addStretch(1);
     body_->addWidget(instructionPage);
@@ -370,6 +382,7 @@ QWidget* ProvenanceInspector::makeDetails(const Entry& entry) {
         column->addWidget(twin);
     }
     column->addStretch(1);
+    alignToStart(details);
     return details;
 }
 
