@@ -11,6 +11,8 @@ QString sectionTitle(Section section) {
             return QStringLiteral("Duplicates");
         case Section::installers:
             return QStringLiteral("Installers");
+        case Section::rules:
+            return QStringLiteral("Rules");
         case Section::activity:
             return QStringLiteral("Activity");
     }
@@ -25,6 +27,8 @@ QString sectionSymbol(Section section) {
             return QStringLiteral("square.on.square");
         case Section::installers:
             return QStringLiteral("shippingbox");
+        case Section::rules:
+            return QStringLiteral("list.bullet");
         case Section::activity:
             return QStringLiteral("clock.arrow.circlepath");
     }
