@@ -12,7 +12,7 @@ bool RulePlan::empty() const {
 }
 
 RulePlan planRules(const EntryList& rows, const DuplicateSets& groups, const RuleList& rules, const QDateTime& now,
-                   const RuleEligibility& eligible) {
+                   const RuleEligibility& eligible, const std::vector<char>& lastCopies) {
     RulePlan plan;
     plan.takes.resize(rules.size());
     if (rules.empty() || rows.empty()) return plan;
@@ -43,6 +43,12 @@ RulePlan planRules(const EntryList& rows, const DuplicateSets& groups, const Rul
         return rule >= 0 && rules[static_cast<std::size_t>(rule)].action != RuleAction::fileByType &&
                rules[static_cast<std::size_t>(rule)].action != RuleAction::fileInto;
     };
+    for (std::size_t i = 0; i < lastCopies.size() && i < rows.size(); ++i) {
+        if (lastCopies[i] && removes(static_cast<int>(i))) {
+            ruleOf[i] = -1;
+            plan.keptBack.push_back(static_cast<int>(i));
+        }
+    }
     for (const RowList& group : groups) {
         const bool allTaken = std::all_of(group.begin(), group.end(),
                                           [&](int row) { return ruleOf[static_cast<std::size_t>(row)] >= 0; });

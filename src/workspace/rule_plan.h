@@ -33,8 +33,10 @@ struct RulePlan {
 // Whether a rule may take a row it decides (`rule` is its place among the rules); every row when none.
 using RuleEligibility = std::function<bool(int row, int rule)>;
 
+// `lastCopies` (per row, or empty) marks files that stayed as the last copy of their content when rules
+// moved its other copies: no rule archives or trashes them later either.
 RulePlan planRules(const EntryList& rows, const DuplicateSets& groups, const RuleList& rules, const QDateTime& now,
-                   const RuleEligibility& eligible = {});
+                   const RuleEligibility& eligible = {}, const std::vector<char>& lastCopies = {});
 
 }  // namespace tarnwick
 

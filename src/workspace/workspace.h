@@ -486,6 +486,10 @@ private:
     // The files each action of this run moved, for the Undo that puts them back before the history
     // has been read again.
     std::unordered_map<RecordId, std::vector<std::string>> movedBy_;
+    // Files that stayed as the last copy of their content when rules moved the other copies, by path
+    // and stamp: no rule archives or trashes them later in this run.
+    std::unordered_map<std::string, Stamp> lastCopies_;
+    std::vector<char> lastCopyRows() const;
     // Files a rule failed to move by itself, by path and stamp: not tried again unchanged.
     std::unordered_map<std::string, Stamp> refusedByThemselves_;
     QTimer rulesTimer_;

@@ -77,12 +77,24 @@ void Workspace::previewDraft(const Rule& draft, int position, bool replaces) {
     planRulesNow();
 }
 
+std::vector<char> Workspace::lastCopyRows() const {
+    std::vector<char> marked;
+    if (lastCopies_.empty()) return marked;
+    marked.assign(rows().size(), 0);
+    for (const auto& [path, stamp] : lastCopies_) {
+        const auto row = rowOf(FileUrl::fromPath(path));
+        if (row && rows()[*row].stamp == stamp) marked[*row] = 1;
+    }
+    return marked;
+}
+
 void Workspace::planRulesNow() {
     const QDateTime now = clock_();
-    RulePlan plan = rules_.empty() ? RulePlan{} : planRules(rows(), duplicateSets(), rules_, now);
+    const std::vector<char> lastCopies = lastCopyRows();
+    RulePlan plan = rules_.empty() ? RulePlan{} : planRules(rows(), duplicateSets(), rules_, now, {}, lastCopies);
     RuleTakes takes;
     if (draftRules_) {
-        RulePlan drafted = planRules(rows(), duplicateSets(), *draftRules_, now);
+        RulePlan drafted = planRules(rows(), duplicateSets(), *draftRules_, now, {}, lastCopies);
         takes = std::move(drafted.takes[static_cast<std::size_t>(draftIndex_)]);
     } else if (previewIndex_ >= 0 && static_cast<std::size_t>(previewIndex_) < plan.takes.size()) {
         takes = plan.takes[static_cast<std::size_t>(previewIndex_)];
@@ -147,7 +159,7 @@ RuleChoice Workspace::choiceFor(const RulePlan& plan, const RuleList& rules) con
 
 RuleChoice Workspace::chosenByRules() const {
     if (rules_.empty()) return {};
-    return choiceFor(planRules(rows(), duplicateSets(), rules_, clock_()), rules_);
+    return choiceFor(planRules(rows(), duplicateSets(), rules_, clock_(), {}, lastCopyRows()), rules_);
 }
 
 void Workspace::applyRules(RuleChoice choice) {
@@ -158,6 +170,7 @@ void Workspace::applyRules(RuleChoice choice) {
             "Rules", "The duplicates are still being verified. Apply the rules again once they are."));
         return;
     }
+    for (const Entry& kept : choice.keptBack) lastCopies_[kept.url.path] = kept.stamp;
     setActing(true);
     movesJob(library_, *folder_, std::move(choice.perRule), false);
 }
@@ -214,10 +227,11 @@ void Workspace::tidyByRules() {
             return true;
         return false;
     };
-    const RulePlan plan = planRules(rows(), duplicateSets(), rules_, now, eligible);
+    const RulePlan plan = planRules(rows(), duplicateSets(), rules_, now, eligible, lastCopyRows());
     if (nextLook) rulesTimer_.start(static_cast<int>(std::clamp(*nextLook + 1, 1.0, 60.0) * 1000));
     if (plan.empty()) return;
     RuleChoice choice = choiceFor(plan, rules_);
+    for (const Entry& kept : choice.keptBack) lastCopies_[kept.url.path] = kept.stamp;
     setActing(true);
     movesJob(library_, *folder_, std::move(choice.perRule), true);
 }

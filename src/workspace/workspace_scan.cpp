@@ -65,6 +65,7 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     putBack_.clear();
     refusedByThemselves_.clear();
     movedBy_.clear();
+    lastCopies_.clear();
     emit rulesChanged();
     applyEntries({});
     startMonitor();

@@ -158,6 +158,12 @@ TEST(RulePlan, TheFirstRuleThatHoldsDecidesAndTheLastCopyStays) {
     EXPECT_EQ(filed.takes[0].rows, (RowList{0, 1, 2}));
     EXPECT_TRUE(filed.keptBack.empty());
 
+    // A file that stayed as the last copy of its content when rules moved its copies stays again.
+    const RulePlan thinned = planRules(rows, groups, rules, now, {}, {1, 0, 0, 1, 0});
+    EXPECT_EQ(thinned.takes[0].rows, (RowList{2}));
+    EXPECT_EQ(thinned.keptBack, (RowList{0, 1}));
+    EXPECT_EQ(thinned.takes[1].rows, (RowList{3})) << "filing keeps the content in the folder";
+
     // A rule that may not take a file now still decides it: no later rule takes it instead.
     const RulePlan waiting = planRules(rows, groups, rules, now, [](int row, int rule) { return row != 3; });
     EXPECT_TRUE(waiting.takes[1].rows.empty());
