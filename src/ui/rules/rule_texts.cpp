@@ -42,6 +42,15 @@ QString rulesSubtitleText(const Workspace& w) {
     return rulesText + QStringLiteral("  ·  ") + QCoreApplication::translate("Rules", "%1 would move now").arg(filesText(files));
 }
 
+QString ruleEmptyTitle() {
+    return QCoreApplication::translate("Rules", "Nothing for this rule now");
+}
+
+QString ruleEmptyCaption() {
+    return QCoreApplication::translate(
+        "Rules", "The files the chosen rule would move appear here. An earlier rule decides a file first.");
+}
+
 QString ruleMarkText(const QString& title) {
     return QCoreApplication::translate("Rules", "by the rule “%1”").arg(title);
 }

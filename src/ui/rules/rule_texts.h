@@ -16,6 +16,9 @@ QString ruleTakesText(const RuleTakes& takes);
 QString rulesSubtitleText(const Workspace& w);
 // "2 files moved by the rule “Installers older than a month → Trash”".
 QString ruleNoticeText(const ActionReport& report);
+// What the file list says in the Rules section when the chosen rule takes no file now.
+QString ruleEmptyTitle();
+QString ruleEmptyCaption();
 // "by the rule “…”", for the Activity row of a move a rule made.
 QString ruleMarkText(const QString& title);
 // The confirmation of Apply Rules: per rule, what it moves and where; then what stays.

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,10 +35,10 @@ RulesPanel::RulesPanel(Workspace& w, Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("rulesPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
-    pages_ = new QStackedWidget(this);
-    layout->addWidget(pages_);
-
-    auto* listPage = new QWidget(pages_);
+    // The list and the form take turns; a hidden one takes no room from the file list below.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* listPage = new QWidget(this);
+    listPage_ = listPage;
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     list_ = new QTreeWidget(listPage);
@@ -55,7 +54,7 @@ RulesPanel::RulesPanel(Workspace& w, Prompter& prompter, QWidget* parent)
     list_->header()->setSectionResizeMode(titleColumn, QHeaderView::Stretch);
     list_->header()->setSectionResizeMode(takesColumn, QHeaderView::ResizeToContents);
     list_->header()->setSectionResizeMode(byItselfColumn, QHeaderView::ResizeToContents);
-    list_->setMaximumHeight(160);
+    list_->setMaximumHeight(140);
     listColumn->addWidget(list_);
 
     auto* buttons = new QHBoxLayout;
@@ -69,10 +68,11 @@ RulesPanel::RulesPanel(Workspace& w, Prompter& prompter, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(apply_);
     listColumn->addLayout(buttons);
-    pages_->addWidget(listPage);
+    layout->addWidget(listPage);
 
-    form_ = new RuleForm(w_, pages_);
-    pages_->addWidget(form_);
+    form_ = new RuleForm(w_, this);
+    form_->hide();
+    layout->addWidget(form_);
 
     connect(add_, &QPushButton::clicked, this, &RulesPanel::addRule);
     connect(edit_, &QPushButton::clicked, this, &RulesPanel::editRule);
@@ -106,6 +106,11 @@ RulesPanel::RulesPanel(Workspace& w, Prompter& prompter, QWidget* parent)
     for (auto signal : {&Workspace::actingChanged, &Workspace::verifyingChanged, &Workspace::folderChanged})
         connect(&w_, signal, this, &RulesPanel::showCounts);
     showRules();
+}
+
+void RulesPanel::showForm(bool shown) {
+    listPage_->setVisible(!shown);
+    form_->setVisible(shown);
 }
 
 int RulesPanel::chosen() const {
@@ -148,7 +153,7 @@ void RulesPanel::showCounts() {
 
 void RulesPanel::followChoice() {
     if (showing_) return;
-    if (pages_->currentWidget() == form_) return;
+    if (form_->isVisibleTo(this)) return;
     w_.previewRule(chosen());
     showCounts();
 }
@@ -165,7 +170,7 @@ void RulesPanel::moveChosen(int by) {
 }
 
 void RulesPanel::addRule() {
-    pages_->setCurrentWidget(form_);
+    showForm(true);
     form_->edit(Rule{}, static_cast<int>(w_.rules().size()), false);
     form_->kindField()->setFocus(Qt::OtherFocusReason);
 }
@@ -173,13 +178,13 @@ void RulesPanel::addRule() {
 void RulesPanel::editRule() {
     const int index = chosen();
     if (index < 0) return;
-    pages_->setCurrentWidget(form_);
+    showForm(true);
     form_->edit(w_.rules()[static_cast<std::size_t>(index)], index, true);
     form_->nameField()->setFocus(Qt::OtherFocusReason);
 }
 
 void RulesPanel::closeForm() {
-    pages_->setCurrentWidget(pages_->widget(0));
+    showForm(false);
     w_.previewRule(chosen());
     list_->setFocus(Qt::OtherFocusReason);
 }

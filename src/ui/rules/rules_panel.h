@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
 
 namespace tarnwick {
@@ -42,12 +41,13 @@ private:
     void showCounts();
     void followChoice();
     void closeForm();
+    void showForm(bool shown);
     void moveChosen(int by);
     int chosen() const;
 
     Workspace& w_;
     Prompter& prompter_;
-    QStackedWidget* pages_;
+    QWidget* listPage_;
     QTreeWidget* list_;
     RuleForm* form_;
     QPushButton* add_;
