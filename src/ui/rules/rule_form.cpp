@@ -136,6 +136,9 @@ RuleForm::RuleForm(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     buttons->addWidget(save_);
     column->addLayout(buttons);
 
+    // Plain text everywhere, as every label that may show a name or an address.
+    for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+
     for (QLineEdit* field : {name_, host_, nameText_, folder_})
         connect(field, &QLineEdit::textChanged, this, &RuleForm::changed);
     for (QComboBox* field : {kind_, nameTest_, age_, sizeUnit_, action_})
