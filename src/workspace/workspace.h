@@ -411,7 +411,7 @@ private:
     RuleChoice choiceFor(const RulePlan& plan, const RuleList& rules) const;
     // Arms the rules that apply by themselves: each acts only on what changes after this moment, and
     // not before a scan has passed.
-    void armRules(const RuleList& before);
+    void armRules();
     // After a scan: the rules that apply by themselves act, and those that skipped it are armed.
     void rulesScanEnded();
     // Once a minute while there are rules, and when a file has waited out its minute.

@@ -47,8 +47,8 @@ void Workspace::setRules(RuleList rules) {
         }
         rule.host = typedHost(rule.host);
     }
-    const RuleList before = std::exchange(rules_, std::move(rules));
-    armRules(before);
+    rules_ = std::move(rules);
+    armRules();
     draftRules_.reset();
     draftIndex_ = -1;
     if (previewIndex_ >= static_cast<int>(rules_.size())) previewIndex_ = static_cast<int>(rules_.size()) - 1;
@@ -102,9 +102,13 @@ void Workspace::planRulesNow() {
     const bool planChanged = !(plan == plan_);
     plan_ = std::move(plan);
     previewTakes_ = std::move(takes);
-    auto shown = std::make_shared<std::vector<char>>(rows().size(), 0);
-    for (int row : previewTakes_.rows) (*shown)[static_cast<std::size_t>(row)] = 1;
-    previewRows_ = std::move(shown);
+    if (previewTakes_.rows.empty()) {
+        previewRows_.reset();
+    } else {
+        auto shown = std::make_shared<std::vector<char>>(rows().size(), 0);
+        for (int row : previewTakes_.rows) (*shown)[static_cast<std::size_t>(row)] = 1;
+        previewRows_ = std::move(shown);
+    }
     // Ages move with the clock: the counts are looked at again once a minute while there are rules.
     if (rules_.empty())
         rulesTimer_.stop();
@@ -175,8 +179,7 @@ void Workspace::applyRules(RuleChoice choice) {
     movesJob(library_, *folder_, std::move(choice.perRule), false);
 }
 
-void Workspace::armRules(const RuleList& before) {
-    (void)before;
+void Workspace::armRules() {
     std::vector<Arming> armed;
     const QDateTime now = clock_();
     for (const Rule& rule : rules_) {
@@ -256,7 +259,7 @@ QCoro::Task<> Workspace::rulesLoadJob(std::shared_ptr<Library> library, FileUrl 
     }
     rules_ = std::move(*loaded->value);
     arming_.clear();
-    armRules({});
+    armRules();
     previewIndex_ = rules_.empty() ? -1 : 0;
     emit rulesChanged();
     planRulesNow();

@@ -330,7 +330,7 @@ void Workspace::applyTable(RowTable table) {
     const std::vector<Chosen> selected = chosenOf(rows(), selection_);
     const std::vector<Chosen> kept = chosenOf(rows(), keepers_);
     rows_.replace(std::move(table));
-    const bool judged = !rules_.empty() || previewRows_;
+    const bool judged = !rules_.empty() || draftRules_ || previewRows_;
     publishing_ = true;
     planRulesNow();
     publishing_ = false;
