@@ -4,6 +4,7 @@
 #include "ui/palette.h"
 #include "ui/prompter.h"
 #include "ui/text_style.h"
+#include "ui/rules/rule_texts.h"
 #include "ui/view_state.h"
 #include "ui/widgets/symbol_label.h"
 #include "ui/widgets/action_notice.h"
@@ -159,6 +160,7 @@ void MainView::followProblem() {
 }
 
 QString actionNoticeText(const ActionReport& report) {
+    if (report.rule || report.rules > 0) return ruleNoticeText(report);
     const int files = static_cast<int>(report.files);
     switch (report.filing) {
         case Filing::trash:
