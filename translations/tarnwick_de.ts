@@ -687,6 +687,309 @@
     </message>
 </context>
 <context>
+    <name>Rules</name>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>Any kind</source>
+        <translation>Beliebige Art</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Art:</translation>
+    </message>
+    <message>
+        <source>Any source, or a site such as bank.example</source>
+        <translation>Beliebige Quelle oder eine Website wie bank.example</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>enthält</translation>
+    </message>
+    <message>
+        <source>matches the pattern</source>
+        <translation>passt zum Muster</translation>
+    </message>
+    <message>
+        <source>How the file name is compared</source>
+        <translation>Wie der Dateiname verglichen wird</translation>
+    </message>
+    <message>
+        <source>Any name; a pattern such as *.pdf</source>
+        <translation>Beliebiger Name; ein Muster wie *.pdf</translation>
+    </message>
+    <message>
+        <source>File na&amp;me:</source>
+        <translation>Dateina&amp;me:</translation>
+    </message>
+    <message>
+        <source>&amp;Age:</source>
+        <translation>Al&amp;ter:</translation>
+    </message>
+    <message>
+        <source>Any size</source>
+        <translation>Beliebige Größe</translation>
+    </message>
+    <message>
+        <source>Size unit</source>
+        <translation>Größeneinheit</translation>
+    </message>
+    <message>
+        <source>&amp;Larger than:</source>
+        <translation>&amp;Größer als:</translation>
+    </message>
+    <message>
+        <source>Only e&amp;xtra copies of duplicate files</source>
+        <translation>Nur &amp;überzählige Kopien doppelter Dateien</translation>
+    </message>
+    <message>
+        <source>File by type</source>
+        <translation>Nach Typ ablegen</translation>
+    </message>
+    <message>
+        <source>File into a folder</source>
+        <translation>In einen Ordner ablegen</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archivieren</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>In den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>&amp;Then:</source>
+        <translation>&amp;Dann:</translation>
+    </message>
+    <message>
+        <source>A folder inside the connected folder, such as Filed/Bank</source>
+        <translation>Ein Ordner im verbundenen Ordner, etwa Filed/Bank</translation>
+    </message>
+    <message>
+        <source>F&amp;older:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message>
+        <source>Apply by &amp;itself to files that arrive or age into it</source>
+        <translation>Von &amp;selbst auf Dateien anwenden, die ankommen oder mit der Zeit dazu passen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save Rule</source>
+        <translation>Regel speichern</translation>
+    </message>
+    <message>
+        <source>Would move now: %1</source>
+        <translation>Würde jetzt verschieben: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files</source>
+        <translation>
+            <numerusform>%Ln Datei</numerusform>
+            <numerusform>%Ln Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> and %Ln more</source>
+        <translation>
+            <numerusform> und %Ln weitere</numerusform>
+            <numerusform> und %Ln weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing to move now</source>
+        <translation>Im Moment nichts zu verschieben</translation>
+    </message>
+    <message>
+        <source>Say once what should happen to a kind of download</source>
+        <translation>Legen Sie einmal fest, was mit einer Art von Download geschehen soll</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n rules</source>
+        <translation>
+            <numerusform>%n Regel</numerusform>
+            <numerusform>%n Regeln</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 would move now</source>
+        <translation>Würde jetzt %1 verschieben</translation>
+    </message>
+    <message>
+        <source>Nothing for this rule now</source>
+        <translation>Im Moment nichts für diese Regel</translation>
+    </message>
+    <message>
+        <source>The files the chosen rule would move appear here. An earlier rule decides a file first.</source>
+        <translation>Hier erscheinen die Dateien, die die gewählte Regel verschieben würde. Über eine Datei entscheidet zuerst eine frühere Regel.</translation>
+    </message>
+    <message>
+        <source>by the rule “%1”</source>
+        <translation>durch die Regel „%1“</translation>
+    </message>
+    <message>
+        <source>%1 moved %2</source>
+        <translation>%1 %2 verschoben</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 moved by %n rules</source>
+        <translation>
+            <numerusform>%1 durch %n Regel verschoben</numerusform>
+            <numerusform>%1 durch %n Regeln verschoben</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2, %3</source>
+        <translation>%1: %2, %3</translation>
+    </message>
+    <message>
+        <source>%1 will take the name %2</source>
+        <translation>%1 erhält den Namen %2</translation>
+    </message>
+    <message>
+        <source>Kept in the inbox as the last copy of its content: %1</source>
+        <translation>Im Eingang behalten als letzte Kopie ihres Inhalts: %1</translation>
+    </message>
+    <message>
+        <source>Restore these files from Activity.</source>
+        <translation>Sie können diese Dateien im Verlauf wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Apply Rules</source>
+        <translation>Regeln anwenden</translation>
+    </message>
+    <message>
+        <source>Apply Rules · %1</source>
+        <translation>Regeln anwenden · %1</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>Regeln</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>Regel</translation>
+    </message>
+    <message>
+        <source>Would move now</source>
+        <translation>Würde jetzt verschieben</translation>
+    </message>
+    <message>
+        <source>By itself</source>
+        <translation>Von selbst</translation>
+    </message>
+    <message>
+        <source>New Rule…</source>
+        <translation>Neue Regel …</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Bearbeiten …</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Apply Rules…</source>
+        <translation>Regeln anwenden …</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumente</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Installers</source>
+        <translation>Installer</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>Medien</translation>
+    </message>
+    <message>
+        <source>Other files</source>
+        <translation>Sonstige Dateien</translation>
+    </message>
+    <message>
+        <source>Filed by type</source>
+        <translation>Nach Typ abgelegt</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Papierkorb</translation>
+    </message>
+    <message>
+        <source> from %1</source>
+        <translation> von %1</translation>
+    </message>
+    <message>
+        <source> named like “%1”</source>
+        <translation> mit Namen wie „%1“</translation>
+    </message>
+    <message>
+        <source> with “%1” in the name</source>
+        <translation> mit „%1“ im Namen</translation>
+    </message>
+    <message>
+        <source> larger than %1</source>
+        <translation> größer als %1</translation>
+    </message>
+    <message>
+        <source> that are extra copies</source>
+        <translation>, die überzählige Kopien sind</translation>
+    </message>
+    <message>
+        <source>Name a folder inside the connected folder, such as Filed/Bank.</source>
+        <translation>Geben Sie einen Ordner im verbundenen Ordner an, etwa Filed/Bank.</translation>
+    </message>
+    <message>
+        <source>The name pattern cannot be read.</source>
+        <translation>Das Namensmuster ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Sizes cannot be negative.</source>
+        <translation>Größen können nicht negativ sein.</translation>
+    </message>
+    <message>
+        <source>The duplicates are still being verified. Apply the rules again once they are.</source>
+        <translation>Die Duplikate werden noch geprüft. Wenden Sie die Regeln erneut an, sobald das abgeschlossen ist.</translation>
+    </message>
+</context>
+<context>
     <name>Sections</name>
     <message>
         <source>Inbox</source>
@@ -703,6 +1006,10 @@
     <message>
         <source>Activity</source>
         <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>Regeln</translation>
     </message>
 </context>
 <context>

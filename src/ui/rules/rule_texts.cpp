@@ -14,7 +14,8 @@ namespace {
 
 
 QString filesText(std::size_t files) {
-    return files == 1 ? QCoreApplication::translate("Rules", "1 file") : QCoreApplication::translate("Rules", "%1 files").arg(QLocale().toString(qint64(files)));
+    const int count = static_cast<int>(files);
+    return QCoreApplication::translate("Rules", "%Ln files", nullptr, count);
 }
 
 // At most three names, then how many more: a confirmation stays readable for a thousand files.
@@ -22,7 +23,8 @@ QString namesText(const EntryList& entries) {
     QStringList names;
     for (std::size_t i = 0; i < entries.size() && i < 3; ++i) names << displayName(entries[i].url);
     QString text = names.join(QStringLiteral(", "));
-    if (entries.size() > 3) text += QCoreApplication::translate("Rules", " and %1 more").arg(QLocale().toString(qint64(entries.size() - 3)));
+    if (const int more = static_cast<int>(entries.size()) - 3; more > 0)
+        text += QCoreApplication::translate("Rules", " and %Ln more", nullptr, more);
     return text;
 }
 
@@ -38,7 +40,8 @@ QString rulesSubtitleText(const Workspace& w) {
     std::size_t files = 0;
     for (const RuleTakes& takes : w.rulePlan().takes) files += takes.rows.size();
     const std::size_t count = w.rules().size();
-    const QString rulesText = count == 1 ? QCoreApplication::translate("Rules", "1 rule") : QCoreApplication::translate("Rules", "%1 rules").arg(count);
+    const int rules = static_cast<int>(count);
+    const QString rulesText = QCoreApplication::translate("Rules", "%n rules", nullptr, rules);
     return rulesText + QStringLiteral("  ·  ") + QCoreApplication::translate("Rules", "%1 would move now").arg(filesText(files));
 }
 
@@ -58,7 +61,8 @@ QString ruleMarkText(const QString& title) {
 QString ruleNoticeText(const ActionReport& report) {
     const QString files = filesText(static_cast<std::size_t>(report.files));
     if (report.rule) return QCoreApplication::translate("Rules", "%1 moved %2").arg(files, ruleMarkText(*report.rule));
-    return QCoreApplication::translate("Rules", "%1 moved by %2 rules").arg(files).arg(report.rules);
+    const int rules = static_cast<int>(report.rules);
+    return QCoreApplication::translate("Rules", "%1 moved by %n rules", nullptr, rules).arg(files);
 }
 
 Prompt rulesPrompt(const RuleChoice& choice, const RuleList& rules) {
