@@ -47,6 +47,13 @@ QString text(const char* context, const char* source, int n = -1) {
     return QCoreApplication::translate(context, source, nullptr, n);
 }
 
+ActionReport report(Filing filing, int files) {
+    ActionReport report;
+    report.filing = filing;
+    report.files = files;
+    return report;
+}
+
 QString cancelButtonText() {
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     return box.button(QDialogButtonBox::Cancel)->text();
@@ -89,8 +96,8 @@ TEST(Translations, GermanForTheConfirmationTheStatusAndTheMessages) {
     EXPECT_EQ(FileArea::emptyCaption(false, false, AgeFilter::threeMonths),
               "Keine Datei hier ist älter als 3 Monate.");
     EXPECT_EQ(Workspace::upToDateText(), "Aktuell");
-    EXPECT_EQ(actionNoticeText({{}, Filing::archive, 1}), "1 Datei archiviert");
-    EXPECT_EQ(actionNoticeText({{}, Filing::file, 3}), "3 Dateien nach Typ abgelegt");
+    EXPECT_EQ(actionNoticeText(report(Filing::archive, 1)), "1 Datei archiviert");
+    EXPECT_EQ(actionNoticeText(report(Filing::file, 3)), "3 Dateien nach Typ abgelegt");
     EXPECT_EQ(FileListModel::headerText(2, 3), "Gruppe 2 · 3 identische Datenströme");
     EXPECT_EQ(kindTitle(Kind::images), "Bilder");
     EXPECT_EQ(moveStateTitle("needs review"), "Zu prüfen");
@@ -110,8 +117,8 @@ TEST(Translations, EnglishKeepsItsTextsAndPluralsInEveryLocale) {
         // In English a count of files stays plural, as the window has always said it.
         EXPECT_EQ(text("HeroBand", "%n files", 1), "1 files");
         EXPECT_EQ(text("HistoryModel", "Undo the whole action (%Ln files)", 1), "Undo the whole action (1 file)");
-        EXPECT_EQ(actionNoticeText({{}, Filing::trash, 1}), "1 file moved to the Trash");
-        EXPECT_EQ(actionNoticeText({{}, Filing::trash, 2}), "2 files moved to the Trash");
+        EXPECT_EQ(actionNoticeText(report(Filing::trash, 1)), "1 file moved to the Trash");
+        EXPECT_EQ(actionNoticeText(report(Filing::trash, 2)), "2 files moved to the Trash");
         EXPECT_EQ(Workspace::upToDateText(), "Up to date");
         EXPECT_EQ(moveStateTitle("check Trash"), "Check Trash");
     }
