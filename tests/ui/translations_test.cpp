@@ -134,6 +134,11 @@ TEST(Translations, ARightToLeftLanguageMirrorsTheLayout) {
         EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
         QWidget widget;
         EXPECT_EQ(widget.layoutDirection(), Qt::RightToLeft);
+        // The confirmation's destination stays one left-to-right run inside the right-to-left line.
+        const QString message =
+            filingMessage(test::makeEntries({{"a"}}), Filing::file, FileUrl::fromPath("/home/u/Downloads"));
+        EXPECT_TRUE(message.contains(QStringLiteral("→  \u2068Downloads/Filed/<file type>\u2069\n")))
+            << message.toStdString();
     }
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 }

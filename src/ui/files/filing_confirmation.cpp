@@ -5,6 +5,7 @@
 #include "workspace/display_name.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace tarnwick {
@@ -22,16 +23,23 @@ QString filingMessage(const EntryList& chosen, Filing filing, const std::optiona
     message += u'\n';
     message += fileSizeText(bytes);
     message += QStringLiteral("  →  ");
+    QString destination;
     if (filing == Filing::trash) {
-        message += QCoreApplication::translate("FilingConfirmation", "Trash");
+        destination = QCoreApplication::translate("FilingConfirmation", "Trash");
     } else {
-        message += folder ? displayName(*folder) : QCoreApplication::translate("FilingConfirmation", "Inbox");
+        destination =
+            folder ? displayName(*folder) : QCoreApplication::translate("FilingConfirmation", "Inbox");
         // The folders' own names: they are made in English whatever the language.
-        message += filing == Filing::archive
-                       ? QStringLiteral("/Tarnwick Archive")
-                       : QStringLiteral("/Filed/") +
-                             QCoreApplication::translate("FilingConfirmation", "<file type>");
+        destination += filing == Filing::archive
+                           ? QStringLiteral("/Tarnwick Archive")
+                           : QStringLiteral("/Filed/") +
+                                 QCoreApplication::translate("FilingConfirmation", "<file type>");
     }
+    // In a right-to-left line (a Hebrew size unit comes first) the path would be reordered around its
+    // slashes and brackets; isolated, it reads in its own direction.
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        destination = QChar(0x2068) + destination + QChar(0x2069);
+    message += destination;
     message += u'\n';
     message += filing == Filing::trash
                    ? QCoreApplication::translate("FilingConfirmation",
