@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <mutex>
 #include <set>
 #include <string>
@@ -226,38 +228,103 @@ void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entrie
 // together, and parts a longer earlier list left behind go with them.
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
     const auto limit = static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
-    // Room for the key and the row's own header beside the value; and parts of at most 256 MiB, as
-    // SQLite copies each while it writes it.
+    // Room for the key and the row's own header beside the value; and parts of at most 256 MiB.
     const std::size_t budget =
         std::min<std::size_t>(limit > key.size() + 1024 ? limit - key.size() - 1024 : 1, 256 << 20);
-    std::string text = encodeEntries(entries);
-    Transaction transaction(db_);
-    if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
-    std::size_t parts = 1;
-    if (text.size() <= budget) {
-        putValue(text, key, table);
+    // Each entry's text is counted before anything is written, so the parts are known ahead: the
+    // whole list then never has to be held as one text.
+    std::vector<std::size_t> lengths(entries.size());
+    std::size_t total = 2;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        lengths[i] = encodedEntryLength(entries[i]);
+        total += lengths[i] + (i > 0 ? 1 : 0);
+    }
+    struct Part {
+        std::size_t begin, end, bytes;
+    };
+    std::vector<Part> parts;
+    if (total <= budget) {
+        parts.push_back({0, entries.size(), total});
     } else {
         // Whole entries per part; an entry too long for a row on its own is left for SQLite to
         // refuse, with its reason.
-        std::string().swap(text);
-        parts = 0;
-        std::string part = "[";
-        auto flush = [&] {
-            part += ']';
-            ++parts;
-            putValue(part, parts == 1 ? std::string(key) : cachePartKey(key, parts), table);
-            part = "[";
-        };
-        for (const Entry& entry : entries) {
-            const std::string one = encodeEntry(entry);
-            if (part.size() > 1 && part.size() + one.size() + 2 > budget) flush();
-            if (part.size() > 1) part += ',';
-            part += one;
+        Part part{0, 0, 1};
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (part.bytes > 1 && part.bytes + lengths[i] + 2 > budget) {
+                part.end = i;
+                part.bytes += 1;
+                parts.push_back(part);
+                part = Part{i, i, 1};
+            }
+            if (part.bytes > 1) part.bytes += 1;
+            part.bytes += lengths[i];
         }
-        flush();
+        part.end = entries.size();
+        part.bytes += 1;
+        parts.push_back(part);
     }
-    if (const int result = removeParts(key, parts + 1, table); result != SQLITE_DONE) failSave(db_, result);
+    std::vector<std::size_t>().swap(lengths);
+
+    Transaction transaction(db_);
+    if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::string partKey = p == 0 ? std::string(key) : cachePartKey(key, p + 1);
+        const std::span<const Entry> members(entries.data() + parts[p].begin, parts[p].end - parts[p].begin);
+        // A list of up to some tens of megabytes is bound whole (SQLite copies it once more).
+        if (parts[p].bytes > testSeams::streamedListAbove)
+            putStreamed(members, parts[p].bytes, partKey, table);
+        else if (parts.size() == 1)
+            putValue(encodeEntries(entries), partKey, table);
+        else
+            putValue("[" + encodeEntryRun(members) + "]", partKey, table);
+    }
+    if (const int result = removeParts(key, parts.size() + 1, table); result != SQLITE_DONE) failSave(db_, result);
     if (const int result = transaction.commit(); result != SQLITE_OK) failSave(db_, result);
+}
+
+// A long list is written into its row a piece at a time, neither it nor SQLite holding the whole
+// text: the row is made at its final length, then filled. (Bound as one value, the text would be
+// copied once more while SQLite builds the row: a million entries would take twice 300 MB.)
+void Library::putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table) {
+    const std::string sql =
+        "INSERT OR REPLACE INTO " + std::string(tableName(table)) + "(key,value) VALUES(?,?)";
+    {
+        Statement statement(db_, sql);
+        if (!statement) throw TarnwickError("Could not prepare a library write.");
+        sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (const int result = sqlite3_bind_zeroblob64(statement.get(), 2, bytes); result != SQLITE_OK)
+            failSave(db_, result);
+        if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);
+    }
+    sqlite3_blob* opened = nullptr;
+    const std::string tableText(tableName(table));
+    if (const int result =
+            sqlite3_blob_open(db_, "main", tableText.c_str(), "value", sqlite3_last_insert_rowid(db_), 1, &opened);
+        result != SQLITE_OK) {
+        sqlite3_blob_close(opened);
+        failSave(db_, result);
+    }
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+    std::size_t offset = 0;
+    const auto append = [&](std::string_view text) {
+        if (offset + text.size() > bytes)
+            throw TarnwickError("Could not save the local library: a list came out longer than counted.");
+        if (const int result = sqlite3_blob_write(blob.get(), text.data(), static_cast<int>(text.size()),
+                                                  static_cast<int>(offset));
+            result != SQLITE_OK)
+            failSave(db_, result);
+        offset += text.size();
+    };
+    // Pieces of a few megabytes.
+    const std::size_t pieceEntries = std::max<std::size_t>(testSeams::streamedPieceEntries, 1);
+    append("[");
+    for (std::size_t begin = 0; begin < entries.size(); begin += pieceEntries) {
+        if (begin > 0) append(",");
+        append(encodeEntryRun(entries.subspan(begin, std::min(pieceEntries, entries.size() - begin))));
+    }
+    append("]");
+    if (offset != bytes)
+        throw TarnwickError("Could not save the local library: a list came out shorter than counted.");
 }
 
 void Library::put(const MoveRecord& record, std::string_view key, Table table) {

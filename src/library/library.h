@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,7 @@ private:
     void putRecord(const MoveRecord& record);
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
+    void putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table);
     bool settle(MoveRecord& record);
     std::vector<MoveRecord> readDecodableMoves(std::vector<std::string>* newlyDamaged);
     FileUrl moveToTrash(const Entry& entry, const FileUrl& folder, std::optional<RecordId> action);

@@ -357,21 +357,6 @@ std::size_t quotedLength(std::string_view s) {
     return length;
 }
 
-// What write() gives for the entry, and the comma before it: exact but for the date, which is
-// counted at its longest.
-std::size_t entryTextBound(const Entry& entry) {
-    // The keys and punctuation: {"url":,"stamp":{"device":,"inode":,"bytes":,"seconds":,"nanos":,
-    // "changeSeconds":,"changeNanos":,"links":},"arrived":,"kind":,"origins":[]} and the comma.
-    std::size_t length = 140 + 2 + entry.url.textLength() + 24 + quotedLength(rawValue(entry.kind));
-    const Stamp& stamp = entry.stamp;
-    length += integerLength(stamp.device) + integerLength(stamp.inode) + integerLength(stamp.bytes) +
-              integerLength(stamp.seconds) + integerLength(stamp.nanos) + integerLength(stamp.changeSeconds) +
-              integerLength(stamp.changeNanos) + integerLength(stamp.links);
-    for (const std::string& origin : entry.origins) length += quotedLength(origin) + 1;
-    if (entry.digest) length += 10 + quotedLength(*entry.digest);  // ,"digest":
-    return length;
-}
-
 // The most room one write of the entry asks for, which the buffer keeps free beyond the text.
 std::size_t largestWrite(const Entry& entry) {
     std::size_t largest = FileUrl::textBound(entry.url.path.size()) + 4;
@@ -382,18 +367,53 @@ std::size_t largestWrite(const Entry& entry) {
 
 }  // namespace
 
-std::string encodeEntries(const std::vector<Entry>& entries) {
-    // The whole text's length, counted ahead so that the buffer is sized once and holds little more
-    // than the text (a million entries' text is hundreds of megabytes, all of it made resident).
-    std::size_t expected = 2, slack = 128;
+std::size_t encodedEntryLength(const Entry& entry) {
+    // The keys and punctuation: {"url":,"stamp":{"device":,"inode":,"bytes":,"seconds":,"nanos":,
+    // "changeSeconds":,"changeNanos":,"links":},"arrived":,"kind":,"origins":[]}
+    std::size_t length = 139 + 2 + entry.url.textLength() + quotedLength(rawValue(entry.kind));
+    const Stamp& stamp = entry.stamp;
+    length += integerLength(stamp.device) + integerLength(stamp.inode) + integerLength(stamp.bytes) +
+              integerLength(stamp.seconds) + integerLength(stamp.nanos) + integerLength(stamp.changeSeconds) +
+              integerLength(stamp.changeNanos) + integerLength(stamp.links);
+    char date[32];
+    length += static_cast<std::size_t>(std::to_chars(date, date + sizeof date, entry.arrived.sinceReference).ptr - date);
+    if (!entry.origins.empty()) length += entry.origins.size() - 1;  // the commas between them
+    for (const std::string& origin : entry.origins) length += quotedLength(origin);
+    if (entry.digest) length += 10 + quotedLength(*entry.digest);  // ,"digest":
+    return length;
+}
+
+namespace {
+
+// Entries written one after another, commas between them, into a buffer sized once: their text's
+// length is counted ahead, so the buffer holds little more than the text (a million entries' text
+// is hundreds of megabytes, all of it made resident).
+void writeRun(JsonWriter& out, std::span<const Entry> entries) {
+    for (const Entry& entry : entries) write(out, entry);
+}
+
+std::size_t runRoom(std::span<const Entry> entries) {
+    std::size_t length = 0, slack = 128;
     for (const Entry& entry : entries) {
-        expected += entryTextBound(entry);
+        length += encodedEntryLength(entry) + 1;
         slack = std::max(slack, largestWrite(entry));
     }
-    JsonWriter out(expected + slack);
+    return length + slack;
+}
+
+}  // namespace
+
+std::string encodeEntries(const std::vector<Entry>& entries) {
+    JsonWriter out(2 + runRoom(entries));
     out.beginArray();
-    for (const Entry& entry : entries) write(out, entry);
+    writeRun(out, entries);
     out.endArray();
+    return out.take();
+}
+
+std::string encodeEntryRun(std::span<const Entry> entries) {
+    JsonWriter out(runRoom(entries));
+    writeRun(out, entries);
     return out.take();
 }
 
