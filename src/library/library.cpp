@@ -292,8 +292,9 @@ void Library::putStreamed(std::span<const Entry> entries, std::size_t bytes, std
         Statement statement(db_, sql);
         if (!statement) throw TarnwickError("Could not prepare a library write.");
         sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        // (A refused length is not recorded as the connection's error: its reason is the code's own.)
         if (const int result = sqlite3_bind_zeroblob64(statement.get(), 2, bytes); result != SQLITE_OK)
-            failSave(db_, result);
+            throw TarnwickError("Could not save the local library: " + std::string(sqlite3_errstr(result)) + ".");
         if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);
     }
     sqlite3_blob* opened = nullptr;
