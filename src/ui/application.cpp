@@ -11,6 +11,7 @@
 #include "ui/look.h"
 #include "ui/prompter.h"
 #include "ui/single_instance.h"
+#include "ui/translations.h"
 #include "ui/update/commerce.h"
 #include "ui/window/main_view.h"
 #include "ui/window/main_window.h"
@@ -99,6 +100,7 @@ int runApplication(int argc, char** argv) {
     ::mallopt(M_ARENA_MAX, Workspace::metadataLanes() + 4);
 #endif
     QApplication app(argc, argv);
+    installTranslations(app);
     QApplication::setOrganizationName(QLatin1String(appName));
     QApplication::setApplicationName(QLatin1String(appName));
     QApplication::setApplicationVersion(buildSettings().shortVersion);

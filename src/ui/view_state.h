@@ -15,6 +15,8 @@ enum class SortOrder { newest, name, largest };
 // "Newest", "Name", "Largest": the sort switch's title, and the order's stored form.
 QString sortOrderText(SortOrder order);
 std::optional<SortOrder> sortOrderFromText(const QString& text);
+// The same title in the user's language, for the switch itself.
+QString sortOrderTitle(SortOrder order);
 
 class ViewState : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 // private temporary folder so that no test reads or writes the user's settings.
 #include "support/temp_dir.h"
 #include "ui/art/symbols.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The English texts with their plural forms, as the app shows them.
+    tarnwick::installTranslations(app, QLocale::c());
     tarnwick::installIconTheme();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -13,6 +13,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,10 +50,10 @@ ActivityArea::ActivityArea(Workspace& w, QWidget* parent) : QWidget(parent), w_(
     setSymbolPixmap(icon, u"clock.arrow.circlepath", Palette::accent(), Palette::emptyStateSymbolSize);
     column->addWidget(icon);
     auto* title =
-        textLabel(QStringLiteral("Your filing history starts here"), styledFont(TextStyle::headline), empty);
+        textLabel(QCoreApplication::translate("ActivityArea", "Your filing history starts here"), styledFont(TextStyle::headline), empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* caption = textLabel(QStringLiteral("Files you move in this workspace can be restored here."),
+    auto* caption = textLabel(QCoreApplication::translate("ActivityArea", "Files you move in this workspace can be restored here."),
                               styledFont(TextStyle::body), empty);
     caption->setAlignment(Qt::AlignCenter);
     setTextColor(caption, Palette::muted());

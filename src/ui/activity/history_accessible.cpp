@@ -6,6 +6,7 @@
 #include "ui/activity/history_model.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 
@@ -67,11 +68,11 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? QStringLiteral("Undo") : QString();
+        return t == QAccessible::Name ? QCoreApplication::translate("HistoryDelegate", "Undo") : QString();
     }
     QRect rect() const override {
         const QModelIndex at = index();
-        return at.isValid() ? toGlobal(*list_, HistoryDelegate::undoRect(list_->visualRect(at))) : QRect();
+        return at.isValid() ? toGlobal(*list_, HistoryDelegate::undoRect(list_->visualRect(at), list_->layoutDirection())) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {

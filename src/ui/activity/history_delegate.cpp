@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace tarnwick {
 
@@ -18,12 +19,13 @@ HistoryDelegate::HistoryDelegate(QObject* parent) : QStyledItemDelegate(parent) 
     captionFont_ = styledFont(TextStyle::caption);
 }
 
-QRect HistoryDelegate::undoRect(const QRect& row) {
+QRect HistoryDelegate::undoRect(const QRect& row, Qt::LayoutDirection direction) {
     const QRect content =
         row.adjusted(Palette::listInset, 0, -Palette::listInset - Palette::listRowInnerPadding, 0);
     const QSize size = Palette::undoButtonSize;
-    return {content.right() + 1 - size.width(), row.center().y() - size.height() / 2 + 1, size.width(),
-            size.height()};
+    return QStyle::visualRect(direction, row,
+                              QRect(content.right() + 1 - size.width(), row.center().y() - size.height() / 2 + 1,
+                                    size.width(), size.height()));
 }
 
 QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -38,7 +40,11 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                              -Palette::listInset - Palette::listRowInnerPadding, -Palette::listRowPadding);
     const QSize glyphSize = Palette::fileGlyphFrame.toSize();
     const QRect glyph(QPoint(content.left(), content.center().y() - glyphSize.height() / 2 + 1), glyphSize);
-    paintFileGlyph(*painter, QRectF(glyph), static_cast<Kind>(index.data(HistoryModel::KindRole).toInt()));
+    // The row is laid out left to right and mirrored whole for a right-to-left layout.
+    const auto visual = [&option](const QRect& r) { return QStyle::visualRect(option.direction, option.rect, r); };
+    const auto align = [&option](Qt::Alignment a) { return QStyle::visualAlignment(option.direction, a); };
+    painter->setLayoutDirection(option.direction);
+    paintFileGlyph(*painter, QRectF(visual(glyph)), static_cast<Kind>(index.data(HistoryModel::KindRole).toInt()));
 
     const bool undo = index.data(HistoryModel::UndoRole).toBool();
     const QRect button = undoRect(option.rect);
@@ -53,18 +59,19 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             caption.height());
     painter->setFont(nameFont_);
     painter->setPen(Palette::ink());
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(visual(nameRect), align(Qt::AlignLeft | Qt::AlignVCenter),
                       name.elidedText(index.data().toString(), Qt::ElideMiddle, nameRect.width()));
     painter->setFont(captionFont_);
     painter->setPen(withOpacity(Palette::ink(), Palette::secondaryTextOpacity));
-    painter->drawText(detailsRect, Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(visual(detailsRect), align(Qt::AlignLeft | Qt::AlignVCenter),
                       caption.elidedText(index.data(HistoryModel::DetailsRole).toString(), Qt::ElideRight,
                                          detailsRect.width()));
 
     if (undo) {
         QStyleOptionButton opt;
-        opt.rect = button;
-        opt.text = QStringLiteral("Undo");
+        opt.rect = visual(button);
+        opt.direction = option.direction;
+        opt.text = QCoreApplication::translate("HistoryDelegate", "Undo");
         opt.palette = option.palette;
         opt.fontMetrics = option.fontMetrics;
         opt.state = QStyle::State_Raised;
@@ -95,7 +102,7 @@ bool HistoryDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const bool onButton = mouse->button() == Qt::LeftButton &&
                           index.data(HistoryModel::UndoEnabledRole).toBool() &&
-                          undoRect(option.rect).contains(mouse->position().toPoint());
+                          undoRect(option.rect, option.direction).contains(mouse->position().toPoint());
     if (event->type() == QEvent::MouseButtonRelease) {
         const bool click = onButton && pressed_ == index;
         pressed_ = QPersistentModelIndex();

@@ -16,7 +16,8 @@ public:
     explicit HistoryDelegate(QObject* parent = nullptr);
 
     // Where the "Undo" button of a row in `row` sits.
-    static QRect undoRect(const QRect& row);
+    // In a right-to-left layout the row is mirrored: the button sits at its left end.
+    static QRect undoRect(const QRect& row, Qt::LayoutDirection direction = Qt::LeftToRight);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -5,6 +5,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace tarnwick {
@@ -30,13 +31,13 @@ QString capitalisedWords(const std::string& state) {
 QString historyDetails(const MoveRecord& record) {
     // A file in the freedesktop Trash sits in its "files" folder; the place to name is the Trash.
     const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
-    const QString place = inTrash ? QStringLiteral("Trash") : displayName(record.destination.parent());
+    const QString place =
+        inTrash ? QCoreApplication::translate("HistoryModel", "Trash") : displayName(record.destination.parent());
     return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
 }
 
 QString undoWholeActionText(int files) {
-    return files == 1 ? QStringLiteral("Undo the whole action (1 file)")
-                      : QStringLiteral("Undo the whole action (%1 files)").arg(QLocale().toString(files));
+    return QCoreApplication::translate("HistoryModel", "Undo the whole action (%Ln files)", nullptr, files);
 }
 
 HistoryModel::HistoryModel(Workspace& w, QObject* parent) : QAbstractListModel(parent), w_(w) {

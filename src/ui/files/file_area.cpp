@@ -16,6 +16,7 @@
 #include "ui/window/section_labels.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -57,7 +58,7 @@ QToolButton* plainButton(QWidget* parent) {
 
 FileListView::FileListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("fileList"));
-    setAccessibleName(QStringLiteral("Files"));
+    setAccessibleName(QCoreApplication::translate("FileArea", "Files"));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -272,8 +273,8 @@ QWidget* FileArea::makeToolbar() {
 
     search_ = new QLineEdit(bar);
     search_->setObjectName(QStringLiteral("search"));
-    search_->setAccessibleName(QStringLiteral("Search names or sources"));
-    search_->setPlaceholderText(QStringLiteral("Search names or sources"));
+    search_->setAccessibleName(QCoreApplication::translate("FileArea", "Search names or sources"));
+    search_->setPlaceholderText(QCoreApplication::translate("FileArea", "Search names or sources"));
     search_->setFrame(false);
     search_->setFont(styledFont(TextStyle::body));
     QPalette palette = search_->palette();
@@ -287,7 +288,7 @@ QWidget* FileArea::makeToolbar() {
     clear_ = plainButton(bar);
     clear_->setObjectName(QStringLiteral("clearSearch"));
     clear_->setIcon(symbolIcon(u"xmark.circle.fill", Palette::muted(), Palette::symbolSize));
-    clear_->setAccessibleName(QStringLiteral("Clear search"));
+    clear_->setAccessibleName(QCoreApplication::translate("FileArea", "Clear search"));
     connect(clear_, &QToolButton::clicked, this, [this] { w_.setQuery(QString()); });
     row->addWidget(clear_);
 
@@ -319,7 +320,7 @@ QWidget* FileArea::makeToolbar() {
     auto* calendar = new QLabel(bar);
     calendar->setObjectName(QStringLiteral("ageFilterLabel"));
     setSymbolPixmap(calendar, u"calendar", Palette::muted(), Palette::smallSymbolSize);
-    calendar->setAccessibleName(QStringLiteral("Show files by age"));
+    calendar->setAccessibleName(QCoreApplication::translate("FileArea", "Show files by age"));
     // The symbol sits beside its choice as the sort switch's sits beside its title.
     auto* ageRow = new QHBoxLayout;
     ageRow->setSpacing(0);
@@ -328,7 +329,7 @@ QWidget* FileArea::makeToolbar() {
     age_->setObjectName(QStringLiteral("ageFilter"));
     age_->setAccessibleName(calendar->accessibleName());
     age_->setLabel(calendar);
-    age_->setToolTip(QStringLiteral("Show only the files that arrived before a time"));
+    age_->setToolTip(QCoreApplication::translate("FileArea", "Show only the files that arrived before a time"));
     age_->setFont(styledFont(TextStyle::body));
     for (AgeFilter filter : allAgeFilters) age_->addItem(ageFilterTitle(filter), QVariant::fromValue(filter));
     connect(age_, &QComboBox::activated, this,
@@ -344,18 +345,18 @@ QWidget* FileArea::makeToolbar() {
     selectExtraButton_->setAccessibleName(selectExtraCopies_->text());
     selectExtraButton_->setFont(styledFont(TextStyle::body));
     selectExtraButton_->setToolTip(
-        QStringLiteral("Select every copy except one in each group (%1)")
+        QCoreApplication::translate("FileArea", "Select every copy except one in each group (%1)")
             .arg(selectExtraCopies_->shortcut().toString(QKeySequence::NativeText)));
     selectExtraButton_->setAccessibleDescription(
-        QStringLiteral("Selects every copy except one in each group shown, keeping one file of each"));
+        QCoreApplication::translate("FileArea", "Selects every copy except one in each group shown, keeping one file of each"));
     bindToAction(selectExtraButton_, selectExtraCopies_);
     row->addWidget(selectExtraButton_);
 
     inspectorButton_ =
         new QPushButton(symbolIcon(u"doc.text.magnifyingglass", Palette::accent(), Palette::smallSymbolSize),
-                        QStringLiteral("File Provenance Inspector"), bar);
+                        QCoreApplication::translate("FileArea", "File Provenance Inspector"), bar);
     inspectorButton_->setObjectName(QStringLiteral("openProvenanceInspector"));
-    inspectorButton_->setToolTip(QStringLiteral("Show the recorded source for a file"));
+    inspectorButton_->setToolTip(QCoreApplication::translate("FileArea", "Show the recorded source for a file"));
     inspectorButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     inspectorButton_->setFont(styledFont(TextStyle::callout, QFont::DemiBold));
     inspectorButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -392,11 +393,11 @@ void FileArea::makeFilingActions() {
         connect(action, &QAction::triggered, this, [this, filing] { w_.setFiling(filing); });
         return action;
     };
-    fileAction_ = make(QStringLiteral("File by type…"), Filing::file);
-    archiveAction_ = make(QStringLiteral("Archive…"), Filing::archive);
-    trashAction_ = make(QStringLiteral("Move to Trash…"), Filing::trash);
+    fileAction_ = make(QCoreApplication::translate("FileArea", "File by type…"), Filing::file);
+    archiveAction_ = make(QCoreApplication::translate("FileArea", "Archive…"), Filing::archive);
+    trashAction_ = make(QCoreApplication::translate("FileArea", "Move to Trash…"), Filing::trash);
 
-    selectExtraCopies_ = new QAction(QStringLiteral("Select Extra Copies"), this);
+    selectExtraCopies_ = new QAction(QCoreApplication::translate("FileArea", "Select Extra Copies"), this);
     selectExtraCopies_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     // Wherever the keyboard is in the window, as long as the duplicates are shown.
     selectExtraCopies_->setShortcutContext(Qt::WindowShortcut);
@@ -428,8 +429,8 @@ QWidget* FileArea::makeActionBar() {
     auto* trash = new QToolButton(actions);
     trash->setObjectName(QStringLiteral("trashButton"));
     trash->setIcon(symbolIcon(u"trash", Palette::ink(), Palette::symbolSize));
-    trash->setToolTip(QStringLiteral("Move to Trash…"));
-    trash->setAccessibleName(QStringLiteral("Move to Trash"));
+    trash->setToolTip(QCoreApplication::translate("FileArea", "Move to Trash…"));
+    trash->setAccessibleName(QCoreApplication::translate("FileArea", "Move to Trash"));
     bindToAction(trash, trashAction_);
     buttons->addWidget(trash);
     auto* archive = new QPushButton(archiveAction_->text(), actions);
@@ -447,22 +448,22 @@ QWidget* FileArea::makeActionBar() {
 }
 
 QString FileArea::emptyTitle(bool searching, bool firstRead, AgeFilter age) {
-    if (searching) return QStringLiteral("No matching files");
+    if (searching) return QCoreApplication::translate("FileArea", "No matching files");
     // Until the first scan ends, nothing is known to be too new either.
-    if (firstRead) return QStringLiteral("Reading folder");
-    return age != AgeFilter::any ? QStringLiteral("No matching files") : QStringLiteral("No files here");
+    if (firstRead) return QCoreApplication::translate("FileArea", "Reading folder");
+    return age != AgeFilter::any ? QCoreApplication::translate("FileArea", "No matching files") : QCoreApplication::translate("FileArea", "No files here");
 }
 
 QString FileArea::emptyCaption(bool searching, bool firstRead, AgeFilter age) {
-    if (searching) return QStringLiteral("Try another name or source.");
-    if (firstRead) return QStringLiteral("Files appear here as soon as the folder has been read.");
+    if (searching) return QCoreApplication::translate("FileArea", "Try another name or source.");
+    if (firstRead) return QCoreApplication::translate("FileArea", "Files appear here as soon as the folder has been read.");
     if (age != AgeFilter::any) return QStringLiteral("No file here is%1.").arg(ageFilterTail(age));
-    return QStringLiteral("Files appear here after your folder is scanned.");
+    return QCoreApplication::translate("FileArea", "Files appear here after your folder is scanned.");
 }
 
 QString FileArea::countText(std::size_t selected) {
-    return selected == 0 ? QStringLiteral("Select files to organize")
-                         : QStringLiteral("%1 selected").arg(selected);
+    return selected == 0 ? QCoreApplication::translate("FileArea", "Select files to organize")
+                         : QCoreApplication::translate("FileArea", "%1 selected").arg(selected);
 }
 
 void FileArea::selectionFromWorkspace() {
@@ -521,7 +522,7 @@ void FileArea::updateContent() {
 void FileArea::updateToolbar() {
     if (search_->text() != w_.query()) search_->setText(w_.query());
     clear_->setVisible(!w_.query().isEmpty());
-    sort_->setText(sortOrderText(view_.sortOrder()));
+    sort_->setText(sortOrderTitle(view_.sortOrder()));
     const int age = age_->findData(QVariant::fromValue(w_.ageFilter()));
     if (age != age_->currentIndex()) age_->setCurrentIndex(age);
     selectExtraButton_->setVisible(w_.section() == Section::duplicates);
@@ -576,9 +577,9 @@ void FileArea::showContextMenu(const QPoint& pos) {
     QMenu menu(this);
     menu.addActions({fileAction_, archiveAction_, trashAction_});
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Open"), this, [url] { openWithDefaultApplication(url); });
-    menu.addAction(QStringLiteral("Show in File Manager"), this, [url] { revealInFileManager(url); });
-    QAction* copy = menu.addAction(QStringLiteral("Copy Source Address"), this, [source] {
+    menu.addAction(QCoreApplication::translate("FileArea", "Open"), this, [url] { openWithDefaultApplication(url); });
+    menu.addAction(QCoreApplication::translate("FileArea", "Show in File Manager"), this, [url] { revealInFileManager(url); });
+    QAction* copy = menu.addAction(QCoreApplication::translate("FileArea", "Copy Source Address"), this, [source] {
         if (source) QApplication::clipboard()->setText(*source);
     });
     copy->setEnabled(source.has_value());

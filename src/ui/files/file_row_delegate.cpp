@@ -73,9 +73,16 @@ FileRowLayout FileRowDelegate::layout(const QStyleOptionViewItem& option, const 
     const QString size = index.data(FileListModel::SizeRole).toString();
     const int kept = index.data(FileListModel::KeptRole).toBool() ? caption.horizontalAdvance(keptText()) : 0;
     const QString arrived = index.data(FileListModel::ArrivedRole).toString();
-    return FileRowLayout::of(option.rect, caption.horizontalAdvance(size),
-                             index.data(FileListModel::DuplicateRole).toBool(), name.height(),
-                             caption.height(), kept, arrived.isEmpty() ? 0 : caption.horizontalAdvance(arrived));
+    FileRowLayout l = FileRowLayout::of(option.rect, caption.horizontalAdvance(size),
+                                        index.data(FileListModel::DuplicateRole).toBool(), name.height(),
+                                        caption.height(), kept, arrived.isEmpty() ? 0 : caption.horizontalAdvance(arrived));
+    // A right-to-left layout mirrors the whole row: the glyph at the right end, the size at the left.
+    if (option.direction == Qt::RightToLeft) {
+        for (QRect* r : {&l.background, &l.glyph, &l.name, &l.source, &l.keptMark, &l.duplicateMark, &l.size,
+                         &l.arrived})
+            if (!r->isEmpty()) *r = QStyle::visualRect(Qt::RightToLeft, option.rect, *r);
+    }
+    return l;
 }
 
 void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -85,9 +92,11 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
     const FileRowLayout l = layout(option, index);
+    const auto align = [&option](Qt::Alignment a) { return QStyle::visualAlignment(option.direction, a); };
     const bool selected = option.state & QStyle::State_Selected;
     const bool active = option.state & QStyle::State_Active;
     painter->save();
+    painter->setLayoutDirection(option.direction);
     if (selected) {
         QPainterPath background;
         background.addRoundedRect(QRectF(l.background), Palette::listSelectionRadius,
@@ -117,21 +126,21 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(nameFont_);
     painter->setPen(text);
     const QString name = index.data(Qt::DisplayRole).toString();
-    painter->drawText(l.name, Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(l.name, align(Qt::AlignLeft | Qt::AlignVCenter),
                       QFontMetrics(nameFont_).elidedText(name, Qt::ElideMiddle, l.name.width()));
 
     painter->setFont(captionFont_);
     painter->setPen(secondary);
     const QFontMetrics caption(captionFont_);
     const int sourceWidth = l.source.width();
-    painter->drawText(l.source, Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(l.source, align(Qt::AlignLeft | Qt::AlignVCenter),
                       elideHost(index.data(FileListModel::SourceRole).toString(), [&](const QString& shown) {
                           return caption.horizontalAdvance(shown) <= sourceWidth;
                       }));
-    painter->drawText(l.size, Qt::AlignRight | Qt::AlignVCenter,
+    painter->drawText(l.size, align(Qt::AlignRight | Qt::AlignVCenter),
                       index.data(FileListModel::SizeRole).toString());
     if (!l.arrived.isEmpty())
-        painter->drawText(l.arrived, Qt::AlignRight | Qt::AlignVCenter,
+        painter->drawText(l.arrived, align(Qt::AlignRight | Qt::AlignVCenter),
                           index.data(FileListModel::ArrivedRole).toString());
     if (!l.duplicateMark.isEmpty()) {
         const QPixmap mark = symbolPixmap(u"square.on.square", secondary, duplicateMarkSize,
@@ -166,7 +175,7 @@ void FileRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem&
         option.rect.adjusted(Palette::listInset + Palette::listRowInnerPadding, 0,
                              -Palette::listInset - Palette::listRowInnerPadding, -Palette::groupHeaderBelow);
     painter->drawText(
-        text, Qt::AlignLeft | Qt::AlignBottom,
+        text, QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignBottom),
         QFontMetrics(headerFont_).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     painter->restore();
 }

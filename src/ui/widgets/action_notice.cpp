@@ -4,6 +4,7 @@
 #include "ui/palette.h"
 #include "ui/text_style.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ namespace tarnwick {
 
 ActionNotice::ActionNotice(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("actionNotice"));
-    setAccessibleName(QStringLiteral("Notice"));
+    setAccessibleName(QCoreApplication::translate("ActionNotice", "Notice"));
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -30,10 +31,10 @@ ActionNotice::ActionNotice(QWidget* parent) : QFrame(parent) {
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(styledFont(TextStyle::body));
     row->addWidget(label_, 1);
-    undo_ = new QPushButton(QStringLiteral("Undo"), this);
+    undo_ = new QPushButton(QCoreApplication::translate("ActionNotice", "Undo"), this);
     undo_->setObjectName(QStringLiteral("actionNoticeUndo"));
     row->addWidget(undo_);
-    close_ = new QPushButton(QStringLiteral("Dismiss"), this);
+    close_ = new QPushButton(QCoreApplication::translate("ActionNotice", "Dismiss"), this);
     close_->setObjectName(QStringLiteral("actionNoticeDismiss"));
     row->addWidget(close_);
 

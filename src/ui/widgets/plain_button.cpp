@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <cmath>
 
@@ -154,6 +155,9 @@ void PlainButton::paintEvent(QPaintEvent*) {
     }
 
     painter.setOpacity(!isEnabled() ? 0.35 : isDown() ? 0.6 : 1.0);
+    // Laid out left to right, then mirrored whole for a right-to-left layout.
+    const auto visual = [this](const QRect& r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
+    const auto align = [this](Qt::Alignment a) { return QStyle::visualAlignment(layoutDirection(), a); };
     const QRect content = rect().marginsRemoved(padding_);
     int x = content.left();
     int right = content.right() + 1;
@@ -161,14 +165,15 @@ void PlainButton::paintEvent(QPaintEvent*) {
         const int width = int(std::ceil(QFontMetricsF(trailingFont_).horizontalAdvance(trailing_)));
         painter.setFont(trailingFont_);
         painter.setPen(Palette::adapted(trailingColor_));
-        painter.drawText(QRect(right - width, content.top(), width, content.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, trailing_);
+        painter.drawText(visual(QRect(right - width, content.top(), width, content.height())),
+                         align(Qt::AlignRight | Qt::AlignVCenter), trailing_);
         right -= width + spacing_;
     }
     if (!symbol_.isEmpty()) {
         const QPixmap pixmap = symbolPixmap(symbol_, Palette::adapted(color_), symbolSize_, devicePixelRatioF());
         const int frame = symbolWidth();
-        const QPointF origin(x + (frame - symbolSize_) / 2.0,
+        const QRect box = visual(QRect(x, content.top(), frame, content.height()));
+        const QPointF origin(box.left() + (frame - symbolSize_) / 2.0,
                              content.top() + (content.height() - symbolSize_) / 2.0);
         if (!pixmap.isNull()) painter.drawPixmap(origin, pixmap);
         x += frame + spacing_;
@@ -178,7 +183,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
         painter.setPen(Palette::adapted(color_));
         const QRect textRect(x, content.top(), std::max(0, right - x), content.height());
         const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.drawText(visual(textRect), align(Qt::AlignLeft | Qt::AlignVCenter), shown);
     }
 }
 

@@ -9,14 +9,15 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace tarnwick {
 
 QString folderLabelText(const Workspace& w) {
-    if (w.sample()) return QStringLiteral("Sample inbox");
-    if (!w.folder()) return QStringLiteral("Local folder");
+    if (w.sample()) return QCoreApplication::translate("HeaderBar", "Sample inbox");
+    if (!w.folder()) return QCoreApplication::translate("HeaderBar", "Local folder");
     return displayName(*w.folder());
 }
 
@@ -48,7 +49,7 @@ HeaderBar::HeaderBar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     refresh_->setColor(Palette::muted());
     refresh_->setPadding(QMargins(4, 4, 4, 4));
-    refresh_->setToolTipAndName(QStringLiteral("Refresh folder"));
+    refresh_->setToolTipAndName(QCoreApplication::translate("HeaderBar", "Refresh folder"));
     connect(refresh_, &PlainButton::clicked, &w_, &Workspace::refresh);
     layout->addWidget(refresh_);
 
@@ -62,7 +63,7 @@ void HeaderBar::showState() {
     folder_->setText(folderLabelText(w_));
     const bool busy = w_.scanning() || w_.acting();
     spinner_->setVisible(busy);
-    status_->setText(w_.paused() ? QStringLiteral("Monitoring paused") : w_.status());
+    status_->setText(w_.paused() ? QCoreApplication::translate("HeaderBar", "Monitoring paused") : w_.status());
     // The indicator is named after what it waits for.
     spinner_->setAccessibleName(status_->text());
     refresh_->setEnabled(!busy);

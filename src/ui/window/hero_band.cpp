@@ -11,6 +11,7 @@
 #include "ui/window/section_labels.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -21,8 +22,28 @@
 namespace tarnwick {
 
 QString heroTitleText(const Workspace& w) {
-    return w.section() == Section::inbox ? QStringLiteral("Download inbox") : sectionTitle(w.section());
+    return w.section() == Section::inbox ? QCoreApplication::translate("HeroBand", "Download inbox") : sectionTitle(w.section());
 }
+
+namespace {
+
+const QString separator = QStringLiteral("  ·  ");
+
+// In English both stay plural whatever the count ("1 files"); other languages say it their way. The
+// file count of a folder is grouped as the locale groups numbers, the duplicates' counts are not.
+QString filesText(int files) {
+    return QCoreApplication::translate("HeroBand", "%Ln files", nullptr, files);
+}
+
+QString duplicateFilesText(int files) {
+    return QCoreApplication::translate("HeroBand", "%n files", nullptr, files);
+}
+
+QString matchingGroupsText(int groups) {
+    return QCoreApplication::translate("HeroBand", "%n matching groups", nullptr, groups);
+}
+
+}  // namespace
 
 QString heroSubtitleText(const Workspace& w) {
     // Until verification ends no group is known: counting none would say the folder has no duplicates.
@@ -32,25 +53,19 @@ QString heroSubtitleText(const Workspace& w) {
         const PublishedRows::Totals left = w.ageTotals();
         const QString tail = ageFilterTail(w.ageFilter());
         if (w.section() == Section::duplicates)
-            return QString::number(left.groups) + QStringLiteral(" matching groups  ·  ") +
-                   QString::number(left.files) + QStringLiteral(" files") + tail;
-        return QLocale().toString(qint64(left.files)) + QStringLiteral(" files  ·  ") +
-               fileSizeText(left.bytes) + tail;
+            return matchingGroupsText(int(left.groups)) + separator + duplicateFilesText(int(left.files)) + tail;
+        return filesText(int(left.files)) + separator + fileSizeText(left.bytes) + tail;
     }
     switch (w.section()) {
         case Section::inbox:
-            // "files" stays plural whatever the count.
-            return QLocale().toString(qint64(w.rows().size())) + QStringLiteral(" files  ·  ") +
-                   fileSizeText(w.totalBytes());
+            return filesText(int(w.rows().size())) + separator + fileSizeText(w.totalBytes());
         case Section::duplicates:
-            return QString::number(w.duplicateSets().size()) + QStringLiteral(" matching groups  ·  ") +
-                   QString::number(w.duplicateFiles()) + QStringLiteral(" files");
+            return matchingGroupsText(int(w.duplicateSets().size())) + separator +
+                   duplicateFilesText(int(w.duplicateFiles()));
         case Section::installers:
-            return QStringLiteral("Disk images and installer packages in this folder");
+            return QCoreApplication::translate("HeroBand", "Disk images and installer packages in this folder");
         case Section::activity: {
-            const auto actions = w.history().size();
-            return QString::number(actions) + QStringLiteral(" recorded ") +
-                   (actions == 1 ? QStringLiteral("action") : QStringLiteral("actions"));
+            return QCoreApplication::translate("HeroBand", "%n recorded actions", nullptr, int(w.history().size()));
         }
     }
     return {};
@@ -59,8 +74,7 @@ QString heroSubtitleText(const Workspace& w) {
 QString reviewButtonText(const Workspace& w) {
     const auto groups = w.duplicateSets().size();
     if (w.section() != Section::inbox || groups == 0) return {};
-    return QStringLiteral("Review ") + QString::number(groups) + QStringLiteral(" duplicate ") +
-           (groups == 1 ? QStringLiteral("group") : QStringLiteral("groups"));
+    return QCoreApplication::translate("HeroBand", "Review %n duplicate groups", nullptr, int(groups));
 }
 
 HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
@@ -121,8 +135,8 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
 }
 
 void HeroBand::showState() {
-    caption_->setValue(w_.section() == Section::activity ? QStringLiteral("Filing journal")
-                                                         : QStringLiteral("Local library"));
+    caption_->setValue(w_.section() == Section::activity ? QCoreApplication::translate("HeroBand", "Filing journal")
+                                                         : QCoreApplication::translate("HeroBand", "Local library"));
     title_->setText(heroTitleText(w_));
     subtitle_->setText(heroSubtitleText(w_));
     const QString review = reviewButtonText(w_);

@@ -17,6 +17,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QSettings>
@@ -139,7 +140,7 @@ void MainView::followProblem() {
     Prompt prompt;
     prompt.title = QStringLiteral("Tarnwick");
     prompt.text = *alerting_;
-    prompt.buttons = {QStringLiteral("OK")};
+    prompt.buttons = {QCoreApplication::translate("MainView", "OK")};
     prompt.defaultButton = 0;
     prompt.escapeButton = 0;
     prompt.icon = QMessageBox::Warning;

@@ -8,6 +8,7 @@
 #include "ui/window/main_view.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -28,33 +29,34 @@ MainWindow::MainWindow(Workspace& workspace, Commerce& commerce, Prompter& promp
     // Quit ends the application without closing its windows first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::rememberGeometry);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    connect_ = file->addAction(QStringLiteral("Connect Folder…"), QKeySequence(Qt::CTRL | Qt::Key_O), &w_,
+    QMenu* file = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "&File"));
+    connect_ = file->addAction(QCoreApplication::translate("MainWindow", "Connect Folder…"), QKeySequence(Qt::CTRL | Qt::Key_O), &w_,
                                &Workspace::chooseFolder);
-    refresh_ = file->addAction(QStringLiteral("Refresh Inbox"), QKeySequence(Qt::CTRL | Qt::Key_R), &w_,
+    refresh_ = file->addAction(QCoreApplication::translate("MainWindow", "Refresh Inbox"), QKeySequence(Qt::CTRL | Qt::Key_R), &w_,
                                &Workspace::refresh);
     // F5 as in every file manager and browser, besides the menu's own Ctrl+R.
     refresh_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
     file->addSeparator();
-    settings_ = file->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+    settings_ = file->addAction(QCoreApplication::translate("MainWindow", "Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
                                 [this] { w_.setSettings(true); });
     settings_->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
-    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::quit)
+    file->addAction(QCoreApplication::translate("MainWindow", "Quit"), QKeySequence::Quit, qApp, &QApplication::quit)
         ->setMenuRole(QAction::QuitRole);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QMenu* edit = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "&Edit"));
     // The last action as a whole, as the notice after it offers. A text field with the keyboard keeps
     // Ctrl+Z for its own text.
-    undo_ = edit->addAction(QStringLiteral("Undo"), QKeySequence::Undo, &w_, &Workspace::undoLastAction);
+    undo_ = edit->addAction(QCoreApplication::translate("MainWindow", "Undo"), QKeySequence::Undo, &w_,
+                            &Workspace::undoLastAction);
     connect(&w_, &Workspace::lastActionChanged, this, &MainWindow::followLastAction);
     connect(&w_, &Workspace::actingChanged, this, &MainWindow::followLastAction);
     followLastAction();
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    about_ = help->addAction(QStringLiteral("About Tarnwick"), this, &MainWindow::showAbout);
+    QMenu* help = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "&Help"));
+    about_ = help->addAction(QCoreApplication::translate("MainWindow", "About Tarnwick"), this, &MainWindow::showAbout);
     about_->setMenuRole(QAction::AboutRole);
-    check_ = help->addAction(QStringLiteral("Check for Updates…"), this, &MainWindow::checkForUpdates);
+    check_ = help->addAction(QCoreApplication::translate("MainWindow", "Check for Updates…"), this, &MainWindow::checkForUpdates);
     check_->setMenuRole(QAction::ApplicationSpecificRole);
     // Disabled exactly while a checker exists and cannot start a check; without one the command leads to
     // the settings, which explain the update state.
@@ -74,9 +76,9 @@ void MainWindow::checkForUpdates() {
 
 void MainWindow::showAbout() {
     Prompt prompt;
-    prompt.title = QStringLiteral("About Tarnwick");
+    prompt.title = QCoreApplication::translate("MainWindow", "About Tarnwick");
     prompt.text = QStringLiteral("Tarnwick\n") + versionText(buildSettings().shortVersion);
-    prompt.buttons = {QStringLiteral("OK")};
+    prompt.buttons = {QCoreApplication::translate("MainWindow", "OK")};
     prompt.escapeButton = 0;
     prompter_.ask(this, prompt, [](int) {});
 }

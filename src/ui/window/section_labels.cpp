@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/section_labels.h"
 
+#include <QCoreApplication>
+
 namespace tarnwick {
 
 QString sectionTitle(Section section) {
     switch (section) {
         case Section::inbox:
-            return QStringLiteral("Inbox");
+            return QCoreApplication::translate("Sections", "Inbox");
         case Section::duplicates:
-            return QStringLiteral("Duplicates");
+            return QCoreApplication::translate("Sections", "Duplicates");
         case Section::installers:
-            return QStringLiteral("Installers");
+            return QCoreApplication::translate("Sections", "Installers");
         case Section::activity:
-            return QStringLiteral("Activity");
+            return QCoreApplication::translate("Sections", "Activity");
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,14 +25,16 @@
 namespace tarnwick {
 
 QString capacityText(int metadataWorkers, int contentReads) {
-    return QStringLiteral("Reviews top-level local files. ") + QString::number(metadataWorkers) +
-           QStringLiteral(" metadata workers · up to ") + QString::number(contentReads) +
-           QStringLiteral(" concurrent content reads.");
+    return QCoreApplication::translate("SettingsPanel",
+                                       "Reviews top-level local files. %1 metadata workers · up to %2 concurrent "
+                                       "content reads.")
+        .arg(metadataWorkers)
+        .arg(contentReads);
 }
 
 QString settingsFolderText(const Workspace& w) {
-    if (w.sample()) return QStringLiteral("Sample inbox");
-    if (!w.folder()) return QStringLiteral("No folder selected");
+    if (w.sample()) return QCoreApplication::translate("SettingsPanel", "Sample inbox");
+    if (!w.folder()) return QCoreApplication::translate("SettingsPanel", "No folder selected");
     return displayPath(*w.folder());
 }
 
@@ -51,7 +54,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
                              Appearance* appearance)
     : QDialog(parent), w_(w), commerce_(commerce), prompter_(prompter) {
     setObjectName(QStringLiteral("settingsPanel"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(QCoreApplication::translate("SettingsPanel", "Settings"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(Palette::settingsWidth);
     setApartFromWindow(this);
@@ -69,10 +72,10 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     titles->addWidget(styledLabel(QStringLiteral("Tarnwick"), styledFont(TextStyle::title2, QFont::DemiBold),
                                   Palette::ink(), this));
     titles->addWidget(
-        styledLabel(QStringLiteral("Settings"), styledFont(TextStyle::body), Palette::muted(), this));
+        styledLabel(QCoreApplication::translate("SettingsPanel", "Settings"), styledFont(TextStyle::body), Palette::muted(), this));
     header->addLayout(titles);
     header->addStretch();
-    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_ = new QPushButton(QCoreApplication::translate("SettingsPanel", "Done"), this);
     done_->setAutoDefault(false);
     // Escape closes the dialog through reject(), the same way as this button.
     connect(done_, &QPushButton::clicked, this, &QDialog::reject);
@@ -83,7 +86,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
 
     auto* updates = new QHBoxLayout;
     updates->addWidget(new SymbolLabel(QStringLiteral("arrow.triangle.2.circlepath"),
-                                       QStringLiteral("Software updates"), styledFont(TextStyle::headline),
+                                       QCoreApplication::translate("SettingsPanel", "Software updates"), styledFont(TextStyle::headline),
                                        Palette::ink(), Palette::symbolSize, this));
     updates->addStretch();
     version_ = styledLabel(versionText(buildSettings().shortVersion), styledFont(TextStyle::caption),
@@ -92,17 +95,17 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     updates->addWidget(version_);
     stack->addLayout(updates);
 
-    check_ = new QPushButton(QStringLiteral("Check for Updates…"), this);
+    check_ = new QPushButton(QCoreApplication::translate("SettingsPanel", "Check for Updates…"), this);
     check_->setAutoDefault(false);
     connect(check_, &QPushButton::clicked, &commerce_, &Commerce::checkForUpdates);
     stack->addWidget(check_, 0, Qt::AlignLeft);
-    noChannel_ = styledLabel(QStringLiteral("This preview has no published update channel."),
+    noChannel_ = styledLabel(QCoreApplication::translate("SettingsPanel", "This preview has no published update channel."),
                              styledFont(TextStyle::callout), Palette::muted(), this);
     stack->addWidget(noChannel_);
 
     stack->addWidget(horizontalDivider(Palette::divider(), this));
 
-    stack->addWidget(new SymbolLabel(QStringLiteral("folder"), QStringLiteral("Folder access"),
+    stack->addWidget(new SymbolLabel(QStringLiteral("folder"), QCoreApplication::translate("SettingsPanel", "Folder access"),
                                      styledFont(TextStyle::headline), Palette::ink(), Palette::symbolSize,
                                      this));
     folder_ = styledLabel(QString(), styledFont(TextStyle::caption), Palette::ink(), this);
@@ -116,7 +119,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     capacity_->setWordWrap(true);
     stack->addWidget(capacity_);
 
-    histories_ = new QCheckBox(QStringLiteral("Read browser download histories"), this);
+    histories_ = new QCheckBox(QCoreApplication::translate("SettingsPanel", "Read browser download histories"), this);
     histories_->setObjectName(QStringLiteral("readHistories"));
     histories_->setToolTip(
         QStringLiteral("Find where a file came from in Firefox and Chromium download histories when the file "
@@ -140,7 +143,7 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
     pause_->setAutoDefault(false);
     connect(pause_, &QPushButton::clicked, &w_, &Workspace::togglePause);
     actions->addWidget(pause_);
-    forget_ = new QPushButton(QStringLiteral("Forget folder…"), this);
+    forget_ = new QPushButton(QCoreApplication::translate("SettingsPanel", "Forget folder…"), this);
     forget_->setAutoDefault(false);
     connect(forget_, &QPushButton::clicked, this, &SettingsPanel::askToForget);
     actions->addWidget(forget_);
@@ -153,14 +156,14 @@ SettingsPanel::SettingsPanel(Workspace& w, Commerce& commerce, Prompter& prompte
         // The title is the box's sibling: assistive technologies find a label for a box among its siblings.
         row->setSpacing(Palette::stackSpacing);
         row->addWidget(new SymbolView(QStringLiteral("circle.lefthalf.filled"), Palette::ink(), Palette::symbolSize, this));
-        auto* title = styledLabel(QStringLiteral("Appearance"), styledFont(TextStyle::headline), Palette::ink(), this);
+        auto* title = styledLabel(QCoreApplication::translate("SettingsPanel", "Appearance"), styledFont(TextStyle::headline), Palette::ink(), this);
         row->addWidget(title);
         row->addStretch();
         appearance_ = new QComboBox(this);
         appearance_->setObjectName(QStringLiteral("appearance"));
-        appearance_->addItem(QStringLiteral("Follow the system"), int(AppearanceChoice::system));
-        appearance_->addItem(QStringLiteral("Light"), int(AppearanceChoice::light));
-        appearance_->addItem(QStringLiteral("Dark"), int(AppearanceChoice::dark));
+        appearance_->addItem(QCoreApplication::translate("SettingsPanel", "Follow the system"), int(AppearanceChoice::system));
+        appearance_->addItem(QCoreApplication::translate("SettingsPanel", "Light"), int(AppearanceChoice::light));
+        appearance_->addItem(QCoreApplication::translate("SettingsPanel", "Dark"), int(AppearanceChoice::dark));
         // Like every choice in the window, the box is named by its current item and labelled by its title.
         title->setBuddy(appearance_);
         const auto showChoice = [this, appearance] {
@@ -188,7 +191,7 @@ void SettingsPanel::showState() {
     noChannel_->setVisible(!commerce_.hasController());
 
     folder_->setText(settingsFolderText(w_));
-    pause_->setText(w_.paused() ? QStringLiteral("Resume monitoring") : QStringLiteral("Pause monitoring"));
+    pause_->setText(w_.paused() ? QCoreApplication::translate("SettingsPanel", "Resume monitoring") : QCoreApplication::translate("SettingsPanel", "Pause monitoring"));
     forget_->setVisible(!w_.sample());
     forget_->setEnabled(!w_.acting());
     histories_->setChecked(w_.readsHistories());
@@ -198,11 +201,11 @@ void SettingsPanel::askToForget() {
     if (forgetting_) return;
     forgetting_ = true;
     Prompt prompt;
-    prompt.title = QStringLiteral("Forget this folder?");
+    prompt.title = QCoreApplication::translate("SettingsPanel", "Forget this folder?");
     prompt.text = QStringLiteral(
         "This clears saved access, the local index and Undo history for this folder. Your files stay where "
         "they are.");
-    prompt.buttons = {QStringLiteral("Cancel"), QStringLiteral("Forget folder")};
+    prompt.buttons = {QCoreApplication::translate("SettingsPanel", "Cancel"), QCoreApplication::translate("SettingsPanel", "Forget folder")};
     // Return must not forget by accident: Cancel is both the default and the escape answer.
     prompt.defaultButton = 0;
     prompt.escapeButton = 0;

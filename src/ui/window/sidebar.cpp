@@ -10,6 +10,7 @@
 #include "ui/window/section_labels.h"
 #include "workspace/workspace.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,9 +35,9 @@ public:
         layout->setContentsMargins(pad, pad, pad, pad);
         layout->setSpacing(Palette::sampleCardSpacing);
         layout->addWidget(new SymbolLabel(
-            QStringLiteral("square.on.square.dashed"), QStringLiteral("Sample workspace"),
+            QStringLiteral("square.on.square.dashed"), QCoreApplication::translate("Sidebar", "Sample workspace"),
             styledFont(TextStyle::caption, QFont::DemiBold), Qt::white, Palette::captionSymbolSize, this));
-        auto* hint = new QLabel(QStringLiteral("Try filing these files, or connect your own folder."), this);
+        auto* hint = new QLabel(QCoreApplication::translate("Sidebar", "Try filing these files, or connect your own folder."), this);
         hint->setTextFormat(Qt::PlainText);
         hint->setWordWrap(true);
         hint->setFont(styledFont(TextStyle::caption));
@@ -87,7 +88,7 @@ Sidebar::Sidebar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     layout->addLayout(brandRow);
     layout->addSpacing(Palette::brandBelow);
 
-    auto* caption = new Micro(QStringLiteral("Workspace"), this);
+    auto* caption = new Micro(QCoreApplication::translate("Sidebar", "Workspace"), this);
     caption->setColor(white(Palette::sidebarCaptionOpacity));
     caption->setContentsMargins(Palette::sidebarCaptionInset, 0, 0, 0);
     layout->addWidget(caption);
@@ -131,7 +132,7 @@ Sidebar::Sidebar(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
     layout->addWidget(horizontalDivider(white(Palette::sidebarSeparatorOpacity), this));
     layout->addSpacing(Palette::sidebarSeparatorPadding);
 
-    settingsButton_ = sidebarButton(QStringLiteral("gearshape"), QStringLiteral("Settings"), this);
+    settingsButton_ = sidebarButton(QStringLiteral("gearshape"), QCoreApplication::translate("Sidebar", "Settings"), this);
     settingsButton_->setObjectName(QStringLiteral("settingsButton"));
     settingsButton_->setPadding(QMargins(pad, pad, pad, pad));
     connect(settingsButton_, &PlainButton::clicked, this, [this] { w_.setSettings(true); });
@@ -161,15 +162,14 @@ void Sidebar::showDuplicateCount() {
     PlainButton* row = rows_.at(Section::duplicates);
     row->setTrailingText(groups == 0 ? QString() : QString::number(groups));
     // The painted count, for those who cannot see it.
-    row->setAccessibleDescription(groups == 0   ? QString()
-                                  : groups == 1 ? QStringLiteral("1 group")
-                                                : QStringLiteral("%1 groups").arg(groups));
+    row->setAccessibleDescription(
+        groups == 0 ? QString() : QCoreApplication::translate("Sidebar", "%n groups", nullptr, int(groups)));
 }
 
 void Sidebar::showFolderState() {
     sampleCard_->setVisible(w_.sample());
-    folderButton_->setText(w_.sample() ? QStringLiteral("Connect folder…")
-                                       : QStringLiteral("Change folder…"));
+    folderButton_->setText(w_.sample() ? QCoreApplication::translate("Sidebar", "Connect folder…")
+                                       : QCoreApplication::translate("Sidebar", "Change folder…"));
     folderButton_->setEnabled(!w_.acting());
 }
 
