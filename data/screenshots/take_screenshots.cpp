@@ -72,6 +72,22 @@ int main(int argc, char** argv) {
     w.selectExtraCopies();
     if (!save(window, out + QStringLiteral("/duplicates.png"))) return 1;
 
+    // Two rules, the first previewed: its files are what the list shows.
+    tarnwick::Rule notes;
+    notes.kind = tarnwick::Kind::documents;
+    notes.nameText = QStringLiteral("notes");
+    notes.action = tarnwick::RuleAction::fileInto;
+    notes.folder = QStringLiteral("Filed/Notes");
+    tarnwick::Rule copies;
+    copies.extraCopy = true;
+    copies.action = tarnwick::RuleAction::trash;
+    copies.automatic = true;
+    w.setRules({notes, copies});
+    w.setSection(tarnwick::Section::rules);
+    w.previewRule(0);
+    if (!QTest::qWaitFor(idle, 60000) || !save(window, out + QStringLiteral("/rules.png"))) return 1;
+    w.setRules({});
+
     // Archive two files of the inbox, so that the activity history has moves to show.
     w.setSection(tarnwick::Section::inbox);
     tarnwick::RowList chosen;

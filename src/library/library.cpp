@@ -26,7 +26,8 @@ constexpr const char* setupScript =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
     "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
     "NULL); CREATE TABLE IF NOT EXISTS folders (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF "
-    "NOT EXISTS samples (key TEXT PRIMARY KEY, value BLOB NOT NULL);";
+    "NOT EXISTS samples (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS rules (key "
+    "TEXT PRIMARY KEY, value BLOB NOT NULL);";
 
 // The disk-space advice fits a full disk only; every other failed write says what SQLite found (a
 // value too big, a database locked or read-only, an I/O error).
@@ -80,6 +81,10 @@ MoveRecord decodeRow<MoveRecord>(std::string_view bytes) {
     return decodeMoveRecord(bytes);
 }
 template <>
+std::string decodeRow<std::string>(std::string_view bytes) {
+    return std::string(bytes);
+}
+template <>
 SampleKeys decodeRow<SampleKeys>(std::string_view bytes) {
     return SampleKeys::parse(bytes);
 }
@@ -105,6 +110,8 @@ std::string_view tableName(Table table) {
             return "folders";
         case Table::samples:
             return "samples";
+        case Table::rules:
+            return "rules";
     }
     return "cache";
 }
@@ -157,6 +164,7 @@ template std::vector<std::vector<Entry>> Library::read<std::vector<Entry>>(std::
                                                                            std::optional<std::string_view>);
 template std::vector<MoveRecord> Library::read<MoveRecord>(std::string_view, std::optional<std::string_view>);
 template std::vector<SampleKeys> Library::read<SampleKeys>(std::string_view, std::optional<std::string_view>);
+template std::vector<std::string> Library::read<std::string>(std::string_view, std::optional<std::string_view>);
 
 std::vector<MoveRecord> Library::readDecodableMoves(std::vector<std::string>* newlyDamaged) {
     Statement statement(db_, librarySql::allMovesWithKeys);
@@ -201,6 +209,16 @@ SampleKeys Library::sampleKeys(const FileUrl& folder) {
 
 void Library::putSampleKeys(const FileUrl& folder, const SampleKeys& keys) {
     putValue(keys.serialized(), cacheKey(folder), Table::samples);
+}
+
+std::optional<std::string> Library::rulesText(const FileUrl& folder) {
+    auto rows = read<std::string>(librarySql::folderRules, cacheKey(folder));
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+void Library::putRulesText(const FileUrl& folder, std::string_view text) {
+    putValue(text, cacheKey(folder), Table::rules);
 }
 
 const std::string& Library::cacheKey(const FileUrl& folder) {

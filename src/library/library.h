@@ -22,13 +22,14 @@ namespace tarnwick {
 
 // The tables. Statements name a table only through this closed set, so no caller text ever becomes
 // part of SQL.
-enum class Table { cache, moves, folders, samples };
+enum class Table { cache, moves, folders, samples, rules };
 std::string_view tableName(Table table);
 
 // The SELECT texts the library reads with.
 namespace librarySql {
 inline constexpr std::string_view cachedEntries = "SELECT value FROM cache WHERE key=?";
 inline constexpr std::string_view cachedSampleKeys = "SELECT value FROM samples WHERE key=?";
+inline constexpr std::string_view folderRules = "SELECT value FROM rules WHERE key=?";
 inline constexpr std::string_view allMoves = "SELECT value FROM moves";
 inline constexpr std::string_view allMovesWithKeys = "SELECT key, value FROM moves";
 inline constexpr std::string_view oneMove = "SELECT value FROM moves WHERE key=?";
@@ -61,11 +62,17 @@ public:
     SampleKeys sampleKeys(const FileUrl& folder);
     void putSampleKeys(const FileUrl& folder, const SampleKeys& keys);
 
+    // The folder's tidy rules as their stored text (the workspace reads and writes the form); nothing
+    // when the folder has none stored.
+    std::optional<std::string> rulesText(const FileUrl& folder);
+    void putRulesText(const FileUrl& folder, std::string_view text);
+
     void put(const std::vector<Entry>& entries, std::string_view key, Table table);
     void put(const MoveRecord& record, std::string_view key, Table table);
     void remove(Table table, std::string_view key);
 
-    // Every row's value decoded as Row (std::vector<Entry> or MoveRecord), in the order SQLite gives.
+    // Every row's value decoded as Row (std::vector<Entry>, MoveRecord, SampleKeys or the bytes as a
+    // std::string), in the order SQLite gives.
     template <class Row>
     std::vector<Row> read(std::string_view sql, std::optional<std::string_view> key = std::nullopt);
 
@@ -78,6 +85,10 @@ public:
     // numbered name there. Gives where the file went.
     FileUrl move(const Entry& entry, Filing filing, const FileUrl& folder,
                  std::optional<RecordId> action = std::nullopt);
+    // The same with the whole order: for a filing, `into` names a folder under the connected folder
+    // (made when needed) instead of the kind's folder under "Filed"; `rule` names the tidy rule that
+    // made the move, kept in its record.
+    FileUrl move(const Entry& entry, const MoveOrder& order, const FileUrl& folder);
     // Moves the file of a "filed" or "trashed" record back to its place in the connected folder, or
     // with `underFreeName` to the first free numbered form of its name there. Gives where it went.
     FileUrl restore(const RecordId& id, const FileUrl& folder, bool underFreeName = false);
@@ -112,7 +123,7 @@ private:
     void putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table);
     bool settle(MoveRecord& record);
     std::vector<MoveRecord> readDecodableMoves(std::vector<std::string>* newlyDamaged);
-    FileUrl moveToTrash(const Entry& entry, const FileUrl& folder, std::optional<RecordId> action);
+    FileUrl moveToTrash(const Entry& entry, const FileUrl& folder, const MoveOrder& order);
     FileUrl restoreFromTrash(MoveRecord record, bool underFreeName);
     FileUrl restoreFiled(MoveRecord record, const FileUrl& folder, bool underFreeName);
     MoveRecord restorableRecord(const RecordId& id, const FileUrl& folder);
@@ -135,5 +146,6 @@ bool belongsTo(const MoveRecord& record, const FileUrl& folder);
 // next free numbered name ("cv (2).docx"); nothing when it keeps its name, for the Trash, and when
 // the destination cannot be read. A forecast for the confirmation; the move itself decides.
 std::optional<std::string> filedNameFor(const Entry& entry, Filing filing, const FileUrl& folder);
+std::optional<std::string> filedNameFor(const Entry& entry, const MoveOrder& order, const FileUrl& folder);
 
 }  // namespace tarnwick

@@ -191,10 +191,20 @@ FileUrl Library::restoreFiled(MoveRecord record, const FileUrl& folder, bool und
     if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
 
     std::vector<std::string> components;
-    if (record.destination.parent().fileName() == "Tarnwick Archive")
+    if (record.destination.parent().fileName() == "Tarnwick Archive") {
         components = {"Tarnwick Archive"};
-    else
+    } else if (record.rule && !record.isTrashMove()) {
+        // A tidy rule may file into a folder of the user's naming: the record's own folder, as long as
+        // it lies below the connected folder.
+        const std::string base = folder.standardizedPath() + '/';
+        const std::string parent = record.destination.parent().standardizedPath();
+        auto steps = parent.starts_with(base) ? subfolderComponents(std::string_view(parent).substr(base.size()))
+                                              : std::nullopt;
+        if (!steps) throw TarnwickError("Review the saved destination.");
+        components = std::move(*steps);
+    } else {
         components = {"Filed", std::string(rawValue(record.item.kind))};
+    }
 
     UniqueFd current(::dup(folderFd.get()));
     if (!current.valid()) throw TarnwickError("Reconnect the inbox folder.");
@@ -244,6 +254,7 @@ void Library::clear(const FileUrl& folder) {
     const std::vector<MoveRecord> records = history(folder);
     remove(Table::cache, cacheKey(folder));
     remove(Table::samples, cacheKey(folder));
+    remove(Table::rules, cacheKey(folder));
     for (const MoveRecord& record : records) remove(Table::moves, record.id.text());
     forgetMadeFolders(folder);
 }

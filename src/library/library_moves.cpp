@@ -22,8 +22,16 @@ namespace {
 
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::vector<std::string> destinationComponents(Filing filing, Kind kind) {
-    if (filing == Filing::archive) return {"Tarnwick Archive"};
+std::vector<std::string> destinationComponents(const MoveOrder& order, Kind kind) {
+    if (order.filing == Filing::archive) return {"Tarnwick Archive"};
+    if (!order.into.empty()) {
+        // Checked again here, whoever made the order: every step stays below the connected folder.
+        std::string joined;
+        for (const std::string& step : order.into) joined += step + '/';
+        if (subfolderComponents(joined) != order.into)
+            throw TarnwickError("The filing destination must be an accessible folder.");
+        return order.into;
+    }
     return {"Filed", std::string(rawValue(kind))};
 }
 
@@ -48,9 +56,19 @@ std::optional<Stamp> stampAt(int folderFd, const std::string& name) {
 }  // namespace
 
 std::optional<std::string> filedNameFor(const Entry& entry, Filing filing, const FileUrl& folder) {
-    if (filing == Filing::trash) return std::nullopt;
+    return filedNameFor(entry, MoveOrder{filing, {}, std::nullopt, std::nullopt}, folder);
+}
+
+std::optional<std::string> filedNameFor(const Entry& entry, const MoveOrder& order, const FileUrl& folder) {
+    if (order.filing == Filing::trash) return std::nullopt;
+    std::vector<std::string> components;
+    try {
+        components = destinationComponents(order, entry.kind);
+    } catch (const TarnwickError&) {
+        return std::nullopt;
+    }
     UniqueFd current(::open(folder.path.c_str(), folderOpenFlags));
-    for (const std::string& component : destinationComponents(filing, entry.kind)) {
+    for (const std::string& component : components) {
         if (!current.valid()) break;
         current.reset(::openat(current.get(), component.c_str(), folderOpenFlags));
     }
@@ -63,12 +81,18 @@ std::optional<std::string> filedNameFor(const Entry& entry, Filing filing, const
 }
 
 FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, std::optional<RecordId> action) {
+    return move(entry, MoveOrder{filing, {}, action, std::nullopt}, folder);
+}
+
+FileUrl Library::move(const Entry& entry, const MoveOrder& order, const FileUrl& folder) {
+    const Filing filing = order.filing;
+    const std::optional<RecordId>& action = order.action;
     const std::string name = entry.url.fileName();
     auto now = readStamp(entry.url);
     if (entry.url.parent().standardizedPath() != folder.standardizedPath() || !now || *now != entry.stamp)
         throw TarnwickError(name + " changed. Refresh and review it again.");
 
-    if (filing == Filing::trash) return moveToTrash(entry, folder, action);
+    if (filing == Filing::trash) return moveToTrash(entry, folder, order);
 
     UniqueFd folderFd(::open(folder.path.c_str(), folderOpenFlags));
     if (!folderFd.valid()) throw TarnwickError("Reconnect the inbox folder.");
@@ -78,7 +102,7 @@ FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, 
     UniqueFd current(::dup(folderFd.get()));
     if (!current.valid()) throw TarnwickError("Reconnect the inbox folder.");
     FileUrl destination = folder;
-    const std::vector<std::string> components = destinationComponents(filing, entry.kind);
+    const std::vector<std::string> components = destinationComponents(order, entry.kind);
     for (const std::string& component : components) {
         const bool made = ::mkdirat(current.get(), component.c_str(), 0755) == 0;
         if (!made && errno != EEXIST) throw TarnwickError("Could not create the filing folder.");
@@ -93,6 +117,7 @@ FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, 
     MoveRecord record = MoveRecord::make(
         entry, destination.appending(nextFreeName(current.get(), name).value_or(name)), moveState::pending);
     record.action = action;
+    record.rule = order.rule;
     putRecord(record);
     announceJournalled(record.state);
 
@@ -118,7 +143,7 @@ FileUrl Library::move(const Entry& entry, Filing filing, const FileUrl& folder, 
     return record.destination;
 }
 
-FileUrl Library::moveToTrash(const Entry& entry, const FileUrl& folder, std::optional<RecordId> action) {
+FileUrl Library::moveToTrash(const Entry& entry, const FileUrl& folder, const MoveOrder& order) {
     // The Trash takes the file from the folder opened here and found to hold the reviewed file, so a
     // folder swapped for a link after the check cannot send another folder's file to the Trash.
     const std::string name = entry.url.fileName();
@@ -128,7 +153,8 @@ FileUrl Library::moveToTrash(const Entry& entry, const FileUrl& folder, std::opt
     if (!held || *held != entry.stamp) throw TarnwickError(name + " changed. Refresh and review it again.");
 
     MoveRecord record = MoveRecord::make(entry, entry.url, moveState::pending, true);
-    record.action = action;
+    record.action = order.action;
+    record.rule = order.rule;
     putRecord(record);
     announceJournalled(record.state);
 

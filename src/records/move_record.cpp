@@ -88,8 +88,29 @@ std::string RecordId::text() const {
 
 MoveRecord MoveRecord::make(Entry item, FileUrl destination, std::string_view state,
                             std::optional<bool> isTrash) {
-    return MoveRecord{RecordId::random(), std::move(item),    std::move(destination), Instant::now(),
-                      std::string(state), isTrash,            std::nullopt,           std::nullopt};
+    MoveRecord record;
+    record.id = RecordId::random();
+    record.item = std::move(item);
+    record.destination = std::move(destination);
+    record.date = Instant::now();
+    record.state = std::string(state);
+    record.isTrash = isTrash;
+    return record;
+}
+
+std::optional<std::vector<std::string>> subfolderComponents(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
+    std::vector<std::string> components;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view step = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (step.empty()) continue;
+        if (step == "." || step == ".." || step.size() > 255) return std::nullopt;
+        components.emplace_back(step);
+    }
+    if (components.empty()) return std::nullopt;
+    return components;
 }
 
 }  // namespace tarnwick

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -62,6 +63,8 @@ struct MoveRecord {
     // Where a restore put the file when its own name in the folder was taken by then; absent when it
     // went back under its own name (or was never restored).
     std::optional<FileUrl> restoredAs;
+    // The name of the tidy rule that made this move; absent for a move the user chose by hand.
+    std::optional<std::string> rule;
 
     // A new record with a fresh id and the current date.
     static MoveRecord make(Entry item, FileUrl destination, std::string_view state,
@@ -74,6 +77,21 @@ struct MoveRecord {
 
     bool operator==(const MoveRecord&) const = default;
 };
+
+// How one file is to be moved: the filing; for a filing, the folder under the connected folder it goes
+// into (the kind's folder under "Filed" when empty); the confirmed action it is one file of; and the
+// tidy rule that ordered it.
+struct MoveOrder {
+    Filing filing = Filing::file;
+    std::vector<std::string> into;
+    std::optional<RecordId> action;
+    std::optional<std::string> rule;
+};
+
+// The folders of a path under the connected folder ("Filed/Bank"), outermost first. Nothing for a
+// path that could lead out of it or names nothing: absolute, with a "." or ".." step, a NUL, a
+// component longer than a name can be, or no component at all. Empty steps ("a//b/") are dropped.
+std::optional<std::vector<std::string>> subfolderComponents(std::string_view path);
 
 }  // namespace tarnwick
 

@@ -249,6 +249,7 @@ void write(JsonWriter& out, const MoveRecord& record) {
     if (record.isTrashMove()) out.key("isTrash"), out.boolean(true);
     if (record.action) out.key("action"), out.string(record.action->text());
     if (record.restoredAs) out.key("restoredAs"), out.string(record.restoredAs->toString());
+    if (record.rule) out.key("rule"), out.string(*record.rule);
     out.endObject();
 }
 
@@ -319,7 +320,7 @@ MoveRecord moveRecordFromJson(const json::value& value) {
         if (!flag) fail("a non-Boolean value for", "isTrash");
         record.isTrash = *flag;
     }
-    // Both are newer than the first journals, so a record without them is whole; one that has them
+    // These are newer than the first journals, so a record without them is whole; one that has them
     // must have them readable, like every other key.
     if (const json::value* action = object.if_contains("action"); action && !action->is_null()) {
         const json::string* text = action->if_string();
@@ -329,6 +330,8 @@ MoveRecord moveRecordFromJson(const json::value& value) {
     }
     if (const json::value* place = object.if_contains("restoredAs"); place && !place->is_null())
         record.restoredAs = url(object, "restoredAs");
+    if (const json::value* rule = object.if_contains("rule"); rule && !rule->is_null())
+        record.rule = std::string(string(object, "rule"));
     return record;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The languages the window speaks: Qt's own texts (dialogs, menus, the file chooser) and the app's,
 // in the user's language where a translation exists, and the layout's direction for that language.
 #pragma once

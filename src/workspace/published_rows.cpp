@@ -100,8 +100,13 @@ RowView PublishedRows::view(const RowFilter& filter) const {
     }
     view.visible.reserve(rows.size());
     const SearchTexts* text = nullptr;  // made only when a row of the section needs them
+    const bool byRule = filter.section == Section::rules;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!inSection(i, filter.section) || !oldEnough(rows[i], filter.arrivedBefore)) continue;
+        if (byRule) {
+            if (!filter.ruleTakes || i >= filter.ruleTakes->size() || !(*filter.ruleTakes)[i]) continue;
+        } else if (!inSection(i, filter.section) || !oldEnough(rows[i], filter.arrivedBefore)) {
+            continue;
+        }
         if (!filter.query.isEmpty()) {
             if (!text) text = &searchText();
             if (!matches(*text, i, filter.query)) continue;

@@ -30,6 +30,9 @@ struct RowFilter {
     Section section = Section::inbox;
     QString query;                         // already in searchForm; empty matches every row
     std::optional<Instant> arrivedBefore;  // the age filter's line; nothing for any age
+    // In the rules section: per row, 1 when the previewed rule takes it. The section shows exactly
+    // those; the age line does not apply there (a rule has its own).
+    std::shared_ptr<const std::vector<char>> ruleTakes;
 
     bool operator==(const RowFilter&) const = default;
 };

@@ -11,6 +11,8 @@ std::string_view rawValue(Section section) {
             return "Duplicates";
         case Section::installers:
             return "Installers";
+        case Section::rules:
+            return "Rules";
         case Section::activity:
             return "Activity";
     }

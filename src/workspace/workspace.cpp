@@ -31,6 +31,8 @@ Workspace::Workspace(QObject* parent)
     cycle_.id = QUuid::createUuid();
     ageLineTimer_.setSingleShot(true);
     QObject::connect(&ageLineTimer_, &QTimer::timeout, this, &Workspace::followAgeLine);
+    rulesTimer_.setSingleShot(true);
+    QObject::connect(&rulesTimer_, &QTimer::timeout, this, &Workspace::rulesTick);
 }
 
 Workspace::~Workspace() {
@@ -109,6 +111,14 @@ EntryList Workspace::selectedEntries() const {
 }
 
 void Workspace::setSection(Section section) {
+    // The rules section opens on the first rule's files.
+    if (section == Section::rules && !draftRules_ && previewIndex_ < 0 && !rules_.empty()) {
+        previewIndex_ = 0;
+        publishing_ = true;  // the view is made below
+        planRulesNow();
+        publishing_ = false;
+        emit previewChanged();
+    }
     RowFilter filter = filterNow();
     filter.section = section;
     // A new section starts with nothing chosen, also when it is the one already shown.
@@ -142,6 +152,7 @@ void Workspace::setClock(std::function<QDateTime()> clock) {
 RowFilter Workspace::filterNow() const {
     RowFilter filter = filter_;
     filter.arrivedBefore = arrivedBefore(ageFilter_, clock_());
+    filter.ruleTakes = previewRows_;
     return filter;
 }
 

@@ -11,7 +11,9 @@
 #include "workspace/age_filter.h"
 #include "workspace/published_rows.h"
 #include "workspace/row_table.h"
+#include "workspace/rule_plan.h"
 #include "workspace/section.h"
+#include "workspace/tidy_rule.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {
@@ -48,8 +52,25 @@ struct FilingChoice {
     std::optional<QString> refusal;     // the keep-one guard's text when it refuses the filing
     // The chosen files whose name is taken where they go, with the free name each will take there.
     std::vector<std::pair<FileUrl, QString>> renamed;
+    // For a tidy rule's moves: the folder under the connected folder a filing goes into (the kind's
+    // folder under "Filed" when empty), and the rule's title, which the journal keeps.
+    std::vector<std::string> into;
+    std::optional<std::string> rule;
 
     UrlSet chosenUrls() const;
+    MoveOrder order(std::optional<RecordId> action) const;
+};
+
+// What applying the tidy rules shows in its confirmation and, once confirmed, what moves: one choice
+// per rule that takes files, in the rules' order, each a snapshot as a filing confirmation takes one.
+struct RuleChoice {
+    std::vector<FilingChoice> perRule;
+    std::vector<int> rules;  // the place among the rules of each choice's rule
+    // Files a rule would archive or trash that stay, as the last copy of their content in the inbox.
+    EntryList keptBack;
+
+    bool empty() const { return perRule.empty(); }
+    std::size_t files() const;
 };
 
 // The scan cycle's state between jobs: which opening of a folder a job belongs to, the running scan's
@@ -80,6 +101,9 @@ struct ActionReport {
     RecordId action;
     Filing filing = Filing::file;
     int files = 0;  // how many moved
+    // For a move the rules made: the rule's title, or with several rules none and `rules` > 1.
+    std::optional<QString> rule;
+    int rules = 0;
     bool operator==(const ActionReport&) const = default;
 };
 
@@ -119,6 +143,9 @@ class Workspace : public QObject {
     Q_PROPERTY(std::optional<tarnwick::ActionReport> lastAction READ lastAction NOTIFY lastActionChanged)
     Q_PROPERTY(std::optional<tarnwick::RestoreOffer> restoreOffer READ restoreOffer WRITE setRestoreOffer NOTIFY
                    restoreOfferChanged)
+    Q_PROPERTY(tarnwick::RuleList rules READ rules NOTIFY rulesChanged)
+    // What each saved rule would move now; with the rows, the rules and the clock.
+    Q_PROPERTY(tarnwick::RulePlan rulePlan READ rulePlan NOTIFY rulePlanChanged)
 
 public:
     // The user-settings key under which the connected folder is remembered.
@@ -272,6 +299,30 @@ public:
     // the next row is due to cross the line.
     void followAgeLine();
 
+    // --- tidy rules (workspace_rules.cpp) ------------------------------------------------------------
+    const RuleList& rules() const { return rules_; }
+    const RulePlan& rulePlan() const { return plan_; }
+    // Replaces the folder's rules, in this order, and stores them with it. A rule that cannot be kept
+    // (ruleProblem) leaves everything as it was and shows why in `problem`.
+    void setRules(RuleList rules);
+    // The rule whose files the Rules section lists: a saved one by its place (-1: none).
+    void previewRule(int index);
+    // A rule being made or edited, listed live: at `position` among the rules, in place of the rule
+    // there when `replaces`; its takes as the first rule that holds decides them.
+    void previewDraft(const Rule& draft, int position, bool replaces);
+    // What the previewed rule or draft would move now.
+    const RuleTakes& previewTakes() const { return previewTakes_; }
+    int previewedRule() const { return previewIndex_; }
+    // What Apply Rules would move now, with the keep-one guard applied: what its confirmation shows,
+    // and exactly what it hands to applyRules.
+    RuleChoice chosenByRules() const;
+    // Makes the confirmed rule moves, each file only while it is unchanged since it was judged, as one
+    // action that can be undone whole.
+    void applyRules(RuleChoice choice);
+    // Lets the rules marked to apply by themselves act on what arrived or aged into them; runs after
+    // every scan and once a minute.
+    void tidyByRules();
+
     // Who shows the folder chooser; without one, chooseFolder does nothing.
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -300,6 +351,10 @@ signals:
     void readsHistoriesChanged();
     void lastActionChanged();
     void restoreOfferChanged();
+    void rulesChanged();
+    void rulePlanChanged();
+    // The previewed rule, its takes or the rows they are changed.
+    void previewChanged();
 
 private:
     // Every property write notifies, also of an unchanged value.
@@ -344,7 +399,23 @@ private:
     QCoro::Task<> scanJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle,
                           std::stop_token stop);
     QCoro::Task<> forgetJob(std::shared_ptr<Library> library, FileUrl folder);
-    QCoro::Task<> filingJob(std::shared_ptr<Library> library, FileUrl folder, FilingChoice choice);
+    // Makes the moves of one action: a filing (one choice) or the rules' (one per rule). By themselves,
+    // rules report no file that changed meanwhile: it is judged again once the scan sees it.
+    QCoro::Task<> movesJob(std::shared_ptr<Library> library, FileUrl folder, std::vector<FilingChoice> choices,
+                           bool byThemselves);
+    QCoro::Task<> rulesLoadJob(std::shared_ptr<Library> library, FileUrl folder, QUuid cycle);
+    QCoro::Task<> rulesStoreJob(std::shared_ptr<Library> library, FileUrl folder, RuleList rules);
+    // Judges the rows by the saved rules again, and the previewed rule with them.
+    void planRulesNow();
+    // The choice for a plan: per rule that takes files, a snapshot of them.
+    RuleChoice choiceFor(const RulePlan& plan, const RuleList& rules) const;
+    // Arms the rules that apply by themselves: each acts only on what changes after this moment, and
+    // not before a scan has passed.
+    void armRules();
+    // After a scan: the rules that apply by themselves act, and those that skipped it are armed.
+    void rulesScanEnded();
+    // Once a minute while there are rules, and when a file has waited out its minute.
+    void rulesTick();
     QCoro::Task<> restoreJob(std::shared_ptr<Library> library, FileUrl folder, MoveRecord record,
                              bool underFreeName);
     QCoro::Task<> restoreActionJob(std::shared_ptr<Library> library, FileUrl folder, RecordId action);
@@ -393,6 +464,37 @@ private:
     std::unique_ptr<JobThreads> jobs_;
     HistoryWatch* historyWatch_ = nullptr;  // made by the first watchHistories
     std::shared_ptr<std::atomic<int>> liveJobs_ = std::make_shared<std::atomic<int>>(0);
+
+    // Tidy rules.
+    RuleList rules_;
+    RulePlan plan_;
+    // The previewed rule: a saved one (previewIndex_), or a draft with its place.
+    int previewIndex_ = -1;
+    std::optional<RuleList> draftRules_;  // the rules as they would be with the draft
+    int draftIndex_ = -1;
+    RuleTakes previewTakes_;
+    std::shared_ptr<const std::vector<char>> previewRows_;
+    // Per rule that applies by itself: since when it acts, and whether the scan it skips has passed.
+    struct Arming {
+        Rule rule;
+        QDateTime since;
+        bool scanned = false;
+    };
+    std::vector<Arming> arming_;
+    // Files put back by an Undo in this run: a rule never takes one back by itself.
+    std::unordered_set<std::string> putBack_;
+    // The files each action of this run moved, for the Undo that puts them back before the history
+    // has been read again.
+    std::unordered_map<RecordId, std::vector<std::string>> movedBy_;
+    // Files that stayed as the last copy of their content when rules moved the other copies, by path
+    // and stamp: no rule archives or trashes them later in this run.
+    std::unordered_map<std::string, Stamp> lastCopies_;
+    std::vector<char> lastCopyRows() const;
+    // Files a rule failed to move by itself, by path and stamp: not tried again unchanged.
+    std::unordered_map<std::string, Stamp> refusedByThemselves_;
+    QTimer rulesTimer_;
+    // While a publication replaces the rows: the plan follows, and the views hear of both after.
+    bool publishing_ = false;
 };
 
 }  // namespace tarnwick

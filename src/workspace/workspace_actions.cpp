@@ -66,6 +66,10 @@ FilingChoice Workspace::chosenForFiling(Filing filing) const {
     return choice;
 }
 
+MoveOrder FilingChoice::order(std::optional<RecordId> action) const {
+    return MoveOrder{filing, into, action, rule};
+}
+
 UrlSet FilingChoice::chosenUrls() const {
     UrlSet urls;
     urls.reserve(chosen.size());
@@ -105,18 +109,29 @@ void Workspace::applyFiling(FilingChoice choice) {
         return;
     }
     setActing(true);
-    filingJob(library_, *folder_, std::move(choice));
+    std::vector<FilingChoice> choices;
+    choices.push_back(std::move(choice));
+    movesJob(library_, *folder_, std::move(choices), false);
 }
 
-QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl folder, FilingChoice choice) {
+QCoro::Task<> Workspace::movesJob(std::shared_ptr<Library> library, FileUrl folder,
+                                  std::vector<FilingChoice> choices, bool byThemselves) {
     JobGuard job(this, {}, liveJobs_);
     if (!co_await job.nextTurn()) co_return;
     std::vector<QString> report;
     // One id for every file of this action, so that it can be undone as a whole.
     const RecordId action = RecordId::random();
     int moves = 0;
+    int movingRules = 0;
+    std::optional<QString> lastRule;
+    // The keep-one guard counts every file of the action as leaving, whichever rule moves it.
+    UrlSet chosen;
+    for (const FilingChoice& choice : choices) {
+        for (const Entry& e : choice.chosen) chosen.insert(e.url);
+    }
+    for (const FilingChoice& choice : choices) {
     const std::vector<EntryList>& retained = choice.retained;
-    const UrlSet chosen = choice.chosenUrls();
+    int movedHere = 0;
     for (const Entry& entry : choice.chosen) {
         if (choice.filing != Filing::file && entry.digest && !retained.empty()) {
             const auto group = std::find_if(retained.begin(), retained.end(), [&](const EntryList& copies) {
@@ -135,26 +150,55 @@ QCoro::Task<> Workspace::filingJob(std::shared_ptr<Library> library, FileUrl fol
             continue;
         }
         // The library moves the file only while its stamp is the one chosen.
-        auto movedCall = jobs_->library([library, entry, filing = choice.filing, folder, action] {
-            library->move(entry, filing, folder, action);
+        auto movedCall = jobs_->library([library, entry, order = choice.order(action), folder] {
+            library->move(entry, order, folder);
         });
         const auto moved = co_await job.outcome(movedCall);
         if (!moved) co_return;
-        if (!moved->ok())
-            report.push_back(moved->failure.text);
-        else
+        if (moved->ok()) {
             ++moves;
+            movedBy_[action].push_back(entry.url.path);
+            ++movedHere;
+        } else if (byThemselves) {
+            // A file that changed is judged again when the scan sees it; any other refusal would
+            // only repeat itself, so that one file is left alone while it stays as it is.
+            const auto now = readStamp(entry.url);
+            if (now && *now == entry.stamp) {
+                refusedByThemselves_[entry.url.path] = entry.stamp;
+                report.push_back(moved->failure.text);
+            }
+        } else {
+            report.push_back(moved->failure.text);
+        }
+    }
+    if (movedHere > 0) {
+        ++movingRules;
+        if (choice.rule) lastRule = QString::fromStdString(*choice.rule);
+    }
     }
     cycle_.historyStale = true;
-    if (moves > 0) setLastAction(ActionReport{action, choice.filing, moves});
+    if (moves > 0) {
+        ActionReport done{action, choices.front().filing, moves, std::nullopt, 0};
+        if (choices.front().rule) {
+            done.rules = movingRules;
+            if (movingRules == 1) done.rule = lastRule;
+            // Several rules with one kind of move are still that move; mixed ones are the rules' moves.
+            for (const FilingChoice& c : choices) {
+                if (c.filing != done.filing) done.filing = Filing::file;
+            }
+        }
+        setLastAction(std::move(done));
+    }
     if (!report.empty()) setProblem(reportText(report));
-    setSelection({});
+    // What the user chose was acted on; rules acting by themselves leave the user's choice alone.
+    if (!byThemselves) setSelection({});
     setActing(false);
     refresh();
 }
 
 void Workspace::restoreMove(const MoveRecord& record, bool underFreeName) {
     if (!folder_ || !library_ || acting_) return;
+    putBack_.insert(record.item.url.path);
     setActing(true);
     restoreJob(library_, *folder_, record, underFreeName);
 }

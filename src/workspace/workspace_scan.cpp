@@ -57,9 +57,20 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     setLastAction(std::nullopt);
     setRestoreOffer(std::nullopt);
     setRefreshed(std::nullopt);
+    // The folder's own rules follow from the library; nothing of the last folder's acts here.
+    rules_.clear();
+    arming_.clear();
+    draftRules_.reset();
+    previewIndex_ = -1;
+    putBack_.clear();
+    refusedByThemselves_.clear();
+    movedBy_.clear();
+    lastCopies_.clear();
+    emit rulesChanged();
     applyEntries({});
     startMonitor();
     refresh();
+    if (library_) rulesLoadJob(library_, folder, cycle_.id);
 }
 
 void Workspace::renewCycle() {
@@ -285,6 +296,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     watchHistories();
     releaseFreedMemoryLater();
     if (auto filing = std::exchange(cycle_.waitingFiling, std::nullopt)) applyFiling(std::move(*filing));
+    rulesScanEnded();
     if (cycle_.dirty) refresh();
 }
 
@@ -318,6 +330,10 @@ void Workspace::applyTable(RowTable table) {
     const std::vector<Chosen> selected = chosenOf(rows(), selection_);
     const std::vector<Chosen> kept = chosenOf(rows(), keepers_);
     rows_.replace(std::move(table));
+    const bool judged = !rules_.empty() || draftRules_ || previewRows_;
+    publishing_ = true;
+    planRulesNow();
+    publishing_ = false;
     filter_ = filterNow();
     view_ = rows_.view(filter_);
     watchAgeLine();
@@ -342,6 +358,10 @@ void Workspace::applyTable(RowTable table) {
     const bool chosenBefore = !selected.empty() || !kept.empty();
     keepSelection(std::move(selection), std::move(keepers));
     emit rowsChanged();
+    if (judged) {
+        emit rulePlanChanged();
+        emit previewChanged();
+    }
     if (chosenBefore) {
         emit selectionChanged();
         emit keepersChanged();

@@ -31,6 +31,12 @@ void Workspace::undoLastAction() {
 
 void Workspace::restoreAction(const RecordId& action) {
     if (!folder_ || !library_ || acting_) return;
+    // What an Undo puts back stays: no rule takes it again by itself.
+    for (const MoveRecord& record : history_) {
+        if (record.action == action) putBack_.insert(record.item.url.path);
+    }
+    if (const auto moved = movedBy_.find(action); moved != movedBy_.end())
+        putBack_.insert(moved->second.begin(), moved->second.end());
     setActing(true);
     restoreActionJob(library_, *folder_, action);
 }

@@ -309,6 +309,27 @@ TEST_F(LibraryTest, EachKindGoesToItsOwnFolderCreatedOnDemand) {
     EXPECT_EQ(library->history(folder).size(), 3u);
 }
 
+TEST_F(LibraryTest, ARuleFilesIntoItsOwnFolderInsideTheInboxOnly) {
+    Entry statement = addFile("s.pdf", "s", Kind::documents);
+    const MoveOrder bank{Filing::file, {"Filed", "Bank"}, std::nullopt, "Bank statements"};
+    const FileUrl moved = library->move(statement, bank, folder);
+    EXPECT_EQ(moved.path, inbox + "/Filed/Bank/s.pdf");
+    const MoveRecord record = library->history(folder).front();
+    EXPECT_EQ(record.rule, "Bank statements");
+    library->restore(record.id, folder);
+    EXPECT_TRUE(exists(inbox + "/s.pdf"));
+    EXPECT_FALSE(exists(inbox + "/Filed")) << "the folders the move made go with its undo";
+
+    // However the order was made, it never leads out of the connected folder.
+    Entry other = addFile("t.pdf", "t", Kind::documents);
+    for (const std::vector<std::string>& into :
+         {std::vector<std::string>{"..", "out"}, {"/tmp"}, {"a/../../b"}, {"."}, {""}}) {
+        EXPECT_EQ(errorOf([&] { library->move(other, MoveOrder{Filing::file, into, std::nullopt, "x"}, folder); }),
+                  "The filing destination must be an accessible folder.");
+    }
+    EXPECT_TRUE(exists(inbox + "/t.pdf"));
+}
+
 // Every byte a name may hold survives filing, trashing and restoring.
 TEST_F(LibraryTest, AnyNameMovesAndComesBack) {
     // The longest names do not fit beside a ".trashinfo" suffix: the trash keeps a shorter name.

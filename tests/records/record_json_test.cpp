@@ -617,18 +617,21 @@ TEST(MoveRecordJson, AStoredFalseTrashFlagIsNotWrittenBack) {
     EXPECT_NE(encodeMoveRecord(record).find("\"isTrash\":true"), std::string::npos);
 }
 
-TEST(MoveRecordJson, ActionAndRestoredPlaceAreOptionalKeys) {
+TEST(MoveRecordJson, ActionRestoredPlaceAndRuleAreOptionalKeys) {
     MoveRecord record = MoveRecord::make(sampleEntry(), sampleEntry().url, moveState::filed);
     // A journal written before actions were recorded stays readable, and is written back as it was.
     const std::string old = encodeMoveRecord(record);
     EXPECT_EQ(old.find("action"), std::string::npos);
     EXPECT_EQ(old.find("restoredAs"), std::string::npos);
+    EXPECT_EQ(old.find("rule"), std::string::npos);
     EXPECT_EQ(decodeMoveRecord(old), record);
     EXPECT_EQ(record.restoredPlace(), record.item.url);
 
     record.action = RecordId::random();
     record.restoredAs = FileUrl::fromPath("/home/me/Downloads/cv (2).docx");
+    record.rule = "Installers older than a month \u2192 Trash \"x\"";
     json::object object = toJson(record).as_object();
+    EXPECT_EQ(object.at("rule").as_string(), *record.rule);
     EXPECT_EQ(object.at("action").as_string(), record.action->text());
     EXPECT_EQ(object.at("restoredAs").as_string(), "file:///home/me/Downloads/cv%20(2).docx");
     EXPECT_EQ(decodeMoveRecord(encodeMoveRecord(record)), record);
@@ -641,6 +644,8 @@ TEST(MoveRecordJson, ActionAndRestoredPlaceAreOptionalKeys) {
         bad[key] = "not an id or a URL";
         EXPECT_THROW(moveRecordFromJson(bad), DecodeError) << key;
     }
+    object["rule"] = 7;
+    EXPECT_THROW(moveRecordFromJson(object), DecodeError);
 }
 
 TEST(MoveRecordJson, TextsNeedingEscapesRoundTrip) {

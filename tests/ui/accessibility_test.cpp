@@ -105,17 +105,20 @@ TEST_F(AccessibilityTest, SectionRowsAreChosenByTheirActionAndCheckedOnlyForTheS
         EXPECT_EQ(node->role(), QAccessible::RadioButton);
         EXPECT_EQ(node->text(QAccessible::Name), sectionTitle(section));
     }
-    EXPECT_EQ(checkedRows(), (std::vector<bool>{true, false, false, false}));
+    const auto only = [](Section shown) {
+        std::vector<bool> expected;
+        for (Section s : allSections) expected.push_back(s == shown);
+        return expected;
+    };
+    EXPECT_EQ(checkedRows(), only(Section::inbox));
 
     // Every row's action shows its section; the shown one's action also empties the selection again.
-    for (Section section : {Section::duplicates, Section::activity, Section::inbox, Section::inbox}) {
+    for (Section section : {Section::duplicates, Section::rules, Section::activity, Section::inbox, Section::inbox}) {
         test::selectUrls(w, UrlSet{FileUrl::fromPath(inbox.path() + "/x.txt")});
         pressAccessibly(QAccessible::queryAccessibleInterface(sidebar.sectionButton(section)));
         EXPECT_EQ(w.section(), section);
         EXPECT_TRUE(w.selection().empty());
-        std::vector<bool> expected;
-        for (Section s : allSections) expected.push_back(s == section);
-        EXPECT_EQ(checkedRows(), expected);
+        EXPECT_EQ(checkedRows(), only(section));
     }
 
     // The arrow keys choose the next section, as in any group of radio buttons; mouse clicks on the
@@ -125,7 +128,7 @@ TEST_F(AccessibilityTest, SectionRowsAreChosenByTheirActionAndCheckedOnlyForTheS
     EXPECT_EQ(w.section(), Section::duplicates);
     QTest::mouseClick(sidebar.sectionButton(Section::activity), Qt::LeftButton);
     QTest::mouseClick(sidebar.sectionButton(Section::activity), Qt::LeftButton);
-    EXPECT_EQ(checkedRows(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(checkedRows(), only(Section::activity));
 }
 
 TEST_F(AccessibilityTest, PaintedFactsAreInTheAccessibleTexts) {

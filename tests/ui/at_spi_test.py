@@ -19,7 +19,8 @@ import time
 pyatspi = None
 
 TIMEOUT = 30.0
-TITLES = {"Inbox": "Download inbox", "Duplicates": "Duplicates", "Installers": "Installers", "Activity": "Activity"}
+TITLES = {"Inbox": "Download inbox", "Duplicates": "Duplicates", "Installers": "Installers", "Rules": "Rules",
+          "Activity": "Activity"}
 SIZE = re.compile(r"\d+(\.\d+)? (bytes|kB|MB|GB)")
 
 
@@ -306,6 +307,26 @@ def check_settings(session):
     wait_for("the sheet to close", lambda: find_one(session.app, "push button", "Done") is None)
 
 
+def check_rules(session):
+    """A rule is made in its form, listed in plain words and applied after the confirmation, all through the tree."""
+    window = session.window
+    session.show_section("Rules")
+    press(wait_for("the New Rule button", lambda: find_one(window, "push button", "New Rule…")))
+    name = wait_for("the file name field", lambda: [n for n in find_all(window, "text") if labels_of(n) == ["File name:"]])
+    name[0].queryEditableText().setTextContents("Typography")
+    wait_for("the preview in the file list", lambda: len(session.file_rows()) == 1)
+    check(session.file_rows()[0].name.startswith("Typography checklist.txt"), f"preview: {session.file_rows()[0].name}")
+    check_focusable_controls(window)
+    press(find_one(window, "push button", "Save Rule"))
+    title = "Files with “Typography” in the name → Filed by type"
+    wait_for("the rule in the list", lambda: find_all(window, None, title))
+    press(wait_for("an enabled Apply Rules button", lambda: [
+        b for b in find_all(window, "push button", "Apply Rules…") if states(b).contains(pyatspi.STATE_SENSITIVE)])[0])
+    press(wait_for("the confirmation's button", lambda: find_one(session.app, "push button", "Apply Rules · 1 file")))
+    filed = os.path.join(session.sample, "Filed", "Documents", "Typography checklist.txt")
+    wait_for("the file filed by the rule", lambda: os.path.exists(filed))
+
+
 def check_window(program, home, dump_tree):
     session = Session(program, home)
     trees = {}
@@ -389,6 +410,7 @@ def check_window(program, home, dump_tree):
             r for r in children(find_one(window, "list", "Activity"))
             if r.name.startswith("Typography checklist.txt, Restored") and r.childCount == 0])
         check_focusable_controls(window)
+        check_rules(session)
     finally:
         session.close()
     return trees

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app speaks the user's language where it has a translation, Qt's own texts included; English keeps
 // its texts and plural forms in every locale; a right-to-left language turns the layout round.
 #include "ui/translations.h"

@@ -2,6 +2,7 @@
 #include "ui/activity/history_model.h"
 
 #include "ui/display_text.h"
+#include "ui/rules/rule_texts.h"
 #include "workspace/display_name.h"
 #include "workspace/workspace.h"
 
@@ -33,7 +34,11 @@ QString historyDetails(const MoveRecord& record) {
     const bool inTrash = record.isTrashMove() && record.destination != record.item.url;
     const QString place =
         inTrash ? QCoreApplication::translate("HistoryModel", "Trash") : displayName(record.destination.parent());
-    return QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
+    const QString details =
+        QStringLiteral("%1 · %2 · %3").arg(capitalisedWords(record.state), place, dateText(record.date));
+    // A move a tidy rule made says which one, in the rule's own words.
+    if (record.rule) return details + QStringLiteral(" · ") + ruleMarkText(QString::fromStdString(*record.rule));
+    return details;
 }
 
 QString undoWholeActionText(int files) {

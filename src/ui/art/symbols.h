@@ -28,6 +28,7 @@ inline constexpr std::array symbolNames{
     SymbolName{"tray.2", "folder-download-symbolic"},
     SymbolName{"square.on.square", "edit-copy-symbolic"},
     SymbolName{"shippingbox", "system-software-install-symbolic"},
+    SymbolName{"list.bullet", "view-list-ordered-symbolic"},
     SymbolName{"clock.arrow.circlepath", "document-open-recent-symbolic"},
     // sidebar, header bar and settings
     SymbolName{"folder.badge.plus", "folder-new-symbolic"},

@@ -8,6 +8,7 @@
 #include "ui/files/provenance_inspector.h"
 #include "ui/files/source_address.h"
 #include "ui/palette.h"
+#include "ui/rules/rule_texts.h"
 #include "ui/text_style.h"
 #include "ui/view_state.h"
 #include "ui/widgets/plain_choice.h"
@@ -515,6 +516,11 @@ void FileArea::updateContent() {
         const bool firstRead = w_.scanning() && !w_.refreshed();
         emptyTitle_->setText(emptyTitle(searching, firstRead, w_.ageFilter()));
         emptyCaption_->setText(emptyCaption(searching, firstRead, w_.ageFilter()));
+        if (w_.section() == Section::rules && !searching && !firstRead) {
+            // The list shows the chosen rule's files; the age filter has no part in it.
+            emptyTitle_->setText(ruleEmptyTitle());
+            emptyCaption_->setText(ruleEmptyCaption());
+        }
         content_->setCurrentIndex(1);
     }
 }

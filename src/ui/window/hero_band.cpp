@@ -5,6 +5,7 @@
 #include "ui/art/shelf_art.h"
 #include "ui/display_text.h"
 #include "ui/palette.h"
+#include "ui/rules/rule_texts.h"
 #include "ui/text_style.h"
 #include "ui/widgets/plain_button.h"
 #include "ui/widgets/symbol_label.h"
@@ -48,6 +49,7 @@ QString matchingGroupsText(int groups) {
 QString heroSubtitleText(const Workspace& w) {
     // Until verification ends no group is known: counting none would say the folder has no duplicates.
     if (w.verifying() && w.section() == Section::duplicates) return w.status();
+    if (w.section() == Section::rules) return rulesSubtitleText(w);
     if (w.ageFilter() != AgeFilter::any && w.section() != Section::activity) {
         // What the age filter leaves of the section (the search aside), said with the filter.
         const PublishedRows::Totals left = w.ageTotals();
@@ -64,6 +66,8 @@ QString heroSubtitleText(const Workspace& w) {
                    duplicateFilesText(int(w.duplicateFiles()));
         case Section::installers:
             return QCoreApplication::translate("HeroBand", "Disk images and installer packages in this folder");
+        case Section::rules:
+            break;
         case Section::activity: {
             return QCoreApplication::translate("HeroBand", "%n recorded actions", nullptr, int(w.history().size()));
         }
@@ -125,7 +129,8 @@ HeroBand::HeroBand(Workspace& w, QWidget* parent) : QWidget(parent), w_(w) {
          {&Workspace::sectionChanged, &Workspace::rowsChanged, &Workspace::historyChanged,
           &Workspace::verifyingChanged,
           // The age filter's line moves with the clock and is counted again with every new view.
-          &Workspace::ageFilterChanged, &Workspace::viewChanged})
+          &Workspace::ageFilterChanged, &Workspace::viewChanged, &Workspace::rulesChanged,
+          &Workspace::rulePlanChanged})
         connect(&w_, signal, this, &HeroBand::showState);
     // While the groups are verified, the duplicates' subtitle is the verification's progress.
     connect(&w_, &Workspace::statusChanged, this, [this] {

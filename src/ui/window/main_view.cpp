@@ -4,6 +4,7 @@
 #include "ui/palette.h"
 #include "ui/prompter.h"
 #include "ui/text_style.h"
+#include "ui/rules/rule_texts.h"
 #include "ui/view_state.h"
 #include "ui/widgets/symbol_label.h"
 #include "ui/widgets/action_notice.h"
@@ -161,6 +162,7 @@ void MainView::followProblem() {
 QString actionNoticeText(const ActionReport& report) {
     const QString files = report.files == 1 ? QStringLiteral("1 file")
                                             : QStringLiteral("%1 files").arg(QLocale().toString(report.files));
+    if (report.rule || report.rules > 0) return ruleNoticeText(report);
     switch (report.filing) {
         case Filing::trash:
             return files + QStringLiteral(" moved to the Trash");

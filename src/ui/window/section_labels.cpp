@@ -13,6 +13,8 @@ QString sectionTitle(Section section) {
             return QCoreApplication::translate("Sections", "Duplicates");
         case Section::installers:
             return QCoreApplication::translate("Sections", "Installers");
+        case Section::rules:
+            return QCoreApplication::translate("Sections", "Rules");
         case Section::activity:
             return QCoreApplication::translate("Sections", "Activity");
     }
@@ -27,6 +29,8 @@ QString sectionSymbol(Section section) {
             return QStringLiteral("square.on.square");
         case Section::installers:
             return QStringLiteral("shippingbox");
+        case Section::rules:
+            return QStringLiteral("list.bullet");
         case Section::activity:
             return QStringLiteral("clock.arrow.circlepath");
     }

@@ -9,7 +9,7 @@
 
 namespace tarnwick {
 
-// "Inbox", "Duplicates", "Installers", "Activity".
+// "Inbox", "Duplicates", "Installers", "Rules", "Activity".
 QString sectionTitle(Section section);
 // The named symbol (see symbols.h).
 QString sectionSymbol(Section section);
