@@ -3,6 +3,7 @@
 
 #include "library/sqlite_statement.h"
 #include "library/test_seams.h"
+#include "records/entry_list_reader.h"
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
@@ -191,6 +192,9 @@ std::vector<MoveRecord> Library::readDecodableMoves(std::vector<std::string>* ne
 }
 
 std::vector<Entry> Library::entries(const FileUrl& folder) {
+    // A long list is read from its rows a piece at a time, neither SQLite nor the reader holding its
+    // text whole (hundreds of megabytes at a million entries, beside the entries made from it).
+    if (auto entries = entriesInPieces(folder)) return std::move(*entries);
     auto rows = read<std::vector<Entry>>(librarySql::cachedEntries, cacheKey(folder));
     if (rows.empty()) return {};
     std::vector<Entry> entries = std::move(rows.front());
@@ -200,6 +204,53 @@ std::vector<Entry> Library::entries(const FileUrl& folder) {
         entries.insert(entries.end(), std::make_move_iterator(more.front().begin()),
                        std::make_move_iterator(more.front().end()));
     }
+}
+
+std::optional<std::vector<Entry>> Library::entriesInPieces(const FileUrl& folder) {
+    using Blob = std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)>;
+    std::vector<Blob> blobs;
+    std::size_t total = 0;
+    for (std::size_t part = 1;; ++part) {
+        const std::string key = part == 1 ? cacheKey(folder) : cachePartKey(cacheKey(folder), part);
+        Statement statement(db_, "SELECT rowid FROM cache WHERE key=?");
+        if (!statement) throw TarnwickError("Could not read the local library.");
+        sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const int result = sqlite3_step(statement.get());
+        if (result == SQLITE_DONE) break;
+        if (result != SQLITE_ROW) throw TarnwickError("Could not read a saved record.");
+        sqlite3_blob* opened = nullptr;
+        const int opening =
+            sqlite3_blob_open(db_, "main", "cache", "value", sqlite3_column_int64(statement.get(), 0), 0, &opened);
+        Blob blob(opened, sqlite3_blob_close);
+        // A value that is no text or bytes is for the whole-row reader to refuse.
+        if (opening != SQLITE_OK) return std::nullopt;
+        total += static_cast<std::size_t>(sqlite3_blob_bytes(blob.get()));
+        blobs.push_back(std::move(blob));
+    }
+    if (total <= testSeams::piecewiseListAbove) return std::nullopt;
+    std::vector<ListPieces> lists;
+    auto offsets = std::make_shared<std::vector<int>>(blobs.size(), 0);
+    bool failed = false;
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        sqlite3_blob* blob = blobs[i].get();
+        int& offset = (*offsets)[i];
+        lists.push_back(ListPieces{
+            [blob, &offset, &failed](char* into, std::size_t room) -> std::size_t {
+                const int size = sqlite3_blob_bytes(blob);
+                const int n = static_cast<int>(std::min<std::size_t>(room, static_cast<std::size_t>(size - offset)));
+                if (n == 0) return 0;
+                if (sqlite3_blob_read(blob, into, n, offset) != SQLITE_OK) {
+                    failed = true;
+                    return 0;
+                }
+                offset += n;
+                return static_cast<std::size_t>(n);
+            },
+            [&offset] { offset = 0; }});
+    }
+    auto entries = readEntryListsInPieces(lists);
+    if (failed) throw TarnwickError("Could not read a saved record.");
+    return entries;
 }
 
 SampleKeys Library::sampleKeys(const FileUrl& folder) {

@@ -45,5 +45,7 @@ inline int sqliteLengthLimit = 0;
 // entries; tests lower both to reach that path with small lists.
 inline std::size_t streamedListAbove = std::size_t{64} << 20;
 inline std::size_t streamedPieceEntries = 8192;
+// A cached list longer than this many bytes (all its rows together) is read piece by piece.
+inline std::size_t piecewiseListAbove = std::size_t{64} << 20;
 
 }  // namespace tarnwick::testSeams

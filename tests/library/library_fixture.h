@@ -128,6 +128,7 @@ protected:
         testSeams::sqliteLengthLimit = 0;
         testSeams::streamedListAbove = std::size_t{64} << 20;
         testSeams::streamedPieceEntries = 8192;
+        testSeams::piecewiseListAbove = std::size_t{64} << 20;
     }
 
     // A file in the connected folder, as a scan would have seen it.

@@ -279,6 +279,19 @@ TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
     EXPECT_EQ(raw.count("SELECT max(length(value)) <= 4 * 1024 FROM cache"), 1);
     EXPECT_EQ(library->entries(folder), many);
 
+    // Read back piece by piece too, from one row and from several; a row in another spelling, or
+    // damaged, is read (or refused) as the whole-row reader reads it.
+    testSeams::piecewiseListAbove = 0;
+    EXPECT_EQ(library->entries(folder), many);
+    library->putEntries(folder, many);
+    EXPECT_EQ(library->entries(folder), many);
+    const std::string spaced = "[ " + encodeEntries(many).substr(1);
+    raw.plant("cache", folder.path, spaced);
+    EXPECT_EQ(library->entries(folder), many);
+    raw.plant("cache", folder.path, spaced.substr(0, spaced.size() - 1));
+    EXPECT_THROW(library->entries(folder), DecodeError);
+    limited.putEntries(folder, many);
+
     Entry huge = many[0];
     huge.url = FileUrl::fromPath(inbox + "/" + std::string(8 * 1024, 'h'));
     EXPECT_EQ(errorOf([&] { limited.putEntries(folder, {huge}); }),
