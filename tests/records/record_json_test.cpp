@@ -488,7 +488,9 @@ TEST(EntryListJson, AListReadInPiecesIsReadAsTheWholeText) {
                                            [&, i] { at[i] = 0; }});
             const std::optional<std::vector<Entry>> read = readEntryListsInPieces(lists);
             ASSERT_EQ(read.has_value(), c.read) << c.texts.front().substr(0, 40) << " in pieces of " << piece;
-            if (read) EXPECT_EQ(*read, whole) << "pieces of " << piece;
+            if (read) {
+                EXPECT_EQ(*read, whole) << "pieces of " << piece;
+            }
         }
     }
     EXPECT_EQ(readEntryListQuickly(text), entries);
