@@ -114,6 +114,15 @@ TEST_F(RulesTest, MadeInTheFormPreviewedAppliedAfterTheConfirmationAndUndone) {
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_EQ(listed(), (std::vector<std::string>{"setup.pkg", "tool (1).dmg"}));
 
+    // The keyboard reaches what the buttons do: Delete removes the chosen rule.
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(1));
+    const Rule bank = w.rules()[1];
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(w.rules().size(), 1u);
+    w.setRules({w.rules()[0], bank});
+    list->setCurrentItem(list->topLevelItem(0));
+
     // Nothing moves before the confirmation, which lists what each rule would move.
     ASSERT_TRUE(panel()->applyButton()->isEnabled());
     panel()->applyButton()->click();
