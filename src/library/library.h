@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,10 @@ private:
     void putRecord(const MoveRecord& record);
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
+    void putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table);
+    // The cached list of a folder read piece by piece; nothing when it is short, or for the whole-row
+    // reader to read.
+    std::optional<std::vector<Entry>> entriesInPieces(const FileUrl& folder);
     bool settle(MoveRecord& record);
     std::vector<MoveRecord> readDecodableMoves(std::vector<std::string>* newlyDamaged);
     FileUrl moveToTrash(const Entry& entry, const FileUrl& folder, const MoveOrder& order);

@@ -7,6 +7,7 @@
 
 #include "records/file_url.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -39,5 +40,12 @@ inline std::function<void()> afterTrashInfo;
 // Lowers SQLite's largest value (and row) for libraries opened from now on, so that tests reach it
 // with small values; 0 keeps SQLite's own.
 inline int sqliteLengthLimit = 0;
+
+// A cached list's row longer than this many bytes is written piece by piece, each piece that many
+// entries; tests lower both to reach that path with small lists.
+inline std::size_t streamedListAbove = std::size_t{64} << 20;
+inline std::size_t streamedPieceEntries = 8192;
+// A cached list longer than this many bytes (all its rows together) is read piece by piece.
+inline std::size_t piecewiseListAbove = std::size_t{64} << 20;
 
 }  // namespace tarnwick::testSeams

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -64,9 +65,12 @@ std::size_t countOf(std::string_view text, char byte) {
 // entry the encoder writes opens two objects (the entry and its stamp), and a brace inside a string
 // is rare, so half the opening braces is close to the count; for any other text it is only a guess,
 // which does no harm.
-void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
-    const std::size_t braces = countOf(text, '{');
-    entries.reserve(std::min(braces / 2 + 1, text.size() / shortestEntryText + 1));
+std::size_t likelyEntries(std::size_t braces, std::size_t bytes) {
+    return std::min(braces / 2 + 1, bytes / shortestEntryText + 1);
+}
+
+void reserveRoom(std::vector<Entry>& entries, std::size_t count) {
+    entries.reserve(count);
     if (entries.capacity() == 0) return;
     // Whole pages inside the reserved room only; a kernel without MADV_POPULATE_WRITE just declines.
     const auto begin = reinterpret_cast<std::uintptr_t>(entries.data());
@@ -75,6 +79,10 @@ void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
     const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
     const std::uintptr_t last = end & ~(page - 1);
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
+    reserveRoom(entries, likelyEntries(countOf(text, '{'), text.size()));
 }
 
 // The quick reader: the list byte for byte as the encoder lays it out (no spaces, the keys in the
@@ -89,6 +97,7 @@ public:
     explicit Cursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
     bool done() const { return at_ == end_; }
+    const char* position() const { return at_; }
 
     // A fixed text; its length is known where it is called, so the comparison is a few instructions.
     template <std::size_t N>
@@ -323,9 +332,96 @@ std::optional<std::vector<Entry>> read(std::string_view text) {
     return entries;
 }
 
+// One list read a piece at a time into `entries`. The text read so far and not yet taken is kept in
+// a window: an entry that does not parse may only be cut short by the window's end, so it is tried
+// again with more text until the list has ended. A successful parse ends with the entry's closing
+// brace, so it never takes a cut entry for a whole one.
+bool appendInPieces(const ListPieces& list, std::vector<Entry>& entries) {
+    constexpr std::size_t piece = std::size_t{4} << 20;
+    std::unique_ptr<char[]> window;
+    std::size_t capacity = 0, size = 0;
+    std::size_t from = 0;  // where the text not yet taken begins in the window
+    bool ended = false;
+    const auto more = [&] {
+        if (ended) return false;
+        if (from > 0) {
+            std::memmove(window.get(), window.get() + from, size - from);
+            size -= from;
+            from = 0;
+        }
+        if (capacity - size < piece / 2) {
+            const std::size_t grown = std::max(piece, capacity * 2);
+            auto larger = std::make_unique_for_overwrite<char[]>(grown);
+            if (size > 0) std::memcpy(larger.get(), window.get(), size);
+            window = std::move(larger);
+            capacity = grown;
+        }
+        const std::size_t got = list.read(window.get() + size, capacity - size);
+        size += got;
+        ended = got == 0;
+        return got > 0;
+    };
+    const auto byte = [&]() -> int {
+        while (from == size)
+            if (!more()) return -1;
+        return static_cast<unsigned char>(window[from]);
+    };
+    if (byte() != '[') return false;
+    ++from;
+    if (byte() == ']') {
+        ++from;
+    } else {
+        for (;;) {
+            for (;;) {
+                Cursor in(std::string_view(window.get() + from, size - from));
+                Entry one;
+                if (entry(in, one)) {
+                    const std::size_t end = static_cast<std::size_t>(in.position() - window.get());
+                    if (!simdjson::validate_utf8(window.get() + from, end - from)) return false;
+                    entries.push_back(std::move(one));
+                    from = end;
+                    break;
+                }
+                if (!more()) return false;
+            }
+            const int next = byte();
+            ++from;
+            if (next == ']') break;
+            if (next != ',') return false;
+        }
+    }
+    return byte() == -1;
+}
+
 }  // namespace written
 
 }  // namespace
+
+std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists) {
+    // A first pass counts the entries, so that the list is made once, at its size.
+    std::size_t count = 0;
+    {
+        const std::size_t room = std::size_t{4} << 20;
+        const auto buffer = std::make_unique_for_overwrite<char[]>(room);
+        for (const ListPieces& list : lists) {
+            list.restart();
+            std::size_t braces = 0, bytes = 0;
+            while (const std::size_t got = list.read(buffer.get(), room)) {
+                braces += countOf(std::string_view(buffer.get(), got), '{');
+                bytes += got;
+            }
+            count += likelyEntries(braces, bytes);
+        }
+    }
+    std::vector<Entry> entries;
+    reserveRoom(entries, count);
+    for (const ListPieces& list : lists) {
+        list.restart();
+        if (!written::appendInPieces(list, entries)) return std::nullopt;
+    }
+    return entries;
+}
+
 
 std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text) {
     return written::read(text);

@@ -5,7 +5,10 @@
 
 #include "records/entry.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +20,17 @@ std::vector<Entry> readEntryList(std::string_view text);
 // The quick reader alone: the entries of a list laid out as the encoder writes it, and nothing for
 // any other text, which readEntryList leaves to a JSON tree. Whatever it gives, the tree gives too.
 std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text);
+
+// One list's text handed over a piece at a time: `read` writes up to `room` bytes at `into` and
+// gives how many, 0 once the text has ended; `restart` begins the text again.
+struct ListPieces {
+    std::function<std::size_t(char* into, std::size_t room)> read;
+    std::function<void()> restart;
+};
+
+// The quick reader over lists read a piece at a time, so that no list is ever held whole (a million
+// entries' text is hundreds of megabytes): the entries of every list, one after another, or nothing
+// when any of them is not laid out as the encoder writes it (it is then for readEntryList to read).
+std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists);
 
 }  // namespace tarnwick

@@ -151,6 +151,13 @@ char* FileUrl::writeText(char* out) const {
     return out;
 }
 
+std::size_t FileUrl::textLength() const {
+    std::size_t length = 7 + path.size();
+    for (const char c : path)
+        if (!plainPathBytes[static_cast<unsigned char>(c)]) length += 2;
+    return length;
+}
+
 std::string FileUrl::toString() const {
     std::string text(textBound(path.size()), '\0');
     text.resize(static_cast<std::size_t>(writeText(text.data()) - text.data()));

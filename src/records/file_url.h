@@ -26,6 +26,8 @@ struct FileUrl {
     // No byte of it needs escaping in a JSON string.
     char* writeText(char* out) const;
     static constexpr std::size_t textBound(std::size_t pathBytes) { return 7 + 3 * pathBytes; }
+    // The length of toString(), without writing it.
+    std::size_t textLength() const;
 
     std::string fileName() const;       // last path component
     std::string pathExtension() const;  // after the last dot of fileName(), "" if none

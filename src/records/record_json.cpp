@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,7 +98,7 @@ void makeResident(char* data, std::size_t bytes) {
 // Writes compact JSON text straight into one buffer: the folder cache holds every entry of a folder
 // and is rewritten after each scan, so building a tree of values first would double the work. Each
 // write first makes room for the longest text it can give, then writes through a plain pointer;
-// the buffer grows rarely, by doubling, when the caller's estimate of the whole was short.
+// the buffer grows rarely, by a quarter, when the caller's estimate of the whole was short.
 class JsonWriter {
 public:
     explicit JsonWriter(std::size_t expected = 256) { grow(std::max<std::size_t>(expected, 64)); }
@@ -151,7 +152,7 @@ public:
 
 private:
     char* room(std::size_t bytes) {
-        if (text_.size() - used_ < bytes) grow(std::max(text_.size() * 2, used_ + bytes));
+        if (text_.size() - used_ < bytes) grow(std::max(text_.size() + text_.size() / 4, used_ + bytes));
         return text_.data() + used_;
     }
     void grow(std::size_t size) {
@@ -334,18 +335,88 @@ MoveRecord moveRecordFromJson(const json::value& value) {
     return record;
 }
 
-std::string encodeEntries(const std::vector<Entry>& entries) {
-    // The whole text's length, closely estimated, so that the buffer is sized once: the fixed part of
-    // an entry (its keys, stamp and date) and its texts, most of which need no escaping.
-    std::size_t expected = 2;
-    for (const Entry& entry : entries) {
-        expected += 300 + entry.url.path.size() + entry.url.path.size() / 8 + (entry.digest ? 56 : 0);
-        for (const std::string& origin : entry.origins) expected += origin.size() + 3;
+namespace {
+
+std::size_t unsignedLength(std::uint64_t value) {
+    std::size_t length = 1;
+    for (; value >= 10; value /= 10) ++length;
+    return length;
+}
+
+template <typename Int>
+std::size_t integerLength(Int value) {
+    if constexpr (std::is_signed_v<Int>)
+        if (value < 0) return 1 + unsignedLength(0 - static_cast<std::uint64_t>(value));
+    return unsignedLength(static_cast<std::uint64_t>(value));
+}
+
+// A string's length written as JSON, quotes included.
+std::size_t quotedLength(std::string_view s) {
+    std::size_t length = 2 + s.size();
+    for (const char c : s) {
+        const char escape = jsonEscapes[static_cast<unsigned char>(c)];
+        if (escape != 0) length += escape == 'u' ? 5 : 1;
     }
-    JsonWriter out(expected);
-    out.beginArray();
+    return length;
+}
+
+// The most room one write of the entry asks for, which the buffer keeps free beyond the text.
+std::size_t largestWrite(const Entry& entry) {
+    std::size_t largest = FileUrl::textBound(entry.url.path.size()) + 4;
+    for (const std::string& origin : entry.origins) largest = std::max(largest, origin.size() * 6 + 4);
+    if (entry.digest) largest = std::max(largest, entry.digest->size() * 6 + 4);
+    return std::max<std::size_t>(largest, 128);
+}
+
+}  // namespace
+
+std::size_t encodedEntryLength(const Entry& entry) {
+    // The keys and punctuation: {"url":,"stamp":{"device":,"inode":,"bytes":,"seconds":,"nanos":,
+    // "changeSeconds":,"changeNanos":,"links":},"arrived":,"kind":,"origins":[]}
+    std::size_t length = 139 + 2 + entry.url.textLength() + quotedLength(rawValue(entry.kind));
+    const Stamp& stamp = entry.stamp;
+    length += integerLength(stamp.device) + integerLength(stamp.inode) + integerLength(stamp.bytes) +
+              integerLength(stamp.seconds) + integerLength(stamp.nanos) + integerLength(stamp.changeSeconds) +
+              integerLength(stamp.changeNanos) + integerLength(stamp.links);
+    char date[32];
+    length += static_cast<std::size_t>(std::to_chars(date, date + sizeof date, entry.arrived.sinceReference).ptr - date);
+    if (!entry.origins.empty()) length += entry.origins.size() - 1;  // the commas between them
+    for (const std::string& origin : entry.origins) length += quotedLength(origin);
+    if (entry.digest) length += 10 + quotedLength(*entry.digest);  // ,"digest":
+    return length;
+}
+
+namespace {
+
+// Entries written one after another, commas between them, into a buffer sized once: their text's
+// length is counted ahead, so the buffer holds little more than the text (a million entries' text
+// is hundreds of megabytes, all of it made resident).
+void writeRun(JsonWriter& out, std::span<const Entry> entries) {
     for (const Entry& entry : entries) write(out, entry);
+}
+
+std::size_t runRoom(std::span<const Entry> entries) {
+    std::size_t length = 0, slack = 128;
+    for (const Entry& entry : entries) {
+        length += encodedEntryLength(entry) + 1;
+        slack = std::max(slack, largestWrite(entry));
+    }
+    return length + slack;
+}
+
+}  // namespace
+
+std::string encodeEntries(const std::vector<Entry>& entries) {
+    JsonWriter out(2 + runRoom(entries));
+    out.beginArray();
+    writeRun(out, entries);
     out.endArray();
+    return out.take();
+}
+
+std::string encodeEntryRun(std::span<const Entry> entries) {
+    JsonWriter out(runRoom(entries));
+    writeRun(out, entries);
     return out.take();
 }
 

@@ -6,6 +6,7 @@
 #include "records/entry.h"
 #include "records/move_record.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ MoveRecord moveRecordFromJson(const boost::json::value& json);
 
 // Compact JSON text: an array of entries (the folder cache) and one move record (a journal row).
 std::string encodeEntries(const std::vector<Entry>& entries);
+// The length of encodeEntry(entry)'s text, counted without writing it.
+std::size_t encodedEntryLength(const Entry& entry);
+// The entries' texts as encodeEntries writes them, joined by commas but without the brackets: a
+// piece of a list's text, for a list written a piece at a time.
+std::string encodeEntryRun(std::span<const Entry> entries);
 std::vector<Entry> decodeEntries(std::string_view json);
 std::string encodeEntry(const Entry& entry);
 Entry decodeEntry(std::string_view json);

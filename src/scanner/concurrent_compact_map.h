@@ -93,7 +93,12 @@ auto concurrentCompactMap(const std::vector<Item>& items, std::size_t width, con
     for (const auto& kept : laneResults) total += kept.size();
     std::vector<Result> results;
     results.reserve(total);
-    for (auto& kept : laneResults) std::move(kept.begin(), kept.end(), std::back_inserter(results));
+    // Each lane's list goes as soon as it is moved: the whole result is not held twice (at a million
+    // entries, hundreds of megabytes). The room reserved above is only made resident as it is filled.
+    for (auto& kept : laneResults) {
+        std::move(kept.begin(), kept.end(), std::back_inserter(results));
+        std::vector<Result>().swap(kept);
+    }
     return results;
 }
 

@@ -117,7 +117,11 @@ std::vector<T> joined(std::vector<std::vector<T>>& perLane) {
     for (const auto& lane : perLane) total += lane.size();
     std::vector<T> all;
     all.reserve(total);
-    for (auto& lane : perLane) std::move(lane.begin(), lane.end(), std::back_inserter(all));
+    // Each lane's list goes once moved, so the whole is not held twice.
+    for (auto& lane : perLane) {
+        std::move(lane.begin(), lane.end(), std::back_inserter(all));
+        std::vector<T>().swap(lane);
+    }
     return all;
 }
 
@@ -170,6 +174,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     std::vector<Keyed> knownKeys;
     std::vector<std::size_t> toRead;
     if (known && !known->empty()) {
+        knownKeys.reserve(allCandidates.size());  // only what is filled becomes resident
         for (std::size_t index : allCandidates) {
             if (std::optional<SampleKey> key = known->find(entries[index]))
                 knownKeys.push_back(Keyed{entries[index].stamp.bytes, *key, index, State::confirmed});
@@ -391,7 +396,15 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     runLanes(handoff, readers, hashers, stop, read, hash);
 
     std::vector<SampleMatch> result = joined(matches);
-    std::vector<Keyed> byKey = joined(hashed);
+    // Sized once for what was read and what was known.
+    std::size_t keyCount = knownKeys.size();
+    for (const auto& lane : hashed) keyCount += lane.size();
+    std::vector<Keyed> byKey;
+    byKey.reserve(keyCount);
+    for (auto& lane : hashed) {
+        std::move(lane.begin(), lane.end(), std::back_inserter(byKey));
+        std::vector<Keyed>().swap(lane);
+    }
     std::vector<std::vector<Keyed>>().swap(hashed);
     std::move(knownKeys.begin(), knownKeys.end(), std::back_inserter(byKey));
     std::vector<Keyed>().swap(knownKeys);

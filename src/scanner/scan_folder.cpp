@@ -215,7 +215,7 @@ const std::vector<Entry>& PreviousEntries::get() const {
 
 ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, const ScanProgress& progress,
                       std::stop_token stop, const ScanOptions& options) {
-    const std::vector<FileUrl> listed = listFolder(folder);
+    std::vector<FileUrl> listed = listFolder(folder);
 
     // The histories are read on a thread of their own while the lanes read the items; only records
     // of listed files are kept.
@@ -274,6 +274,11 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
         }
     }
 
+    // The listing is done with once the items are read and the histories matched to it: at a million
+    // files it is some 80 MB, which verification and the caller's next steps can use.
+    const std::size_t listedCount = listed.size();
+    std::vector<FileUrl>().swap(listed);
+
     if (options.read && !entries.empty()) {
         constexpr std::int64_t largeAverage = std::int64_t{1} << 20;
         std::int64_t total = 0;
@@ -297,7 +302,7 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
     sortForShowing(entries);
 
     ScanResult result;
-    result.skipped = listed.size() - entries.size();
+    result.skipped = listedCount - entries.size();
     result.entries = std::move(entries);
     result.sampleKeys = std::move(learned);
     return result;

@@ -21,6 +21,7 @@ template <typename Key>
 std::vector<std::size_t> membersOfGroups(std::vector<std::pair<Key, std::size_t>>& keyed) {
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::size_t> members;
+    members.reserve(keyed.size());  // only what is filled becomes resident
     for (std::size_t start = 0; start < keyed.size();) {
         std::size_t end = start + 1;
         while (end < keyed.size() && keyed[end].first == keyed[start].first) ++end;
@@ -42,9 +43,11 @@ std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgre
                                     std::stop_token stop, const SampleKeys* known, SampleKeys* learned) {
     // Files with more than one hard link never take part: they are one file under several names.
     std::vector<std::pair<std::int64_t, std::size_t>> bySize;
+    bySize.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].stamp.links == 1) bySize.emplace_back(entries[i].stamp.bytes, i);
     const std::vector<std::size_t> candidates = membersOfGroups(bySize);
+    std::vector<std::pair<std::int64_t, std::size_t>>().swap(bySize);
 
     if (progress) progress(verifyingText(candidates.size()));
 

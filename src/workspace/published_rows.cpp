@@ -29,9 +29,9 @@ void PublishedRows::replace(RowTable table) {
     rowIndexReady_ = false;
     discardLater(std::exchange(rowIndex_, {}));
     discardLater(std::exchange(entries_, std::make_shared<const EntryList>(std::move(table.entries))));
-    QFuture<std::vector<SearchText>> text;
+    QFuture<SearchTexts> text;
     if (!searchTextReady_) {
-        searchText_.clear();
+        searchText_ = SearchTexts();
         text = QtConcurrent::run(QThreadPool::globalInstance(),
                                  [entries = entries_] { return searchTexts(*entries); });
     }
@@ -56,7 +56,7 @@ std::optional<std::size_t> PublishedRows::rowOf(const FileUrl& url) const {
     return found->second;
 }
 
-const std::vector<SearchText>& PublishedRows::searchText() const {
+const SearchTexts& PublishedRows::searchText() const {
     if (!searchTextReady_) {
         // Made on a worker thread since the rows were published; the first search waits for the rest.
         searchText_ = pendingText_.isValid() ? pendingText_.takeResult() : searchTexts(entries());
@@ -66,9 +66,9 @@ const std::vector<SearchText>& PublishedRows::searchText() const {
     return searchText_;
 }
 
-bool PublishedRows::matches(const SearchText& text, const QString& query) {
-    return query.isEmpty() || containsIgnoringCase(text.name, query) ||
-           containsIgnoringCase(text.host, query);
+bool PublishedRows::matches(const SearchTexts& texts, std::size_t row, const QString& query) {
+    return query.isEmpty() || containsIgnoringCase(texts.name(row), query) ||
+           containsIgnoringCase(texts.host(row), query);
 }
 
 int PublishedRows::groupOf(int row) const {
@@ -99,7 +99,7 @@ RowView PublishedRows::view(const RowFilter& filter) const {
         return view;
     }
     view.visible.reserve(rows.size());
-    const std::vector<SearchText>* text = nullptr;  // made only when a row of the section needs them
+    const SearchTexts* text = nullptr;  // made only when a row of the section needs them
     const bool byRule = filter.section == Section::rules;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (byRule) {
@@ -109,7 +109,7 @@ RowView PublishedRows::view(const RowFilter& filter) const {
         }
         if (!filter.query.isEmpty()) {
             if (!text) text = &searchText();
-            if (!matches((*text)[i], filter.query)) continue;
+            if (!matches(*text, i, filter.query)) continue;
         }
         view.shown[i] = 1;
         view.visible.push_back(static_cast<int>(i));

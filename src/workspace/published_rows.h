@@ -76,7 +76,7 @@ public:
 
     // The search rule: the file name or the source host contains the query, ignoring letter case and
     // nothing else; an empty query matches everything. Both in searchForm.
-    static bool matches(const SearchText& text, const QString& query);
+    static bool matches(const SearchTexts& texts, std::size_t row, const QString& query);
     // What the filter shows of these rows.
     RowView view(const RowFilter& filter) const;
 
@@ -90,7 +90,7 @@ public:
 
 private:
     bool inSection(std::size_t row, Section section) const;
-    const std::vector<SearchText>& searchText() const;
+    const SearchTexts& searchText() const;
 
     // Shared with the worker thread that makes the search texts.
     std::shared_ptr<const EntryList> entries_;
@@ -100,9 +100,9 @@ private:
     qint64 totalBytes_ = 0;
 
     // The rows' file names and source hosts as the search compares them.
-    mutable std::vector<SearchText> searchText_;
+    mutable SearchTexts searchText_;
     mutable bool searchTextReady_ = false;
-    mutable QFuture<std::vector<SearchText>> pendingText_;  // being made for the current rows
+    mutable QFuture<SearchTexts> pendingText_;  // being made for the current rows
     mutable std::unordered_map<std::string_view, std::size_t> rowIndex_;  // path -> position
     mutable bool rowIndexReady_ = false;
 };

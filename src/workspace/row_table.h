@@ -32,7 +32,7 @@ DuplicateGroups groupDuplicates(const EntryList& entries);
 struct RowTable {
     EntryList entries;
     std::optional<DuplicateGroups> groups;  // made by whoever has the time
-    std::vector<SearchText> text;           // one per entry, or empty when not made yet
+    SearchTexts text;                       // one per entry, or empty when not made yet
 };
 
 // What showing the rows needs, for a worker thread to make: the entries and their groups. The search

@@ -6,18 +6,33 @@
 #include "records/entry.h"
 
 #include <QString>
+#include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace tarnwick {
 
-struct SearchText {
-    QString name;  // the file name
-    QString host;  // the source host; empty when there is none
+// Every row's file name and source host in searchForm. A million rows are kept in a few large
+// blocks rather than two strings a row: the names end to end in one text, and each distinct host
+// once (a folder's files come from far fewer hosts than there are files).
+class SearchTexts {
+public:
+    std::size_t size() const { return hostOf_.size(); }
+    bool empty() const { return hostOf_.empty(); }
+    QStringView name(std::size_t row) const;
+    QStringView host(std::size_t row) const;  // empty when the row has none
+
+private:
+    friend SearchTexts searchTexts(const std::vector<Entry>& entries);
+    std::vector<char16_t> names_;
+    std::vector<std::size_t> nameEnds_;     // per row, where its name ends in names_
+    std::vector<QString> hosts_;            // distinct hosts; the first is the empty one
+    std::vector<std::uint32_t> hostOf_;     // per row, its host's index in hosts_
 };
 
 // Names and hosts in searchForm.
-std::vector<SearchText> searchTexts(const std::vector<Entry>& entries);
+SearchTexts searchTexts(const std::vector<Entry>& entries);
 
 // The one Unicode form the search compares in (NFC), for texts and queries alike: a composed "é" and
 // "e" followed by a combining accent are then the same text, and an accent is never dropped.
@@ -25,6 +40,6 @@ QString searchForm(const QString& text);
 
 // Whether `text` contains `query`, ignoring letter case and nothing else (an accented letter
 // stays different from the plain one).
-bool containsIgnoringCase(const QString& text, const QString& query);
+bool containsIgnoringCase(QStringView text, const QString& query);
 
 }  // namespace tarnwick

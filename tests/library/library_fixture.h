@@ -49,6 +49,17 @@ public:
         sqlite3_finalize(statement);
         return n;
     }
+    // The first column of the first row, as bytes.
+    std::string bytes(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+        std::string value;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            value.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        sqlite3_finalize(statement);
+        return value;
+    }
     // Takes the database's write lock until rollback, so every write of the library fails.
     void lockWrites() { ASSERT_EQ(exec("BEGIN IMMEDIATE"), SQLITE_OK); }
     void unlockWrites() { exec("ROLLBACK"); }
@@ -115,6 +126,9 @@ protected:
         testSeams::afterTrashInfo = nullptr;
         testSeams::beforeCheckedRename = nullptr;
         testSeams::sqliteLengthLimit = 0;
+        testSeams::streamedListAbove = std::size_t{64} << 20;
+        testSeams::streamedPieceEntries = 8192;
+        testSeams::piecewiseListAbove = std::size_t{64} << 20;
     }
 
     // A file in the connected folder, as a scan would have seen it.

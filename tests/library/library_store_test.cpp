@@ -251,5 +251,53 @@ TEST_F(StoreTest, AListPastSQLitesLimitIsKeptInRowsThatFit) {
     EXPECT_EQ(library->entries(folder), few);
 }
 
+// A long list is written into its row piece by piece: what is stored is the encoder's text byte for
+// byte, in one row or in rows that each fit, and too long an entry is still refused with SQLite's
+// reason.
+TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
+    testSeams::streamedListAbove = 0;
+    testSeams::streamedPieceEntries = 7;
+    std::vector<Entry> many;
+    for (int i = 0; i < 100; ++i) {
+        Entry entry = sampleEntries(inbox)[i % 2];
+        entry.url = FileUrl::fromPath(inbox + "/caf\xc3\xa9 \"" + std::to_string(i) + std::string(i % 5 * 30, '%'));
+        entry.arrived = Instant{i * 1000.125 + 0.5};
+        entry.stamp.inode = static_cast<std::uint64_t>(i) << (i % 60);
+        entry.stamp.nanos = i * 7919;
+        if (i % 3 == 0) entry.origins.push_back("https://example.com/\"quoted\"\n\x01/" + std::to_string(i));
+        many.push_back(entry);
+    }
+    RawDb raw(dbPath);
+    library->putEntries(folder, many);
+    EXPECT_EQ(raw.bytes("SELECT value FROM cache WHERE key='" + folder.path + "'"), encodeEntries(many));
+    EXPECT_EQ(library->entries(folder), many);
+
+    testSeams::sqliteLengthLimit = 4 * 1024;
+    Library limited(FileUrl::fromPath(dbPath));
+    limited.putEntries(folder, many);
+    EXPECT_GT(raw.count("SELECT count(*) FROM cache"), 5);
+    EXPECT_EQ(raw.count("SELECT max(length(value)) <= 4 * 1024 FROM cache"), 1);
+    EXPECT_EQ(library->entries(folder), many);
+
+    // Read back piece by piece too, from one row and from several; a row in another spelling, or
+    // damaged, is read (or refused) as the whole-row reader reads it.
+    testSeams::piecewiseListAbove = 0;
+    EXPECT_EQ(library->entries(folder), many);
+    library->putEntries(folder, many);
+    EXPECT_EQ(library->entries(folder), many);
+    const std::string spaced = "[ " + encodeEntries(many).substr(1);
+    raw.plant("cache", folder.path, spaced);
+    EXPECT_EQ(library->entries(folder), many);
+    raw.plant("cache", folder.path, spaced.substr(0, spaced.size() - 1));
+    EXPECT_THROW(library->entries(folder), DecodeError);
+    limited.putEntries(folder, many);
+
+    Entry huge = many[0];
+    huge.url = FileUrl::fromPath(inbox + "/" + std::string(8 * 1024, 'h'));
+    EXPECT_EQ(errorOf([&] { limited.putEntries(folder, {huge}); }),
+              "Could not save the local library: string or blob too big.");
+    EXPECT_EQ(library->entries(folder), many);
+}
+
 }  // namespace
 }  // namespace tarnwick::test

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -442,6 +443,57 @@ TEST(EntryListJson, AListWhoseOnlyEscapeIsALetterInAnAddressIsReadQuickly) {
     EXPECT_EQ(decodeEntries(text), entries);
     json::array tree = parseExactJson(text).as_array();
     for (std::size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entryFromJson(tree[i]), entries[i]) << i;
+}
+
+// A list read a piece at a time gives what the quick reader gives for the whole text, wherever the
+// pieces end (inside a string, an escape, a number or a letter of several bytes), and several lists
+// read one after another give their entries in order; a text the quick reader would not read gives
+// nothing.
+TEST(EntryListJson, AListReadInPiecesIsReadAsTheWholeText) {
+    std::vector<Entry> entries = variedEntries(40);
+    entries[7].origins = {"https://files.example/caf\xc3\xa9 \"quoted\"\n"};
+    const std::string text = encodeEntries(entries);
+    const std::string firstHalf = encodeEntries({entries.begin(), entries.begin() + 20});
+    const std::string secondHalf = encodeEntries({entries.begin() + 20, entries.end()});
+    const std::size_t middle = text.find("caf\xc3\xa9") + 4;  // between the two bytes of the letter
+    struct Case {
+        std::vector<std::string> texts;
+        bool read;
+    };
+    const Case cases[] = {
+        {{text}, true},
+        {{"[]"}, true},
+        {{firstHalf, "[]", secondHalf}, true},
+        {{text + " "}, false},
+        {{text.substr(0, text.size() - 1)}, false},
+        {{"[ " + text.substr(1)}, false},
+        {{text.substr(0, middle) + text.substr(middle + 1)}, false},  // a letter cut in half
+        {{firstHalf, secondHalf.substr(0, secondHalf.size() / 2)}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Entry> whole;
+        for (const std::string& t : c.texts)
+            if (const auto quick = readEntryListQuickly(t)) whole.insert(whole.end(), quick->begin(), quick->end());
+        for (const std::size_t piece : {1, 2, 3, 7, 64, 100000}) {
+            std::vector<std::size_t> at(c.texts.size(), 0);
+            std::vector<ListPieces> lists;
+            for (std::size_t i = 0; i < c.texts.size(); ++i)
+                lists.push_back(ListPieces{[&, i, piece](char* into, std::size_t room) {
+                                               const std::string& t = c.texts[i];
+                                               const std::size_t n = std::min({room, piece, t.size() - at[i]});
+                                               std::memcpy(into, t.data() + at[i], n);
+                                               at[i] += n;
+                                               return n;
+                                           },
+                                           [&, i] { at[i] = 0; }});
+            const std::optional<std::vector<Entry>> read = readEntryListsInPieces(lists);
+            ASSERT_EQ(read.has_value(), c.read) << c.texts.front().substr(0, 40) << " in pieces of " << piece;
+            if (read) {
+                EXPECT_EQ(*read, whole) << "pieces of " << piece;
+            }
+        }
+    }
+    EXPECT_EQ(readEntryListQuickly(text), entries);
 }
 
 TEST(EntryListJson, DamageAnywhereInALongListFailsTheWholeList) {
