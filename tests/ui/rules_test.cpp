@@ -259,5 +259,28 @@ TEST_F(RulesTest, ARuleThatAppliesByItselfTakesOnlyWhatArrivesAndHasWaitedAMinut
     EXPECT_TRUE(test::exists(inbox / "february.pdf"));
 }
 
+TEST_F(RulesTest, ARuleThatAppliesByItselfTakesAFileThatAgesIntoIt) {
+    test::writeFile(inbox / "young.pkg", "young");
+    connectInbox();
+    clockAhead(std::chrono::seconds(0));
+    w.setSection(Section::rules);
+    panel()->addButton()->click();
+    form()->kindField()->setCurrentText(QStringLiteral("Installers"));
+    form()->ageField()->setCurrentText(QStringLiteral("Older than a week"));
+    form()->actionField()->setCurrentText(QStringLiteral("Archive"));
+    form()->automaticField()->setChecked(true);
+    form()->saveButton()->click();
+    w.refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::exists(inbox / "young.pkg"));
+    // Eight days on the file has aged into the rule since it was made.
+    clockAhead(std::chrono::hours(24 * 8));
+    w.tidyByRules();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::exists(inbox / "Tarnwick Archive/young.pkg"));
+    ASSERT_TRUE(w.lastAction());
+    EXPECT_EQ(w.lastAction()->rule, "Installers older than a week → Archive");
+}
+
 }  // namespace
 }  // namespace tarnwick
