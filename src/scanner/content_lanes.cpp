@@ -111,9 +111,10 @@ void runLanes(Handoff& handoff, int readers, int hashers, const std::stop_token&
     throwIfCancelled(stop);
 }
 
+// The lanes' lists as one, with room for `more` besides.
 template <typename T>
-std::vector<T> joined(std::vector<std::vector<T>>& perLane) {
-    std::size_t total = 0;
+std::vector<T> joined(std::vector<std::vector<T>>& perLane, std::size_t more = 0) {
+    std::size_t total = more;
     for (const auto& lane : perLane) total += lane.size();
     std::vector<T> all;
     all.reserve(total);
@@ -397,14 +398,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
 
     std::vector<SampleMatch> result = joined(matches);
     // Sized once for what was read and what was known.
-    std::size_t keyCount = knownKeys.size();
-    for (const auto& lane : hashed) keyCount += lane.size();
-    std::vector<Keyed> byKey;
-    byKey.reserve(keyCount);
-    for (auto& lane : hashed) {
-        std::move(lane.begin(), lane.end(), std::back_inserter(byKey));
-        std::vector<Keyed>().swap(lane);
-    }
+    std::vector<Keyed> byKey = joined(hashed, knownKeys.size());
     std::vector<std::vector<Keyed>>().swap(hashed);
     std::move(knownKeys.begin(), knownKeys.end(), std::back_inserter(byKey));
     std::vector<Keyed>().swap(knownKeys);

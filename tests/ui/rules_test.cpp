@@ -114,6 +114,15 @@ TEST_F(RulesTest, MadeInTheFormPreviewedAppliedAfterTheConfirmationAndUndone) {
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_EQ(listed(), (std::vector<std::string>{"setup.pkg", "tool (1).dmg"}));
 
+    // The keyboard reaches what the buttons do: Delete removes the chosen rule.
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(1));
+    const Rule bank = w.rules()[1];
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(w.rules().size(), 1u);
+    w.setRules({w.rules()[0], bank});
+    list->setCurrentItem(list->topLevelItem(0));
+
     // Nothing moves before the confirmation, which lists what each rule would move.
     ASSERT_TRUE(panel()->applyButton()->isEnabled());
     panel()->applyButton()->click();
@@ -248,6 +257,29 @@ TEST_F(RulesTest, ARuleThatAppliesByItselfTakesOnlyWhatArrivesAndHasWaitedAMinut
     w.tidyByRules();
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(test::exists(inbox / "february.pdf"));
+}
+
+TEST_F(RulesTest, ARuleThatAppliesByItselfTakesAFileThatAgesIntoIt) {
+    test::writeFile(inbox / "young.pkg", "young");
+    connectInbox();
+    clockAhead(std::chrono::seconds(0));
+    w.setSection(Section::rules);
+    panel()->addButton()->click();
+    form()->kindField()->setCurrentText(QStringLiteral("Installers"));
+    form()->ageField()->setCurrentText(QStringLiteral("Older than a week"));
+    form()->actionField()->setCurrentText(QStringLiteral("Archive"));
+    form()->automaticField()->setChecked(true);
+    form()->saveButton()->click();
+    w.refresh();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::exists(inbox / "young.pkg"));
+    // Eight days on the file has aged into the rule since it was made.
+    clockAhead(std::chrono::hours(24 * 8));
+    w.tidyByRules();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::exists(inbox / "Tarnwick Archive/young.pkg"));
+    ASSERT_TRUE(w.lastAction());
+    EXPECT_EQ(w.lastAction()->rule, "Installers older than a week → Archive");
 }
 
 }  // namespace

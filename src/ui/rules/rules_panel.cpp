@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +85,9 @@ RulesPanel::RulesPanel(Workspace& w, Prompter& prompter, QWidget* parent)
         rules.erase(rules.begin() + index);
         w_.setRules(std::move(rules));
     });
+    // The list answers the keys of any list: Delete removes the chosen rule, Return edits it.
+    auto* removeKey = new QShortcut(QKeySequence::Delete, list_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(removeKey, &QShortcut::activated, remove_, &QPushButton::click);
     connect(up_, &QPushButton::clicked, this, [this] { moveChosen(-1); });
     connect(down_, &QPushButton::clicked, this, [this] { moveChosen(1); });
     connect(apply_, &QPushButton::clicked, this, &RulesPanel::applyRules);
