@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/rules/rule_form.h"
 
+#include "ui/display_text.h"
 #include "ui/rules/rule_texts.h"
 #include "workspace/workspace.h"
 
@@ -22,11 +23,6 @@ namespace tarnwick {
 namespace {
 
 constexpr std::array<qint64, 3> sizeUnits{1000, 1000 * 1000, 1000 * 1000 * 1000};
-
-QString kindTitle(Kind kind) {
-    const std::string_view raw = rawValue(kind);
-    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
 
 }  // namespace
 
