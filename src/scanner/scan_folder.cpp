@@ -294,7 +294,7 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
             if (!entry) return std::nullopt;
             // Whether a list still loading has arrived is asked now and then, not for every item.
             const PreviousIndex* index = atHand.made();
-            if (!index && ++sinceAsked % 64 == 0) index = atHand.tryIndex();
+            if (!index && sinceAsked++ % 64 == 0) index = atHand.tryIndex();
             const Entry* before = index ? index->find(entry->url.path) : nullptr;
             if (!(takeOrigins && before && before->stamp == entry->stamp))
                 entry->origins = readOrigins(entry->url);
