@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
             std::size_t digests = 0;
-            std::map<std::string, std::size_t> byDigest;
+            std::map<std::string_view, std::size_t> byDigest;
             for (const Entry& entry : last.entries)
                 if (entry.digest) {
                     ++digests;

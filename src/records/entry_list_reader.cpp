@@ -308,13 +308,13 @@ bool entry(Cursor& in, Entry& out) {
     if (!in.next(']')) {
         do {
             if (!in.text(t)) return false;
-            out.origins.emplace_back(t);
+            out.origins.append(t);
         } while (in.next(','));
         if (!in.next(']')) return false;
     }
     if (in.literal(R"(,"digest":)")) {
         if (!in.text(t)) return false;
-        out.digest.emplace(t);
+        out.digest = t;
     }
     return in.next('}');
 }

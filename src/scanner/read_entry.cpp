@@ -23,6 +23,12 @@ Instant arrivedAt(const FileUrl& url, const Stamp& stamp) {
 }
 
 std::optional<Entry> readEntry(const FileUrl& url) {
+    std::optional<Entry> entry = readEntryStatus(url);
+    if (entry) entry->origins = readOrigins(entry->url);
+    return entry;
+}
+
+std::optional<Entry> readEntryStatus(const FileUrl& url) {
     // A download in progress is recognised by name alone, without touching the file system.
     if (isPartialDownload(url)) return std::nullopt;
     // One status call gives eligibility, the stamp and the birth time together.
@@ -31,7 +37,6 @@ std::optional<Entry> readEntry(const FileUrl& url) {
     Entry entry;
     entry.url = url;
     entry.stamp = status->stamp;
-    entry.origins = readOrigins(url);
     entry.arrived = arrivedFrom(status->birth, status->stamp);
     entry.kind = classifyKind(url);
     return entry;

@@ -7,6 +7,7 @@
 #include "scanner/eligibility.h"
 #include "scanner/lanes.h"
 #include "scanner/read_entry.h"
+#include "scanner/read_origins.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -15,11 +16,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -163,6 +167,7 @@ public:
         if (!slots_) return nullptr;
         return probe(path, std::hash<std::string_view>{}(path))->entry;
     }
+    bool empty() const { return !slots_; }
 
 private:
     struct Slot {
@@ -180,6 +185,37 @@ private:
     Slot* slots_ = nullptr;
     std::size_t mask_ = 0;
     std::size_t bytes_ = 0;
+};
+
+// The previous entries by path, made once they are at hand: before the items are read when the
+// caller has them ready, or as soon as a list still loading arrives. PreviousEntries::get is called
+// once, by whichever thread makes the index first.
+class PreviousAtHand {
+public:
+    explicit PreviousAtHand(const PreviousEntries& previous) : previous_(previous) {}
+
+    // The index if made already.
+    const PreviousIndex* made() const { return made_.load(std::memory_order_acquire); }
+    // Without waiting: nothing while the entries are still loading.
+    const PreviousIndex* tryIndex() {
+        if (const PreviousIndex* index = made()) return index;
+        if (!previous_.atHand()) return nullptr;
+        return &index();
+    }
+    // Waits for the entries if need be; throws what PreviousEntries::get throws.
+    const PreviousIndex& index() {
+        std::call_once(once_, [this] {
+            index_.emplace(previous_.get());
+            made_.store(&*index_, std::memory_order_release);
+        });
+        return *index_;
+    }
+
+private:
+    const PreviousEntries& previous_;
+    std::once_flag once_;
+    std::optional<PreviousIndex> index_;
+    std::atomic<const PreviousIndex*> made_{nullptr};
 };
 
 // The listing succeeded at the start; a folder removed while its items were read would otherwise
@@ -214,6 +250,10 @@ const std::vector<Entry>& PreviousEntries::get() const {
     return at_ ? *at_ : none;
 }
 
+bool PreviousEntries::atHand() const {
+    return !later_ || (ready_ && ready_());
+}
+
 ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, const ScanProgress& progress,
                       std::stop_token stop, const ScanOptions& options) {
     std::vector<FileUrl> listed = listFolder(folder);
@@ -238,24 +278,45 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
 
     if (progress) progress(readingText(listed.size()));
 
+    // What the last scan learned is taken over as the items are read when the previous entries are
+    // at hand by then, else once every item is read. An item whose whole stamp equals its previous
+    // entry's still has the attributes that entry was read from (any change to them moves the change
+    // time), so they are not read again: the previous entry holds what they gave, or, when they gave
+    // nothing, what the merge would take over from it anyway.
+    PreviousAtHand atHand(previous);
+    const bool mergedAsRead = atHand.tryIndex() != nullptr;
+    const bool takeOrigins = options.readHistories;
     std::vector<Entry> entries = concurrentCompactMap(
         listed, static_cast<std::size_t>(metadataWorkers()),
-        [](const FileUrl& url) -> std::optional<Entry> { return readEntry(url); }, stop);
+        [&atHand, takeOrigins,
+         sinceAsked = std::size_t{0}](const FileUrl& url) mutable -> std::optional<Entry> {
+            std::optional<Entry> entry = readEntryStatus(url);
+            if (!entry) return std::nullopt;
+            // Whether a list still loading has arrived is asked now and then, not for every item.
+            const PreviousIndex* index = atHand.made();
+            if (!index && sinceAsked++ % 64 == 0) index = atHand.tryIndex();
+            const Entry* before = index ? index->find(entry->url.path) : nullptr;
+            if (!(takeOrigins && before && before->stamp == entry->stamp))
+                entry->origins = readOrigins(entry->url);
+            if (index) mergeInto(*entry, before, takeOrigins);
+            return entry;
+        },
+        stop);
 
-    // What the last scan learned is taken over only now: the previous entries may have been loading
-    // while the items were read.
-    if (const std::vector<Entry>& before = previous.get(); !before.empty()) {
-        const PreviousIndex previousByPath(before);
-        std::vector<Entry*> all;
-        all.reserve(entries.size());
-        for (Entry& entry : entries) all.push_back(&entry);
-        concurrentCompactMap(
-            all, static_cast<std::size_t>(metadataWorkers()),
-            [&previousByPath, &options](Entry* entry) -> std::optional<bool> {
-                mergeInto(*entry, previousByPath.find(entry->url.path), options.readHistories);
-                return std::nullopt;
-            },
-            stop);
+    // A merge already made as an item was read is made again to the same effect.
+    if (!mergedAsRead) {
+        if (const PreviousIndex& previousByPath = atHand.index(); !previousByPath.empty()) {
+            std::vector<Entry*> all;
+            all.reserve(entries.size());
+            for (Entry& entry : entries) all.push_back(&entry);
+            concurrentCompactMap(
+                all, static_cast<std::size_t>(metadataWorkers()),
+                [&previousByPath, &options](Entry* entry) -> std::optional<bool> {
+                    mergeInto(*entry, previousByPath.find(entry->url.path), options.readHistories);
+                    return std::nullopt;
+                },
+                stop);
+        }
     }
 
     if (fromHistories.valid()) {

@@ -59,14 +59,21 @@ public:
     PreviousEntries() = default;  // none
     PreviousEntries(const std::vector<Entry>& entries) : at_(&entries) {}
     // `later` may block until the entries are there, and may throw (ScanCancelled, say) to end the
-    // scan; what it gives must stay valid until the scan returns.
+    // scan; what it gives must stay valid until the scan returns. The scan calls it once.
     explicit PreviousEntries(std::function<const std::vector<Entry>&()> later) : later_(std::move(later)) {}
+    // `ready`, asked now and then from the scan's threads, tells without blocking whether `later`
+    // would give the entries at once: from then on the scan uses them while it reads the items.
+    PreviousEntries(std::function<const std::vector<Entry>&()> later, std::function<bool()> ready)
+        : later_(std::move(later)), ready_(std::move(ready)) {}
 
     const std::vector<Entry>& get() const;
+    // Whether get() would give the entries without waiting for them.
+    bool atHand() const;
 
 private:
     const std::vector<Entry>* at_ = nullptr;
     std::function<const std::vector<Entry>&()> later_;
+    std::function<bool()> ready_;
 };
 
 // "Reading 1,204 items", the count in the user's locale with grouping.
@@ -88,6 +95,11 @@ bool showsBefore(const Entry& a, const Entry& b);
 // is not UTF-8).
 std::string nameKey(std::string_view name);
 
+// An item whose whole stamp (the change time, which any change of an extended attribute moves,
+// included) equals its previous entry's is not asked for its attributes again when the previous
+// entries are at hand while the items are read: it takes its origins over as they were, exactly as
+// it takes its digest over. (With readHistories off, every item's attributes are read.)
+//
 // Runs on the calling (background) thread; `progress` and `options.read` are called there too.
 // Throws the platform's std::system_error when the folder cannot be listed or is gone by the end of
 // the scan, and ScanCancelled when `stop` was requested; in both cases nothing of the scan is given.

@@ -218,7 +218,7 @@ std::vector<Entry> variedEntries(std::size_t count) {
                                       static_cast<std::int64_t>(next() % 1000000000ull));
         e.kind = allKinds[next() % allKinds.size()];
         for (std::uint64_t n = next() % 4; n > 0; --n)
-            e.origins.push_back(originTexts[next() % std::size(originTexts)]);
+            e.origins.append(originTexts[next() % std::size(originTexts)]);
         if (next() % 3 == 0) e.digest = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
         entries.push_back(std::move(e));
     }
@@ -577,7 +577,7 @@ TEST(Entry, EqualityAndHashCoverEveryField) {
         [](Entry& e) { e.stamp.links = 2; },
         [](Entry& e) { e.arrived.sinceReference += 0.5; },
         [](Entry& e) { e.kind = Kind::images; },
-        [](Entry& e) { std::swap(e.origins[0], e.origins[1]); },
+        [](Entry& e) { e.origins = {e.origins[1], e.origins[0]}; },
         [](Entry& e) { e.digest.reset(); },
     };
     const Entry base = sampleEntry();

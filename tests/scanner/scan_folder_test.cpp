@@ -4,6 +4,7 @@
 #include "scanner/cancellation.h"
 #include "scanner/content_digest.h"
 #include "scanner/read_entry.h"
+#include "scanner/read_origins.h"
 #include "support/entries.h"
 #include "support/temp_dir.h"
 
@@ -12,13 +13,16 @@
 #include <QLocale>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -351,6 +355,97 @@ TEST(ScanFolder, PreviousEntriesStillLoadingAreAskedForOnceTheItemsAreRead) {
         scanFolder(FileUrl::fromPath(dir.path()),
                    PreviousEntries([]() -> const std::vector<Entry>& { throw ScanCancelled(); }), {}),
         ScanCancelled);
+}
+
+// An unchanged file is not asked for its attributes again when the previous entries are at hand
+// while the items are read. Over a folder whose recorded sources are added, changed and removed
+// between scans, a scan that has the previous entries from the start, one that gets them while it
+// reads, and one that gets them only once every item is read (and so reads every file's
+// attributes) give exactly the same entries.
+TEST(ScanFolder, OriginsOfUnchangedFilesAreTakenOverExactlyAsReadingTheAttributesGivesThem) {
+    TempDir dir;
+    const std::string twin(100000, 't');
+    auto setAttribute = [&dir](const char* file, const char* name, const std::string& value) {
+        test::setXattr(dir / file, name, value);
+    };
+    auto removeAttribute = [&dir](const char* file, const char* name) {
+        ASSERT_EQ(::lremovexattr((dir / file).c_str(), name), 0) << file;
+    };
+    writeFile(dir / "listed.pdf", twin);
+    setAttribute("listed.pdf", whereFromsAttribute,
+                 encodeWhereFroms({"https://a.example/listed.pdf", "https://a.example/"}));
+    writeFile(dir / "twin.pdf", twin);
+    setAttribute("twin.pdf", originAttribute, "https://b.example/twin.pdf");
+    setAttribute("twin.pdf", referrerAttribute, "https://b.example/");
+    writeFile(dir / "plain.txt", "plain");
+    writeFile(dir / "gains.txt", "gains");
+    for (int i = 0; i < 3; ++i) {  // unchanged throughout, with and without sources
+        writeFile(dir / ("still-" + std::to_string(i) + ".txt"), "still");
+        if (i > 0)
+            setAttribute(("still-" + std::to_string(i) + ".txt").c_str(), originAttribute,
+                         "https://c.example/" + std::to_string(i));
+    }
+
+    ScanOptions options;
+    options.histories.emplace();  // no browser's history: the attributes and the last scan alone
+    auto scanWith = [&](const PreviousEntries& previous) {
+        return scanFolder(FileUrl::fromPath(dir.path()), previous, {}, {}, options);
+    };
+    ScanResult last = scanWith({});
+    ASSERT_EQ(named(last, "twin.pdf")->origins,
+              (std::vector<std::string>{"https://b.example/twin.pdf", "https://b.example/"}));
+
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] {
+            setAttribute("gains.txt", whereFromsAttribute, encodeWhereFroms({"https://d.example/gains.txt"}));
+            setAttribute("twin.pdf", originAttribute, "https://b.example/moved/twin.pdf");
+            removeAttribute("listed.pdf", whereFromsAttribute);  // the same file: its old sources stay
+        },
+        [&] {
+            writeFile(dir / "plain.txt", "plain, rewritten");
+            setAttribute("plain.txt", referrerAttribute, "https://e.example/");
+            removeAttribute("twin.pdf", referrerAttribute);
+            setAttribute("listed.pdf", originAttribute, "https://a.example/again.pdf");
+        },
+    };
+    for (std::size_t step = 0; step < std::size(changes); ++step) {
+        SCOPED_TRACE(step);
+        // A change lands in a later tick of the file system's clock than the last scan's stamps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        changes[step]();
+        const ScanResult atHand = scanWith(last.entries);
+        int asked = 0, probed = 0;
+        const ScanResult arriving = scanWith(PreviousEntries(
+            [&]() -> const std::vector<Entry>& {
+                ++asked;
+                return last.entries;
+            },
+            [&probed] { return ++probed > 2; }));
+        const ScanResult afterwards =
+            scanWith(PreviousEntries([&]() -> const std::vector<Entry>& { return last.entries; }));
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(atHand.entries, afterwards.entries);
+        ASSERT_EQ(arriving.entries, afterwards.entries);
+        last = atHand;
+    }
+    EXPECT_EQ(named(last, "gains.txt")->origins, std::vector<std::string>{"https://d.example/gains.txt"});
+    EXPECT_EQ(named(last, "twin.pdf")->origins, std::vector<std::string>{"https://b.example/moved/twin.pdf"});
+    EXPECT_EQ(named(last, "plain.txt")->origins, std::vector<std::string>{"https://e.example/"});
+    EXPECT_EQ(named(last, "listed.pdf")->origins, std::vector<std::string>{"https://a.example/again.pdf"});
+    ASSERT_TRUE(named(last, "twin.pdf")->digest);
+    EXPECT_EQ(named(last, "twin.pdf")->digest, named(last, "listed.pdf")->digest);
+
+    // The attributes of an unchanged file are indeed not read: what its previous entry holds stands.
+    std::vector<Entry> edited = last.entries;
+    for (Entry& entry : edited)
+        if (entry.url.fileName() == "twin.pdf") entry.origins = {"https://kept.example/"};
+    const ScanResult trusted = scanWith(edited);
+    EXPECT_EQ(named(trusted, "twin.pdf")->origins, std::vector<std::string>{"https://kept.example/"});
+    // Without the histories nothing is taken over, so every file's own attributes are read.
+    options.readHistories = false;
+    const ScanResult own = scanWith(edited);
+    EXPECT_EQ(named(own, "twin.pdf")->origins, std::vector<std::string>{"https://b.example/moved/twin.pdf"});
 }
 
 TEST(ScanFolder, SortsNewestFirstThenByComposedNameCodePoints) {
