@@ -16,7 +16,14 @@ using StoreTest = LibraryTest;
 std::vector<Entry> sampleEntries(const std::string& folder) {
     Entry a;
     a.url = FileUrl::fromPath(folder + "/a b#?.pdf");
-    a.stamp = Stamp{7, 42, 1000, 1700000000, 5, 1700000001, 6, 1};
+    a.stamp = Stamp{.inode = 42,
+                    .bytes = 1000,
+                    .seconds = 1700000000,
+                    .nanos = 5,
+                    .changeSeconds = 1700000001,
+                    .changeNanos = 6,
+                    .device = 7,
+                    .links = 1};
     a.kind = Kind::documents;
     a.origins = {"https://example.com/a"};
     a.digest = "abc=";

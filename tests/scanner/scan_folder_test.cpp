@@ -133,7 +133,14 @@ TEST(ScanFolder, CountsAreWrittenInTheUsersLocale) {
 Entry sampleEntry() {
     Entry entry;
     entry.url = FileUrl::fromPath("/downloads/a.pdf");
-    entry.stamp = Stamp{7, 42, 1000, 1700000000, 5, 1700000001, 6, 1};
+    entry.stamp = Stamp{.inode = 42,
+                        .bytes = 1000,
+                        .seconds = 1700000000,
+                        .nanos = 5,
+                        .changeSeconds = 1700000001,
+                        .changeNanos = 6,
+                        .device = 7,
+                        .links = 1};
     entry.arrived = Instant::fromUnix(1700000000);
     return entry;
 }
