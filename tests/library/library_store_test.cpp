@@ -3,6 +3,7 @@
 
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
+#include "support/entries.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,14 +17,7 @@ using StoreTest = LibraryTest;
 std::vector<Entry> sampleEntries(const std::string& folder) {
     Entry a;
     a.url = FileUrl::fromPath(folder + "/a b#?.pdf");
-    a.stamp = Stamp{.inode = 42,
-                    .bytes = 1000,
-                    .seconds = 1700000000,
-                    .nanos = 5,
-                    .changeSeconds = 1700000001,
-                    .changeNanos = 6,
-                    .device = 7,
-                    .links = 1};
+    a.stamp = exampleStamp();
     a.kind = Kind::documents;
     a.origins = {"https://example.com/a"};
     a.digest = "abc=";

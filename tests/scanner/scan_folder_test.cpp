@@ -133,14 +133,7 @@ TEST(ScanFolder, CountsAreWrittenInTheUsersLocale) {
 Entry sampleEntry() {
     Entry entry;
     entry.url = FileUrl::fromPath("/downloads/a.pdf");
-    entry.stamp = Stamp{.inode = 42,
-                        .bytes = 1000,
-                        .seconds = 1700000000,
-                        .nanos = 5,
-                        .changeSeconds = 1700000001,
-                        .changeNanos = 6,
-                        .device = 7,
-                        .links = 1};
+    entry.stamp = test::exampleStamp();
     entry.arrived = Instant::fromUnix(1700000000);
     return entry;
 }
