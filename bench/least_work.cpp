@@ -16,6 +16,7 @@
 //
 // Prints one line: items=N files=F candidates=C sample_reads=S full_reads=R full_bytes=B ms=T
 #include "scanner/eligibility.h"
+#include "scanner/huge_pages.h"
 #include "scanner/lanes.h"
 #include "scanner/read_origins.h"
 
@@ -105,6 +106,8 @@ struct Sha256 {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same heaps as the application's.
+    tarnwick::startWithHugePages(argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: least-work FOLDER\n");
         return 2;

@@ -15,6 +15,7 @@
 // A relative FOLDER is taken relative to the working directory, as a shell user means it.
 #include "records/record_json.h"
 #include "scanner/content_digest.h"
+#include "scanner/huge_pages.h"
 #include "scanner/scan_folder.h"
 
 #include <fcntl.h>
@@ -110,6 +111,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same heaps as the application's.
+    tarnwick::startWithHugePages(argv);
     std::string previousPath, outPath, samplesIn, samplesOut, folder;
     int runs = 1;
     for (int i = 1; i < argc; ++i) {
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
             std::size_t digests = 0;
-            std::map<std::string, std::size_t> byDigest;
+            std::map<std::string_view, std::size_t> byDigest;
             for (const Entry& entry : last.entries)
                 if (entry.digest) {
                     ++digests;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -234,24 +235,21 @@ std::optional<std::vector<Entry>> Library::entriesInPieces(const FileUrl& folder
     }
     if (total <= testSeams::piecewiseListAbove) return std::nullopt;
     std::vector<ListPieces> lists;
-    auto offsets = std::make_shared<std::vector<int>>(blobs.size(), 0);
-    bool failed = false;
-    for (std::size_t i = 0; i < blobs.size(); ++i) {
-        sqlite3_blob* blob = blobs[i].get();
-        int& offset = (*offsets)[i];
-        lists.push_back(ListPieces{
-            [blob, &offset, &failed](char* into, std::size_t room) -> std::size_t {
-                const int size = sqlite3_blob_bytes(blob);
-                const int n = static_cast<int>(std::min<std::size_t>(room, static_cast<std::size_t>(size - offset)));
-                if (n == 0) return 0;
-                if (sqlite3_blob_read(blob, into, n, offset) != SQLITE_OK) {
-                    failed = true;
-                    return 0;
-                }
-                offset += n;
-                return static_cast<std::size_t>(n);
-            },
-            [&offset] { offset = 0; }});
+    // The connection is serialised, so the reader's threads may read the blobs side by side.
+    std::atomic<bool> failed{false};
+    for (const Blob& opened : blobs) {
+        sqlite3_blob* blob = opened.get();
+        const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+        lists.push_back(ListPieces{size, [blob, size, &failed](std::size_t offset, char* into, std::size_t room) {
+                                       const std::size_t n = std::min(room, size - offset);
+                                       if (n == 0) return std::size_t{0};
+                                       if (sqlite3_blob_read(blob, into, static_cast<int>(n), static_cast<int>(offset)) !=
+                                           SQLITE_OK) {
+                                           failed = true;
+                                           return std::size_t{0};
+                                       }
+                                       return n;
+                                   }});
     }
     auto entries = readEntryListsInPieces(lists);
     if (failed) throw TarnwickError("Could not read a saved record.");

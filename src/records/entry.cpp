@@ -72,7 +72,7 @@ std::size_t std::hash<tarnwick::Entry>::operator()(const tarnwick::Entry& e) con
     tarnwick::combine(seed, std::hash<tarnwick::Stamp>{}(e.stamp));
     tarnwick::combine(seed, std::hash<tarnwick::Instant>{}(e.arrived));
     tarnwick::combine(seed, std::hash<int>{}(static_cast<int>(e.kind)));
-    for (const auto& origin : e.origins) tarnwick::combine(seed, std::hash<std::string>{}(origin));
-    tarnwick::combine(seed, e.digest ? std::hash<std::string>{}(*e.digest) : 0x5bd1e995);
+    for (std::string_view origin : e.origins) tarnwick::combine(seed, std::hash<std::string_view>{}(origin));
+    tarnwick::combine(seed, e.digest ? std::hash<std::string_view>{}(*e.digest) : 0x5bd1e995);
     return seed;
 }

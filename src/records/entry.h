@@ -4,13 +4,13 @@
 
 #include "records/file_url.h"
 #include "records/instant.h"
+#include "records/packed_texts.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarnwick {
 
@@ -45,8 +45,8 @@ struct Entry {
     Stamp stamp;
     Instant arrived;
     Kind kind = Kind::other;
-    std::vector<std::string> origins;
-    std::optional<std::string> digest;  // Base64 SHA-256 of the whole content
+    PackedTexts origins;  // the addresses it was downloaded from
+    OptionalText digest;  // Base64 SHA-256 of the whole content
 
     bool operator==(const Entry&) const = default;
 

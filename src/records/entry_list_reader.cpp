@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -25,7 +26,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 namespace tarnwick {
@@ -305,13 +308,13 @@ bool entry(Cursor& in, Entry& out) {
     if (!in.next(']')) {
         do {
             if (!in.text(t)) return false;
-            out.origins.emplace_back(t);
+            out.origins.append(t);
         } while (in.next(','));
         if (!in.next(']')) return false;
     }
     if (in.literal(R"(,"digest":)")) {
         if (!in.text(t)) return false;
-        out.digest.emplace(t);
+        out.digest = t;
     }
     return in.next('}');
 }
@@ -332,103 +335,128 @@ std::optional<std::vector<Entry>> read(std::string_view text) {
     return entries;
 }
 
-// One list read a piece at a time into `entries`. The text read so far and not yet taken is kept in
-// a window: an entry that does not parse may only be cut short by the window's end, so it is tried
-// again with more text until the list has ended. A successful parse ends with the entry's closing
-// brace, so it never takes a cut entry for a whole one.
-bool appendInPieces(const ListPieces& list, std::vector<Entry>& entries) {
-    constexpr std::size_t piece = std::size_t{4} << 20;
-    std::unique_ptr<char[]> window;
-    std::size_t capacity = 0, size = 0;
-    std::size_t from = 0;  // where the text not yet taken begins in the window
-    bool ended = false;
-    const auto more = [&] {
-        if (ended) return false;
-        if (from > 0) {
-            std::memmove(window.get(), window.get() + from, size - from);
-            size -= from;
-            from = 0;
-        }
-        if (capacity - size < piece / 2) {
-            const std::size_t grown = std::max(piece, capacity * 2);
-            auto larger = std::make_unique_for_overwrite<char[]>(grown);
-            if (size > 0) std::memcpy(larger.get(), window.get(), size);
-            window = std::move(larger);
-            capacity = grown;
-        }
-        const std::size_t got = list.read(window.get() + size, capacity - size);
-        size += got;
-        ended = got == 0;
-        return got > 0;
-    };
-    const auto byte = [&]() -> int {
-        while (from == size)
-            if (!more()) return -1;
-        return static_cast<unsigned char>(window[from]);
-    };
-    if (byte() != '[') return false;
-    ++from;
-    if (byte() == ']') {
-        ++from;
-    } else {
-        for (;;) {
-            for (;;) {
-                Cursor in(std::string_view(window.get() + from, size - from));
-                Entry one;
-                if (entry(in, one)) {
-                    const std::size_t end = static_cast<std::size_t>(in.position() - window.get());
-                    if (!simdjson::validate_utf8(window.get() + from, end - from)) return false;
-                    entries.push_back(std::move(one));
-                    from = end;
-                    break;
-                }
-                if (!more()) return false;
-            }
-            const int next = byte();
-            ++from;
-            if (next == ']') break;
-            if (next != ',') return false;
-        }
+// One stretch of a list that begins with an entry (or with the list itself) and holds `count` whole
+// entries, each followed by its comma or, at the list's end, by the closing bracket.
+bool readStretch(std::string_view text, bool opens, bool closes, std::size_t count, Entry* out) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) return false;
+    Cursor in(text);
+    if (opens && !in.next('[')) return false;
+    if (count == 0) return opens && closes && in.next(']') && in.done();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!entry(in, out[k])) return false;
+        if (k + 1 < count && !in.next(',')) return false;
     }
-    return byte() == -1;
+    return (closes ? in.next(']') : in.next(',')) && in.done();
 }
 
 }  // namespace written
 
 }  // namespace
 
-std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists) {
-    // A first pass counts the entries, so that the list is made once, at its size.
-    std::size_t count = 0;
+std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists,
+                                                         std::size_t stretchBytes) {
+    // Every entry the encoder writes begins with this, and nothing else in its text can: a quote
+    // inside a string is escaped. So the list can be cut there into stretches of whole entries, which
+    // are read side by side; a cut in the wrong place fails its stretch, and the whole list with it.
+    constexpr std::string_view opening = R"({"url":")";
+    struct Stretch {
+        std::size_t list, begin, end, first, count;
+    };
+    std::size_t bytes = 0;
+    for (const ListPieces& list : lists) bytes += list.size;
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (stretchBytes == 0) stretchBytes = std::clamp<std::size_t>(bytes / (2 * workers), 256 << 10, 4 << 20);
+
+    // First the cuts and the number of entries of each stretch, from one pass over the text a piece
+    // at a time: the list is then made once, at its size.
+    std::vector<Stretch> stretches;
+    std::size_t total = 0;
     {
         const std::size_t room = std::size_t{4} << 20;
-        const auto buffer = std::make_unique_for_overwrite<char[]>(room);
-        for (const ListPieces& list : lists) {
-            list.restart();
-            std::size_t braces = 0, bytes = 0;
-            while (const std::size_t got = list.read(buffer.get(), room)) {
-                braces += countOf(std::string_view(buffer.get(), got), '{');
-                bytes += got;
+        const std::size_t keep = opening.size() - 1;  // an opening cut by the piece's end
+        const auto buffer = std::make_unique_for_overwrite<char[]>(room + keep);
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            const ListPieces& list = lists[i];
+            if (list.size == 0) return std::nullopt;
+            std::size_t cut = 0, count = 0, nextCut = stretchBytes, at = 0, carried = 0;
+            while (at < list.size) {
+                const std::size_t got = list.read(at, buffer.get() + carried, std::min(room, list.size - at));
+                if (got == 0) return std::nullopt;
+                const std::string_view seen(buffer.get(), carried + got);
+                const std::size_t base = at - carried;
+                for (std::size_t found = seen.find(opening); found != std::string_view::npos;
+                     found = seen.find(opening, found + 1)) {
+                    if (base + found >= nextCut && count > 0) {
+                        stretches.push_back({i, cut, base + found, total, count});
+                        total += count;
+                        count = 0;
+                        cut = base + found;
+                        nextCut = cut + stretchBytes;
+                    }
+                    ++count;
+                }
+                at += got;
+                carried = std::min(keep, seen.size());
+                std::memmove(buffer.get(), seen.data() + seen.size() - carried, carried);
             }
-            count += likelyEntries(braces, bytes);
+            stretches.push_back({i, cut, list.size, total, count});
+            total += count;
         }
     }
+
     std::vector<Entry> entries;
-    reserveRoom(entries, count);
-    for (const ListPieces& list : lists) {
-        list.restart();
-        if (!written::appendInPieces(list, entries)) return std::nullopt;
+    reserveRoom(entries, total);
+    entries.resize(total);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        std::unique_ptr<char[]> text;
+        std::size_t capacity = 0;
+        try {
+            for (std::size_t k = next++; k < stretches.size() && !failed; k = next++) {
+                const Stretch& s = stretches[k];
+                const ListPieces& list = lists[s.list];
+                const std::size_t length = s.end - s.begin;
+                if (length > capacity) {
+                    text = std::make_unique_for_overwrite<char[]>(length);
+                    capacity = length;
+                }
+                for (std::size_t got = 0; got < length;) {
+                    const std::size_t n = list.read(s.begin + got, text.get() + got, length - got);
+                    if (n == 0) throw std::runtime_error("short read");
+                    got += n;
+                }
+                if (!written::readStretch(std::string_view(text.get(), length), s.begin == 0, s.end == list.size,
+                                          s.count, entries.data() + s.first))
+                    failed = true;
+            }
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t more = std::min<std::size_t>(workers, stretches.size()) - 1;
+        for (std::size_t w = 0; w < more; ++w) helpers.emplace_back(work);
+        work();
     }
+    if (failed) return std::nullopt;
     return entries;
 }
 
-
 std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text) {
-    return written::read(text);
+    // A long list is read in stretches side by side; a short one is not worth the threads.
+    if (text.size() < (std::size_t{1} << 20)) return written::read(text);
+    const ListPieces whole{text.size(), [text](std::size_t offset, char* into, std::size_t room) {
+                               const std::size_t n = std::min(room, text.size() - offset);
+                               std::memcpy(into, text.data() + offset, n);
+                               return n;
+                           }};
+    return readEntryListsInPieces(std::span(&whole, 1));
 }
 
 std::vector<Entry> readEntryList(std::string_view text) {
-    if (std::optional<std::vector<Entry>> entries = written::read(text)) return std::move(*entries);
+    if (std::optional<std::vector<Entry>> entries = readEntryListQuickly(text)) return std::move(*entries);
     // Any other spelling (spaces, another order of keys, unknown keys, escapes the encoder never
     // writes): read as a tree, each entry by the reader of single entries, so both accept the same.
     const json::value list = parseExactJson(text);

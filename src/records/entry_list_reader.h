@@ -21,16 +21,20 @@ std::vector<Entry> readEntryList(std::string_view text);
 // any other text, which readEntryList leaves to a JSON tree. Whatever it gives, the tree gives too.
 std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text);
 
-// One list's text handed over a piece at a time: `read` writes up to `room` bytes at `into` and
-// gives how many, 0 once the text has ended; `restart` begins the text again.
+// One list's text, read a piece at a time: `read` writes up to `room` bytes of the text from
+// `offset` at `into` and gives how many, 0 when it cannot. It may be called from several threads at
+// once.
 struct ListPieces {
-    std::function<std::size_t(char* into, std::size_t room)> read;
-    std::function<void()> restart;
+    std::size_t size = 0;
+    std::function<std::size_t(std::size_t offset, char* into, std::size_t room)> read;
 };
 
 // The quick reader over lists read a piece at a time, so that no list is ever held whole (a million
 // entries' text is hundreds of megabytes): the entries of every list, one after another, or nothing
 // when any of them is not laid out as the encoder writes it (it is then for readEntryList to read).
-std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists);
+// The lists are cut into stretches of about `stretchBytes` (0: chosen by their size), read by
+// several threads side by side.
+std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists,
+                                                         std::size_t stretchBytes = 0);
 
 }  // namespace tarnwick

@@ -231,7 +231,7 @@ void write(JsonWriter& out, const Entry& entry) {
     out.key("arrived"), out.number(entry.arrived.sinceReference);
     out.key("kind"), out.string(rawValue(entry.kind));
     out.key("origins"), out.beginArray();
-    for (const std::string& origin : entry.origins) out.string(origin);
+    for (std::string_view origin : entry.origins) out.string(origin);
     out.endArray();
     if (entry.digest) out.key("digest"), out.string(*entry.digest);
     out.endObject();
@@ -291,16 +291,18 @@ Entry entryFromJson(const json::value& value) {
     entry.kind = jsonFields::kind(std::string_view(string(object, "kind")));
     const json::array* origins = required(object, "origins").if_array();
     if (!origins) fail("a non-list value for", "origins");
-    entry.origins.reserve(origins->size());
+    std::vector<std::string> texts;
+    texts.reserve(origins->size());
     for (const json::value& origin : *origins) {
         const json::string* text = origin.if_string();
         if (!text) fail("a non-text address in", "origins");
-        entry.origins.emplace_back(*text);
+        texts.emplace_back(*text);
     }
+    entry.origins = texts;
     if (const json::value* digest = object.if_contains("digest"); digest && !digest->is_null()) {
         const json::string* text = digest->if_string();
         if (!text) fail("a non-text value for", "digest");
-        entry.digest = std::string(*text);
+        entry.digest = std::string_view(*text);
     }
     return entry;
 }
@@ -363,8 +365,8 @@ std::size_t quotedLength(std::string_view s) {
 // The most room one write of the entry asks for, which the buffer keeps free beyond the text.
 std::size_t largestWrite(const Entry& entry) {
     std::size_t largest = FileUrl::textBound(entry.url.path.size()) + 4;
-    for (const std::string& origin : entry.origins) largest = std::max(largest, origin.size() * 6 + 4);
-    if (entry.digest) largest = std::max(largest, entry.digest->size() * 6 + 4);
+    for (std::string_view origin : entry.origins) largest = std::max(largest, origin.size() * 6 + 4);
+    if (entry.digest) largest = std::max(largest, (*entry.digest).size() * 6 + 4);
     return std::max<std::size_t>(largest, 128);
 }
 
@@ -381,7 +383,7 @@ std::size_t encodedEntryLength(const Entry& entry) {
     char date[32];
     length += static_cast<std::size_t>(std::to_chars(date, date + sizeof date, entry.arrived.sinceReference).ptr - date);
     if (!entry.origins.empty()) length += entry.origins.size() - 1;  // the commas between them
-    for (const std::string& origin : entry.origins) length += quotedLength(origin);
+    for (std::string_view origin : entry.origins) length += quotedLength(origin);
     if (entry.digest) length += 10 + quotedLength(*entry.digest);  // ,"digest":
     return length;
 }

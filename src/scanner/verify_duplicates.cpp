@@ -71,7 +71,7 @@ std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgre
     for (const SampleMatch& match : sampleMatches) {
         const Entry& entry = entries[match.index];
         if (entry.digest)
-            full.push_back(FullDigest{match.index, *entry.digest});
+            full.push_back(FullDigest{match.index, std::string(*entry.digest)});
         else if (match.full)
             full.push_back(FullDigest{match.index, *match.full});
         else

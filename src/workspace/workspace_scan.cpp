@@ -208,12 +208,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             cached.shown = prepareRows(std::move(cachedEntries));
         else
             cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
-        // Read after the rows are prepared: the scan needs them only once every item is read.
-        try {
-            cached.previous.sampleKeys = std::make_shared<const SampleKeys>(library->sampleKeys(folder));
-        } catch (const std::exception&) {
-            // Without them every sample is read again, and this scan's are stored.
-        }
         return cached;
     });
     const auto cached = co_await job.success(cachedCall, fail);
@@ -230,6 +224,19 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             previous.entries = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
         }
     }
+    // Read once the rows are on their way to the screen: the scan needs them only once every item
+    // has been read, and a million files' keys take a good part of a second.
+    auto keysCall = jobs_->library([library, folder]() -> std::shared_ptr<const SampleKeys> {
+        try {
+            return std::make_shared<const SampleKeys>(library->sampleKeys(folder));
+        } catch (const std::exception&) {
+            // Without them every sample is read again, and this scan's are stored.
+            return nullptr;
+        }
+    });
+    const auto keys = co_await job.success(keysCall, fail);
+    if (!keys) co_return;
+    previous.sampleKeys = std::move(*keys->value);
     // Whether the rows still show these entries when the scan ends (weak: no reuse of the address).
     const std::weak_ptr<const EntryList> scannedAgainst = previous.entries;
     // The scan holds the previous entries from here on, and drops them on its own thread.

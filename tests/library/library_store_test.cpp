@@ -264,7 +264,7 @@ TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
         entry.arrived = Instant{i * 1000.125 + 0.5};
         entry.stamp.inode = static_cast<std::uint64_t>(i) << (i % 60);
         entry.stamp.nanos = i * 7919;
-        if (i % 3 == 0) entry.origins.push_back("https://example.com/\"quoted\"\n\x01/" + std::to_string(i));
+        if (i % 3 == 0) entry.origins.append("https://example.com/\"quoted\"\n\x01/" + std::to_string(i));
         many.push_back(entry);
     }
     RawDb raw(dbPath);

@@ -218,7 +218,7 @@ std::vector<Entry> variedEntries(std::size_t count) {
                                       static_cast<std::int64_t>(next() % 1000000000ull));
         e.kind = allKinds[next() % allKinds.size()];
         for (std::uint64_t n = next() % 4; n > 0; --n)
-            e.origins.push_back(originTexts[next() % std::size(originTexts)]);
+            e.origins.append(originTexts[next() % std::size(originTexts)]);
         if (next() % 3 == 0) e.digest = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
         entries.push_back(std::move(e));
     }
@@ -475,21 +475,21 @@ TEST(EntryListJson, AListReadInPiecesIsReadAsTheWholeText) {
         for (const std::string& t : c.texts)
             if (const auto quick = readEntryListQuickly(t)) whole.insert(whole.end(), quick->begin(), quick->end());
         for (const std::size_t piece : {1, 2, 3, 7, 64, 100000}) {
-            std::vector<std::size_t> at(c.texts.size(), 0);
-            std::vector<ListPieces> lists;
-            for (std::size_t i = 0; i < c.texts.size(); ++i)
-                lists.push_back(ListPieces{[&, i, piece](char* into, std::size_t room) {
-                                               const std::string& t = c.texts[i];
-                                               const std::size_t n = std::min({room, piece, t.size() - at[i]});
-                                               std::memcpy(into, t.data() + at[i], n);
-                                               at[i] += n;
-                                               return n;
-                                           },
-                                           [&, i] { at[i] = 0; }});
-            const std::optional<std::vector<Entry>> read = readEntryListsInPieces(lists);
-            ASSERT_EQ(read.has_value(), c.read) << c.texts.front().substr(0, 40) << " in pieces of " << piece;
-            if (read) {
-                EXPECT_EQ(*read, whole) << "pieces of " << piece;
+            // Stretches of one entry each, of a few, and of the whole list.
+            for (const std::size_t stretch : {1, 700, 1000000}) {
+                std::vector<ListPieces> lists;
+                for (const std::string& t : c.texts)
+                    lists.push_back(ListPieces{t.size(), [&t, piece](std::size_t offset, char* into, std::size_t room) {
+                                                   const std::size_t n = std::min({room, piece, t.size() - offset});
+                                                   std::memcpy(into, t.data() + offset, n);
+                                                   return n;
+                                               }});
+                const std::optional<std::vector<Entry>> read = readEntryListsInPieces(lists, stretch);
+                ASSERT_EQ(read.has_value(), c.read)
+                    << c.texts.front().substr(0, 40) << " in pieces of " << piece << ", stretches of " << stretch;
+                if (read) {
+                    EXPECT_EQ(*read, whole) << "pieces of " << piece << ", stretches of " << stretch;
+                }
             }
         }
     }
@@ -577,7 +577,7 @@ TEST(Entry, EqualityAndHashCoverEveryField) {
         [](Entry& e) { e.stamp.links = 2; },
         [](Entry& e) { e.arrived.sinceReference += 0.5; },
         [](Entry& e) { e.kind = Kind::images; },
-        [](Entry& e) { std::swap(e.origins[0], e.origins[1]); },
+        [](Entry& e) { e.origins = {e.origins[1], e.origins[0]}; },
         [](Entry& e) { e.digest.reset(); },
     };
     const Entry base = sampleEntry();

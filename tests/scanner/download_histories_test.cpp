@@ -45,7 +45,7 @@ double nowSeconds() {
 
 std::vector<std::string> originsOf(const ScanResult& result, const std::string& name) {
     for (const Entry& entry : result.entries)
-        if (entry.url.fileName() == name) return entry.origins;
+        if (entry.url.fileName() == name) return entry.origins.toVector();
     ADD_FAILURE() << name << " was not scanned";
     return {};
 }

@@ -138,7 +138,7 @@ protected:
             if (test::exists(downloads + "/tool.deb")) {
                 const ScanResult result = scanFolder(FileUrl::fromPath(downloads), {}, nullptr);
                 for (const Entry& entry : result.entries)
-                    if (entry.url.fileName() == "tool.deb" && !entry.origins.empty()) return entry.origins;
+                    if (entry.url.fileName() == "tool.deb" && !entry.origins.empty()) return entry.origins.toVector();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }

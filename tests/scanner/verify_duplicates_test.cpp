@@ -64,7 +64,7 @@ protected:
     static std::map<std::string, std::optional<std::string>> digestsByName(
         const std::vector<Entry>& entries) {
         std::map<std::string, std::optional<std::string>> digests;
-        for (const Entry& entry : entries) digests[entry.url.fileName()] = entry.digest;
+        for (const Entry& entry : entries) digests[entry.url.fileName()] = entry.digest.toOptional();
         return digests;
     }
 

@@ -62,7 +62,7 @@ TEST_F(WorkspaceTest, TurningHistoriesOffForgetsTheSourcesTheyGave) {
     const auto cached = [&](const std::string& name) {
         Library library(FileUrl::fromPath(libraryFile().toStdString()));
         for (const Entry& entry : library.entries(*w->folder()))
-            if (entry.url.fileName() == name) return entry.origins;
+            if (entry.url.fileName() == name) return entry.origins.toVector();
         ADD_FAILURE() << name << " is not cached";
         return std::vector<std::string>{};
     };

@@ -57,10 +57,10 @@ QString hostKeeping(const QString& host, qsizetype keep) {
 
 std::vector<SourceAddress> sourceAddresses(const Entry& entry) {
     std::vector<SourceAddress> addresses;
-    for (const std::string& origin : entry.origins) {
+    for (std::string_view origin : entry.origins) {
         const auto parsed = boost::urls::parse_uri(origin);
         if (!parsed || parsed->encoded_host().find('%') != boost::core::string_view::npos) continue;
-        const QString text = QString::fromStdString(origin);
+        const QString text = QString::fromUtf8(origin.data(), static_cast<qsizetype>(origin.size()));
         QUrl target(text, QUrl::StrictMode);
         if (!target.isValid() || target.isRelative()) continue;
         addresses.push_back({text, std::move(target)});
