@@ -537,14 +537,25 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
                 continue;
             }
             bool failed = false;
+            bool told = false;  // the hashing lanes know the file is read
             try {
                 StampedFile file(entry, DigestMode::fullDigest);
-                for (;;) {
+                for (bool more = true; more;) {
                     unsigned char* buffer = takeRoom(reader);
                     if (!buffer) return;
-                    std::size_t got;
+                    // A chunk is handed over full, and the file's last one together with the news
+                    // that the file is read: a file that fits in one chunk is one hand-over.
+                    std::size_t got = 0;
                     try {
-                        got = readChunk(file.fd(), std::span(buffer, fullChunkBytes));
+                        while (got < fullChunkBytes) {
+                            const std::size_t n =
+                                readChunk(file.fd(), std::span(buffer + got, fullChunkBytes - got));
+                            if (n == 0) {
+                                more = false;
+                                break;
+                            }
+                            got += n;
+                        }
                     } catch (...) {
                         giveBack(reader, buffer);
                         throw;
@@ -558,6 +569,7 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
                     {
                         std::lock_guard lock(handoff.mutex);
                         job.chunks.push_back(Chunk{buffer, got, reader});
+                        if (!more) job.readDone = told = true;
                         offered = offer(job);
                     }
                     if (offered) handoff.work.notify_one();
@@ -567,6 +579,7 @@ std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::ve
             } catch (const std::exception&) {
                 failed = true;  // unreadable or changed: the file leaves the verification
             }
+            if (told) continue;
             bool offered;
             {
                 std::lock_guard lock(handoff.mutex);

@@ -25,7 +25,13 @@ namespace {
 // a non-ASCII extension goes through Unicode case mapping (bytes that are not UTF-8 cannot match any
 // list member or registered extension, so their replacement does no harm).
 std::string lowerExtension(const FileUrl& url) {
-    std::string ext = url.pathExtension();
+    // FileUrl::pathExtension's rule, read in place: what follows the last dot of the file name,
+    // nothing for a name without one or whose only dot starts it.
+    std::string_view name = url.path;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot + 1));
     bool ascii = true;
     for (char& c : ext) {
         const auto byte = static_cast<unsigned char>(c);

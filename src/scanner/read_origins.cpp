@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -210,41 +211,56 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// The bytes that stand as they are in the user information and the path: letters, digits and
+// "-._~!$&'()*+,;=:@/" ('%' is looked at with what follows it).
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 'a'; c <= 'z'; ++c) plain[static_cast<std::size_t>(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) plain[static_cast<std::size_t>(c)] = true;
+    for (int c = '0'; c <= '9'; ++c) plain[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : std::string_view("-._~!$&'()*+,;=:@/")) plain[c] = true;
+    return plain;
+}();
+
 // Download tools record an address as the server or the user gave it, with characters a strict
 // parser refuses (spaces, "|", "^", brackets), most often in the query that cleaning drops anyway.
 // So the fragment and the query go first, and whatever is still illegal in the user information or
 // the path is percent-encoded. The host and port stay as written: a host with such characters in it
-// is no host at all.
-std::string legalWithoutQueryAndFragment(std::string_view text) {
+// is no host at all. Gives a view of `text` when nothing needs encoding (the usual case), else of
+// `encoded`, which it fills.
+std::string_view legalWithoutQueryAndFragment(std::string_view text, std::string& encoded) {
     text = text.substr(0, text.find('#'));
     text = text.substr(0, text.find('?'));
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || text.substr(colon + 1, 2) != "//") return std::string(text);
+    if (colon == std::string_view::npos || text.substr(colon + 1, 2) != "//") return text;
     const std::size_t authorityStart = colon + 3;
     const std::size_t pathStart = std::min(text.find('/', authorityStart), text.size());
     const std::size_t at = text.substr(authorityStart, pathStart - authorityStart).rfind('@');
     const std::size_t hostStart = at == std::string_view::npos ? authorityStart : authorityStart + at + 1;
+    auto plain = [&](std::size_t i) {
+        const char c = text[i];
+        return i < authorityStart || (i >= hostStart && i < pathStart) ||
+               plainBytes[static_cast<unsigned char>(c)] ||
+               (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]));
+    };
+    std::size_t first = 0;
+    while (first < text.size() && plain(first)) ++first;
+    if (first == text.size()) return text;
 
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string legal;
-    legal.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain =
-            i < authorityStart || (i >= hostStart && i < pathStart) || (c >= 'a' && c <= 'z') ||
-            (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            std::string_view("-._~!$&'()*+,;=:@/").find(c) != std::string_view::npos ||
-            (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]));
-        if (plain) {
-            legal.push_back(c);
+    encoded.clear();
+    encoded.reserve(text.size() + 16);
+    encoded.append(text.substr(0, first));
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (plain(i)) {
+            encoded.push_back(text[i]);
         } else {
-            legal.push_back('%');
-            legal.push_back(hex[byte >> 4]);
-            legal.push_back(hex[byte & 0x0F]);
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const char escape[3] = {'%', hex[byte >> 4], hex[byte & 0x0F]};
+            encoded.append(escape, 3);
         }
     }
-    return legal;
+    return encoded;
 }
 
 }  // namespace
@@ -268,15 +284,24 @@ std::string encodeWhereFroms(const std::vector<std::string>& addresses) {
 
 std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
     std::vector<std::string> kept;
-    std::unordered_set<std::string> seen;
     // The same recorded text always cleans to the same result, and a crafted list may repeat one
-    // address tens of thousands of times.
+    // address tens of thousands of times. A short list (the usual two or three addresses) is
+    // searched as it is; a long one through a set.
+    constexpr std::size_t shortList = 16;
     std::unordered_set<std::string_view> tried;
-    for (const std::string& text : raw) {
+    std::string encoded;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
         if (kept.size() == maxOrigins) break;
-        if (!tried.insert(text).second) continue;
-        const std::string legal = legalWithoutQueryAndFragment(text);
-        auto parsed = boost::urls::parse_uri(legal);
+        const std::string& text = raw[i];
+        if (raw.size() <= shortList) {
+            if (std::find(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(i), text) !=
+                raw.begin() + static_cast<std::ptrdiff_t>(i))
+                continue;
+        } else if (!tried.insert(text).second) {
+            continue;
+        }
+        const std::string_view legal = legalWithoutQueryAndFragment(text, encoded);
+        auto parsed = boost::urls::parse_uri(boost::core::string_view(legal.data(), legal.size()));
         if (!parsed) continue;
         if (!isWebScheme(parsed->scheme())) continue;
         // A percent-encoded host names no host a download came from ("github.com%0Aevil.example").
@@ -288,11 +313,17 @@ std::vector<std::string> cleanOrigins(const std::vector<std::string>& raw) {
         // turn the rest into a new user or host.
         const auto path = parsed->encoded_path();
         if (!path.empty() && path.front() != '/') continue;
-        boost::urls::url address(*parsed);
-        address.remove_userinfo();
-        std::string absolute(address.buffer());
+        // Without user information the address is the legal text itself.
+        std::string absolute;
+        if (parsed->has_userinfo()) {
+            boost::urls::url address(*parsed);
+            address.remove_userinfo();
+            absolute = std::string(address.buffer());
+        } else {
+            absolute = std::string(legal);
+        }
         if (absolute.size() > maxOriginBytes) continue;
-        if (seen.insert(absolute).second) kept.push_back(std::move(absolute));
+        if (std::find(kept.begin(), kept.end(), absolute) == kept.end()) kept.push_back(std::move(absolute));
     }
     return kept;
 }
