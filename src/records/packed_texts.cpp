@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/packed_texts.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,11 +16,20 @@ constexpr std::size_t headerBytes(std::size_t count) {
     return (1 + count) * sizeof(std::uint32_t);
 }
 
+// A block is shared by every copy of its list, and counts them in the word before it: copying an
+// entry (a rescan taking over what it already knew, the rows and the scan each holding one) costs
+// no allocation, and a million entries' addresses are held once. A block is never changed once
+// filled; a list that changes gets a block of its own.
+std::atomic_ref<std::uint32_t> holders(std::uint32_t* block) {
+    return std::atomic_ref<std::uint32_t>(block[-1]);
+}
+
 std::uint32_t* allocateBlock(std::size_t count, std::size_t textBytes) {
-    if (count > std::numeric_limits<std::uint32_t>::max() ||
+    if (count > std::numeric_limits<std::uint32_t>::max() - 1 ||
         textBytes > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("texts too long to pack");
-    auto* block = static_cast<std::uint32_t*>(::operator new(headerBytes(count) + textBytes));
+    auto* block = static_cast<std::uint32_t*>(::operator new(headerBytes(count + 1) + textBytes)) + 1;
+    block[-1] = 1;
     block[0] = static_cast<std::uint32_t>(count);
     return block;
 }
@@ -48,11 +58,8 @@ PackedTexts::PackedTexts(std::initializer_list<std::string_view> texts) : block_
 
 PackedTexts::PackedTexts(const std::vector<std::string>& texts) : block_(packedBlock(texts)) {}
 
-PackedTexts::PackedTexts(const PackedTexts& other) {
-    if (!other.block_) return;
-    const std::size_t bytes = other.blockBytes();
-    block_ = static_cast<std::uint32_t*>(::operator new(bytes));
-    std::memcpy(block_, other.block_, bytes);
+PackedTexts::PackedTexts(const PackedTexts& other) : block_(other.block_) {
+    if (block_) holders(block_).fetch_add(1, std::memory_order_relaxed);
 }
 
 PackedTexts& PackedTexts::operator=(const PackedTexts& other) {
@@ -73,7 +80,7 @@ PackedTexts::~PackedTexts() {
 }
 
 void PackedTexts::clear() noexcept {
-    ::operator delete(block_);
+    if (block_ && holders(block_).fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(block_ - 1);
     block_ = nullptr;
 }
 
@@ -111,7 +118,8 @@ std::vector<std::string> PackedTexts::toVector() const {
 }
 
 bool PackedTexts::operator==(const PackedTexts& other) const {
-    if (!block_ || !other.block_) return block_ == other.block_;
+    if (block_ == other.block_) return true;
+    if (!block_ || !other.block_) return false;
     const std::size_t bytes = blockBytes();
     return bytes == other.blockBytes() && std::memcmp(block_, other.block_, bytes) == 0;
 }

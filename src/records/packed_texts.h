@@ -17,7 +17,8 @@
 namespace tarnwick {
 
 // A list of texts in one block: the count, each text's end offset, then the bytes end to end.
-// The empty list holds no block. Copies copy the block; moves move the pointer.
+// The empty list holds no block. Copies share the block (it is never changed; a list that changes
+// gets a new one), and it goes with its last holder; moves move the pointer.
 class PackedTexts {
 public:
     class const_iterator {

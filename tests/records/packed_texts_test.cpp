@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarnwick {
@@ -34,8 +36,15 @@ TEST(PackedTexts, HoldTheTextsGivenInOrder) {
         EXPECT_EQ(Strings(fromVector.begin(), fromVector.end()), texts);
         for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(fromVector[i], texts[i]);
 
-        // A copy owns its own block: changing it leaves the original as it was.
+        // A copy shares the block but changes alone: changing it leaves the original as it was, and
+        // either outlives the other.
         PackedTexts copy = fromVector;
+        {
+            PackedTexts outliving = PackedTexts(fromVector);
+            PackedTexts dropped = outliving;
+            dropped.clear();
+            EXPECT_EQ(outliving, texts);
+        }
         copy.append("more");
         EXPECT_EQ(fromVector, texts);
         EXPECT_NE(copy, fromVector);
@@ -48,6 +57,23 @@ TEST(PackedTexts, HoldTheTextsGivenInOrder) {
         EXPECT_TRUE(copy.empty());  // a moved-from list is empty
         moved.clear();
         EXPECT_EQ(moved, PackedTexts{});
+    }
+    // Copies made and dropped on many threads at once leave the list whole (the sanitizers watch the
+    // count of holders).
+    {
+        const PackedTexts shared{"https://files.example/a", "https://files.example/b"};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&shared] {
+                for (int i = 0; i < 10000; ++i) {
+                    PackedTexts copy = shared;
+                    PackedTexts another = copy;
+                    copy.clear();
+                    if (another.size() != 2) std::abort();
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(shared, (Strings{"https://files.example/a", "https://files.example/b"}));
     }
     // The same bytes cut in other places are other lists.
     EXPECT_NE((PackedTexts{"ab", "c"}), (PackedTexts{"a", "bc"}));
