@@ -29,14 +29,14 @@ std::vector<Entry> syntheticEntries(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         Entry entry;
         entry.url = FileUrl::fromPath("/home/user/Downloads/report " + std::to_string(i) + " (1).pdf");
-        entry.stamp = Stamp{2049,
-                            1000000 + i,
-                            static_cast<std::int64_t>(i * 37 % 65536),
-                            1700000000,
-                            static_cast<std::int64_t>(i % 1000000000),
-                            1700000001,
-                            123456789,
-                            1};
+        entry.stamp = Stamp{.inode = 1000000 + i,
+                            .bytes = static_cast<std::int64_t>(i * 37 % 65536),
+                            .seconds = 1700000000,
+                            .nanos = static_cast<std::int64_t>(i % 1000000000),
+                            .changeSeconds = 1700000001,
+                            .changeNanos = 123456789,
+                            .device = 2049,
+                            .links = 1};
         entry.arrived = Instant::fromUnix(1700000000 + static_cast<std::int64_t>(i), 5000);
         entry.kind = Kind::documents;
         if (i % 3 != 0) entry.origins = {"https://example.com/files/" + std::to_string(i)};

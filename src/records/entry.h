@@ -15,14 +15,16 @@
 namespace tarnwick {
 
 // The eight fields of one lstat of a file; a full match of all eight means "the same file, unchanged".
+// The two short fields come last so that a million stamps carry no padding between fields; the stored
+// form keeps its own order. Name the fields when initialising one (Stamp{.inode = ...}).
 struct Stamp {
-    std::int32_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t bytes = 0;
     std::int64_t seconds = 0;
     std::int64_t nanos = 0;
     std::int64_t changeSeconds = 0;
     std::int64_t changeNanos = 0;
+    std::int32_t device = 0;
     std::uint16_t links = 0;
 
     bool operator==(const Stamp&) const = default;

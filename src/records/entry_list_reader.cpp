@@ -380,9 +380,12 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
             if (list.size == 0) return std::nullopt;
             std::size_t cut = 0, count = 0, nextCut = stretchBytes, at = 0, carried = 0;
             while (at < list.size) {
-                const std::size_t got = list.read(at, buffer.get() + carried, std::min(room, list.size - at));
+                // A text in memory already is looked through where it is, in one go.
+                const std::size_t got =
+                    list.text ? list.size : list.read(at, buffer.get() + carried, std::min(room, list.size - at));
                 if (got == 0) return std::nullopt;
-                const std::string_view seen(buffer.get(), carried + got);
+                const std::string_view seen =
+                    list.text ? std::string_view(list.text, list.size) : std::string_view(buffer.get(), carried + got);
                 const std::size_t base = at - carried;
                 for (std::size_t found = seen.find(opening); found != std::string_view::npos;
                      found = seen.find(opening, found + 1)) {
@@ -417,6 +420,12 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
                 const Stretch& s = stretches[k];
                 const ListPieces& list = lists[s.list];
                 const std::size_t length = s.end - s.begin;
+                if (list.text) {
+                    if (!written::readStretch(std::string_view(list.text + s.begin, length), s.begin == 0,
+                                              s.end == list.size, s.count, entries.data() + s.first))
+                        failed = true;
+                    continue;
+                }
                 if (length > capacity) {
                     text = std::make_unique_for_overwrite<char[]>(length);
                     capacity = length;
@@ -447,11 +456,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
 std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text) {
     // A long list is read in stretches side by side; a short one is not worth the threads.
     if (text.size() < (std::size_t{1} << 20)) return written::read(text);
-    const ListPieces whole{text.size(), [text](std::size_t offset, char* into, std::size_t room) {
-                               const std::size_t n = std::min(room, text.size() - offset);
-                               std::memcpy(into, text.data() + offset, n);
-                               return n;
-                           }};
+    const ListPieces whole{text.size(), {}, text.data()};
     return readEntryListsInPieces(std::span(&whole, 1));
 }
 

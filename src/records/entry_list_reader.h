@@ -27,6 +27,7 @@ std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text);
 struct ListPieces {
     std::size_t size = 0;
     std::function<std::size_t(std::size_t offset, char* into, std::size_t room)> read;
+    const char* text = nullptr;  // the whole text, when it is in memory already (`read` is then unused)
 };
 
 // The quick reader over lists read a piece at a time, so that no list is ever held whole (a million

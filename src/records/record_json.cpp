@@ -274,12 +274,17 @@ json::value toJson(const MoveRecord& record) {
 
 Stamp stampFromJson(const json::value& value) {
     const json::object& object = asObject(value, "a stamp");
-    return Stamp{
-        integer<std::int32_t>(object, "device"),      integer<std::uint64_t>(object, "inode"),
-        integer<std::int64_t>(object, "bytes"),       integer<std::int64_t>(object, "seconds"),
-        integer<std::int64_t>(object, "nanos"),       integer<std::int64_t>(object, "changeSeconds"),
-        integer<std::int64_t>(object, "changeNanos"), integer<std::uint16_t>(object, "links"),
-    };
+    // Read in the stored order, so that the first missing or damaged field is the one named.
+    Stamp stamp;
+    stamp.device = integer<std::int32_t>(object, "device");
+    stamp.inode = integer<std::uint64_t>(object, "inode");
+    stamp.bytes = integer<std::int64_t>(object, "bytes");
+    stamp.seconds = integer<std::int64_t>(object, "seconds");
+    stamp.nanos = integer<std::int64_t>(object, "nanos");
+    stamp.changeSeconds = integer<std::int64_t>(object, "changeSeconds");
+    stamp.changeNanos = integer<std::int64_t>(object, "changeNanos");
+    stamp.links = integer<std::uint16_t>(object, "links");
+    return stamp;
 }
 
 Entry entryFromJson(const json::value& value) {

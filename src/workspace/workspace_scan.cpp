@@ -69,8 +69,10 @@ void Workspace::openFolder(const FileUrl& folder, bool sample) {
     lastCopies_.clear();
     emit rulesChanged();
     applyEntries({});
-    startMonitor();
+    // The scan starts on the next turn, with the watch in place by then; the cached entries are read
+    // already while the watch is set up.
     refresh();
+    startMonitor();
     if (library_) rulesLoadJob(library_, folder, cycle_.id);
 }
 
@@ -105,6 +107,40 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                                  std::stop_token stop) {
     // A stale or cancelled job changes nothing.
     JobGuard job(this, [this, cycle, stop] { return cycle == cycle_.id && !stop.stop_requested(); }, liveJobs_);
+    // The cached entries, once loaded. The scan reads the folder meanwhile and waits for them only
+    // when it needs them, after every item has been read: a relaunch shows the cached rows and reads
+    // the folder at the same time.
+    struct Previous {
+        std::shared_ptr<const EntryList> entries;
+        bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
+        bool shown = false;    // these are the rows on screen
+        std::shared_ptr<const SampleKeys> sampleKeys;  // what the last scan learned of the samples
+    };
+    // The cached entries are read from here on, while the window goes on with what it is doing (the
+    // folder's watch, at a million files a tenth of a second); the scan starts on the next turn.
+    // When the list is empty the cached entries are shown too, prepared off the GUI thread, and then
+    // the scan takes the shown rows as its previous entries: one copy of a large folder's entries,
+    // not two.
+    const bool wantShown = rows().empty();
+    struct Cached {
+        Previous previous;
+        std::optional<RowTable> shown;
+    };
+    auto cachedCall = jobs_->library([library, folder, wantShown] {
+        Cached cached;
+        EntryList cachedEntries;
+        try {
+            cachedEntries = library->entries(folder);
+        } catch (const DecodeError&) {
+            // A cache row that no longer decodes is no cache: this scan's entries replace it.
+            cached.previous.damaged = true;
+        }
+        if (wantShown)
+            cached.shown = prepareRows(std::move(cachedEntries));
+        else
+            cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
+        return cached;
+    });
     if (!co_await job.nextTurn()) co_return;
     // Every failure of a current job, a cancellation included, ends here.
     const auto fail = [this, &folder](const JobFailure& failure) {
@@ -130,15 +166,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         bool unchanged = false;  // the same entries as the cache row: nothing to store
         bool grouped = true;     // false: the table has no groups, since the rows show these entries
         std::optional<SampleKeys> sampleKeys;  // to be stored: they differ from the stored ones
-    };
-    // The cached entries, once loaded. The scan reads the folder meanwhile and waits for them only
-    // when it needs them, after every item has been read: a relaunch shows the cached rows and reads
-    // the folder at the same time.
-    struct Previous {
-        std::shared_ptr<const EntryList> entries;
-        bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
-        bool shown = false;    // these are the rows on screen
-        std::shared_ptr<const SampleKeys> sampleKeys;  // what the last scan learned of the samples
     };
     // Left unkept when this job ends early, which ends the scan's wait.
     std::promise<Previous> previousKept;
@@ -187,29 +214,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             return scanned;
         });
 
-    // When the list is empty the cached entries are shown too, prepared off the GUI thread, and then
-    // the scan takes the shown rows as its previous entries: one copy of a large folder's entries,
-    // not two.
-    const bool wantShown = rows().empty();
-    struct Cached {
-        Previous previous;
-        std::optional<RowTable> shown;
-    };
-    auto cachedCall = jobs_->library([library, folder, wantShown] {
-        Cached cached;
-        EntryList cachedEntries;
-        try {
-            cachedEntries = library->entries(folder);
-        } catch (const DecodeError&) {
-            // A cache row that no longer decodes is no cache: this scan's entries replace it.
-            cached.previous.damaged = true;
-        }
-        if (wantShown)
-            cached.shown = prepareRows(std::move(cachedEntries));
-        else
-            cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
-        return cached;
-    });
     const auto cached = co_await job.success(cachedCall, fail);
     if (!cached) co_return;
     // (No structured bindings in coroutines: GCC 12 frees their storage twice.)

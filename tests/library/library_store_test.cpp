@@ -3,6 +3,7 @@
 
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
+#include "support/entries.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +17,7 @@ using StoreTest = LibraryTest;
 std::vector<Entry> sampleEntries(const std::string& folder) {
     Entry a;
     a.url = FileUrl::fromPath(folder + "/a b#?.pdf");
-    a.stamp = Stamp{7, 42, 1000, 1700000000, 5, 1700000001, 6, 1};
+    a.stamp = exampleStamp();
     a.kind = Kind::documents;
     a.origins = {"https://example.com/a"};
     a.digest = "abc=";

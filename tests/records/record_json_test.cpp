@@ -25,8 +25,14 @@ namespace json = boost::json;
 Entry sampleEntry() {
     Entry e;
     e.url = FileUrl::fromPath("/home/me/Downloads/annual report.pdf");
-    e.stamp =
-        Stamp{-2, 18446744073709551615ull, 9223372036854775807ll, 1700000000, 123456789, 1700000001, 5, 1};
+    e.stamp = Stamp{.inode = 18446744073709551615ull,
+                    .bytes = 9223372036854775807ll,
+                    .seconds = 1700000000,
+                    .nanos = 123456789,
+                    .changeSeconds = 1700000001,
+                    .changeNanos = 5,
+                    .device = -2,
+                    .links = 1};
     e.arrived = Instant::fromUnix(1700000000, 250000000);
     e.kind = Kind::documents;
     e.origins = {"https://files.example/report", "https://mirror.example/report"};
@@ -205,14 +211,14 @@ std::vector<Entry> variedEntries(std::size_t count) {
         std::string name = "file-" + std::to_string(i) + "-";
         for (std::uint64_t n = next() % 6; n > 0; --n) name += nameBytes[next() % std::size(nameBytes)];
         e.url = FileUrl::fromPath("/home/me/Down loads/" + name);
-        e.stamp = Stamp{static_cast<std::int32_t>(next()),
-                        next(),
-                        static_cast<std::int64_t>(next() >> (next() % 64)),
-                        static_cast<std::int64_t>(next()) >> 30,
-                        static_cast<std::int64_t>(next() % 1000000000),
-                        -static_cast<std::int64_t>(next() >> 40),
-                        0,
-                        static_cast<std::uint16_t>(next())};
+        Stamp& s = e.stamp;  // the fields drawn in the stored order
+        s.device = static_cast<std::int32_t>(next());
+        s.inode = next();
+        s.bytes = static_cast<std::int64_t>(next() >> (next() % 64));
+        s.seconds = static_cast<std::int64_t>(next()) >> 30;
+        s.nanos = static_cast<std::int64_t>(next() % 1000000000);
+        s.changeSeconds = -static_cast<std::int64_t>(next() >> 40);
+        s.links = static_cast<std::uint16_t>(next());
         if (i % 97 == 0) e.stamp.inode = 18446744073709551615ull, e.stamp.bytes = 9223372036854775807ll;
         e.arrived = Instant::fromUnix(static_cast<std::int64_t>(next() % 4000000000ull) - 1000000000,
                                       static_cast<std::int64_t>(next() % 1000000000ull));

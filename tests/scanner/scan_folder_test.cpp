@@ -133,7 +133,7 @@ TEST(ScanFolder, CountsAreWrittenInTheUsersLocale) {
 Entry sampleEntry() {
     Entry entry;
     entry.url = FileUrl::fromPath("/downloads/a.pdf");
-    entry.stamp = Stamp{7, 42, 1000, 1700000000, 5, 1700000001, 6, 1};
+    entry.stamp = test::exampleStamp();
     entry.arrived = Instant::fromUnix(1700000000);
     return entry;
 }

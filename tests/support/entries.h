@@ -24,6 +24,18 @@ inline FileUrl urlOf(const std::string& name, const std::string& folder = "/nowh
     return FileUrl::fromPath(folder + "/" + name);
 }
 
+// A stamp with every field set to its own value, for an entry whose file need not exist.
+inline Stamp exampleStamp() {
+    return Stamp{.inode = 42,
+                 .bytes = 1000,
+                 .seconds = 1700000000,
+                 .nanos = 5,
+                 .changeSeconds = 1700000001,
+                 .changeNanos = 6,
+                 .device = 7,
+                 .links = 1};
+}
+
 // An entry for a file that need not exist: only the fields the EntrySpec names are set.
 inline Entry makeEntry(const EntrySpec& spec, const std::string& folder = "/nowhere") {
     Entry e;
