@@ -61,8 +61,9 @@ public:
     // `later` may block until the entries are there, and may throw (ScanCancelled, say) to end the
     // scan; what it gives must stay valid until the scan returns. The scan calls it once.
     explicit PreviousEntries(std::function<const std::vector<Entry>&()> later) : later_(std::move(later)) {}
-    // `ready`, asked now and then from the scan's threads, tells without blocking whether `later`
-    // would give the entries at once: from then on the scan uses them while it reads the items.
+    // `ready`, asked now and then from several of the scan's threads at once (so it must be safe
+    // to call that way, an atomic flag say), tells without blocking whether `later` would give the
+    // entries at once: from then on the scan uses them while it reads the items.
     PreviousEntries(std::function<const std::vector<Entry>&()> later, std::function<bool()> ready)
         : later_(std::move(later)), ready_(std::move(ready)) {}
 
