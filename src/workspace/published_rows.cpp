@@ -17,18 +17,20 @@ PublishedRows::~PublishedRows() {
 }
 
 void PublishedRows::replace(RowTable table) {
-    DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(table.entries);
+    std::shared_ptr<const EntryList> entries =
+        table.shared ? std::move(table.shared) : std::make_shared<const EntryList>(std::move(table.entries));
+    DuplicateGroups groups = table.groups ? std::move(*table.groups) : groupDuplicates(*entries);
     // Rows shown before their groups are known come with no groups at all.
-    if (groups.groupOf.size() != table.entries.size()) groups.groupOf.assign(table.entries.size(), -1);
+    if (groups.groupOf.size() != entries->size()) groups.groupOf.assign(entries->size(), -1);
     qint64 total = 0;
-    for (const Entry& e : table.entries) total += e.stamp.bytes;
+    for (const Entry& e : *entries) total += e.stamp.bytes;
 
     // 100,000 rows take long to free: everything the last rows held goes to a worker thread.
     discardLater(std::exchange(searchText_, std::move(table.text)));
-    searchTextReady_ = searchText_.size() == table.entries.size();
+    searchTextReady_ = searchText_.size() == entries->size();
     rowIndexReady_ = false;
     discardLater(std::exchange(rowIndex_, {}));
-    discardLater(std::exchange(entries_, std::make_shared<const EntryList>(std::move(table.entries))));
+    discardLater(std::exchange(entries_, std::move(entries)));
     QFuture<SearchTexts> text;
     if (!searchTextReady_) {
         searchText_ = SearchTexts();

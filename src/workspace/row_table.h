@@ -7,6 +7,7 @@
 #include "records/entry.h"
 #include "workspace/search_text.h"
 
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +32,9 @@ DuplicateGroups groupDuplicates(const EntryList& entries);
 
 struct RowTable {
     EntryList entries;
+    // Or entries held elsewhere too (a relaunch's cached list, which its scan reads as well): shown
+    // as they are, without a copy. `entries` is then empty.
+    std::shared_ptr<const EntryList> shared;
     std::optional<DuplicateGroups> groups;  // made by whoever has the time
     SearchTexts text;                       // one per entry, or empty when not made yet
 };

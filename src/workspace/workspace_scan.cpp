@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <algorithm>
@@ -107,38 +108,51 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                                  std::stop_token stop) {
     // A stale or cancelled job changes nothing.
     JobGuard job(this, [this, cycle, stop] { return cycle == cycle_.id && !stop.stop_requested(); }, liveJobs_);
-    // The cached entries, once loaded. The scan reads the folder meanwhile and waits for them only
-    // when it needs them, after every item has been read: a relaunch shows the cached rows and reads
-    // the folder at the same time.
+    // The cached entries, once loaded. The scan reads the folder meanwhile and takes them over as
+    // soon as they are decoded (what they know of unchanged files spares it reading their attributes
+    // again): a relaunch shows the cached rows and reads the folder at the same time.
     struct Previous {
         std::shared_ptr<const EntryList> entries;
         bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
-        bool shown = false;    // these are the rows on screen
-        std::shared_ptr<const SampleKeys> sampleKeys;  // what the last scan learned of the samples
+        bool shown = false;    // these are meant to be the rows on screen
     };
+    // Kept by the library's thread, which also tells the scan's threads without their waiting. Left
+    // unkept when loading fails, and the scan ends with the job.
+    const auto previousKept = std::make_shared<std::promise<Previous>>();
+    const auto previousReady = std::make_shared<std::atomic<bool>>(false);
+    // What the last scan learned of the samples, read after the cached rows: the scan needs them only
+    // once every item has been read, and a million files' keys take a good part of a second.
+    const auto keysKept = std::make_shared<std::promise<std::shared_ptr<const SampleKeys>>>();
     // The cached entries are read from here on, while the window goes on with what it is doing (the
     // folder's watch, at a million files a tenth of a second); the scan starts on the next turn.
-    // When the list is empty the cached entries are shown too, prepared off the GUI thread, and then
-    // the scan takes the shown rows as its previous entries: one copy of a large folder's entries,
-    // not two.
+    // When the list is empty the cached entries are shown too, their groups made off the GUI thread,
+    // and the rows and the scan share them: one copy of a large folder's entries, not two.
     const bool wantShown = rows().empty();
     struct Cached {
-        Previous previous;
+        std::shared_ptr<const EntryList> entries;
         std::optional<RowTable> shown;
     };
-    auto cachedCall = jobs_->library([library, folder, wantShown] {
-        Cached cached;
-        EntryList cachedEntries;
+    auto cachedCall = jobs_->library([library, folder, wantShown, previousKept, previousReady] {
+        Previous previous;
+        EntryList decoded;
         try {
-            cachedEntries = library->entries(folder);
+            decoded = library->entries(folder);
         } catch (const DecodeError&) {
             // A cache row that no longer decodes is no cache: this scan's entries replace it.
-            cached.previous.damaged = true;
+            previous.damaged = true;
         }
-        if (wantShown)
-            cached.shown = prepareRows(std::move(cachedEntries));
-        else
-            cached.previous.entries = std::make_shared<const EntryList>(std::move(cachedEntries));
+        previous.entries = std::make_shared<const EntryList>(std::move(decoded));
+        previous.shown = wantShown;
+        Cached cached;
+        cached.entries = previous.entries;
+        previousKept->set_value(std::move(previous));
+        previousReady->store(true, std::memory_order_release);
+        if (wantShown) {
+            RowTable table;
+            table.groups = groupDuplicates(*cached.entries);
+            table.shared = cached.entries;
+            cached.shown = std::move(table);
+        }
         return cached;
     });
     if (!co_await job.nextTurn()) co_return;
@@ -167,8 +181,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         bool grouped = true;     // false: the table has no groups, since the rows show these entries
         std::optional<SampleKeys> sampleKeys;  // to be stored: they differ from the stored ones
     };
-    // Left unkept when this job ends early, which ends the scan's wait.
-    std::promise<Previous> previousKept;
     ScanOptions options;
     options.readHistories = readsHistories_;
     // A first scan of a folder of large files shows its rows as soon as they are read (unless the
@@ -183,26 +195,37 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             applyTable(std::move(table));
         });
     auto scannedCall = jobs_->background(
-        [folder, previousLoaded = previousKept.get_future(), progress, stop, options]() mutable {
-            std::optional<Previous> previous;
-            const PreviousEntries later([&]() -> const EntryList& {
-                // Polled, so that a cancelled scan does not wait for a load it no longer needs.
-                while (previousLoaded.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        [folder, previousLoaded = previousKept->get_future(), previousReady,
+         keysLoaded = keysKept->get_future(), progress, stop, options]() mutable {
+            // Polled, so that a cancelled scan does not wait for a load it no longer needs.
+            const auto await = [&stop](auto& future) {
+                while (future.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
                     throwIfCancelled(stop);
-                previous = previousLoaded.get();
-                return *previous->entries;
-            });
-            options.previousSampleKeys = [&previous]() -> const SampleKeys& {
+                return future.get();
+            };
+            std::optional<Previous> previous;
+            const PreviousEntries later(
+                [&]() -> const EntryList& {
+                    previous = await(previousLoaded);
+                    return *previous->entries;
+                },
+                [previousReady] { return previousReady->load(std::memory_order_acquire); });
+            std::optional<std::shared_ptr<const SampleKeys>> keys;
+            const auto knownKeys = [&]() -> const std::shared_ptr<const SampleKeys>& {
+                if (!keys) keys = await(keysLoaded);
+                return *keys;
+            };
+            options.previousSampleKeys = [&knownKeys]() -> const SampleKeys& {
                 static const SampleKeys none;
-                return previous && previous->sampleKeys ? *previous->sampleKeys : none;
+                return knownKeys() ? *knownKeys() : none;
             };
             ScanResult result = scanFolder(folder, later, progress, stop, options);
             Scanned scanned;
-            if (!previous || !previous->sampleKeys || !(*previous->sampleKeys == result.sampleKeys))
-                scanned.sampleKeys = std::move(result.sampleKeys);
+            if (!knownKeys() || !(*knownKeys() == result.sampleKeys)) scanned.sampleKeys = std::move(result.sampleKeys);
             scanned.unchanged = previous && !previous->damaged && result.entries == *previous->entries;
             const bool showsThese = scanned.unchanged && previous->shown;
             previous.reset();  // dropped here, on the scan's thread
+            keys.reset();
             scanned.skipped = result.skipped;
             if (showsThese) {
                 // What the rows show already, groups and all (a relaunch on an unchanged folder).
@@ -216,35 +239,22 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
 
     const auto cached = co_await job.success(cachedCall, fail);
     if (!cached) co_return;
-    // (No structured bindings in coroutines: GCC 12 frees their storage twice.)
-    Previous previous = std::move(cached->value->previous);
-    if (cached->value->shown) {
-        // Shown only if nothing filled the list meanwhile; either way the scan takes them as previous.
-        if (rows().empty()) {
-            applyTable(std::move(*cached->value->shown));
-            previous.entries = rows_.sharedEntries();
-            previous.shown = true;
-        } else {
-            previous.entries = std::make_shared<const EntryList>(std::move(cached->value->shown->entries));
-        }
-    }
-    // Read once the rows are on their way to the screen: the scan needs them only once every item
-    // has been read, and a million files' keys take a good part of a second.
-    auto keysCall = jobs_->library([library, folder]() -> std::shared_ptr<const SampleKeys> {
+    // Shown only if nothing filled the list meanwhile; the scan has them as its previous entries
+    // either way.
+    if (cached->value->shown && rows().empty()) applyTable(std::move(*cached->value->shown));
+    auto keysCall = jobs_->library([library, folder, keysKept] {
+        std::shared_ptr<const SampleKeys> keys;
         try {
-            return std::make_shared<const SampleKeys>(library->sampleKeys(folder));
+            keys = std::make_shared<const SampleKeys>(library->sampleKeys(folder));
         } catch (const std::exception&) {
             // Without them every sample is read again, and this scan's are stored.
-            return nullptr;
         }
+        keysKept->set_value(std::move(keys));
     });
-    const auto keys = co_await job.success(keysCall, fail);
-    if (!keys) co_return;
-    previous.sampleKeys = std::move(*keys->value);
     // Whether the rows still show these entries when the scan ends (weak: no reuse of the address).
-    const std::weak_ptr<const EntryList> scannedAgainst = previous.entries;
-    // The scan holds the previous entries from here on, and drops them on its own thread.
-    previousKept.set_value(std::move(previous));
+    const std::weak_ptr<const EntryList> scannedAgainst = cached->value->entries;
+    cached->value->entries.reset();
+    if (!co_await job.outcome(keysCall)) co_return;
     const auto scanned = co_await job.success(scannedCall, fail);
     if (!scanned) co_return;
 
