@@ -28,7 +28,7 @@ void restore(const char* before) {
 void startWithHugePages(char** argv) {
     if (const char* before = std::getenv(tunablesBefore)) {
         // The second start: glibc has read the setting by now.
-        restore(std::string(before).c_str());
+        restore(before);
         ::unsetenv(tunablesBefore);
         return;
     }

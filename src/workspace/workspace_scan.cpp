@@ -15,11 +15,11 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
-#include <algorithm>
 #include <utility>
 
 namespace tarnwick {
