@@ -120,7 +120,6 @@ private:
     void putRecord(const MoveRecord& record);
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
-    void putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table);
     // The cached list of a folder read piece by piece; nothing when it is short, or for the whole-row
     // reader to read.
     std::optional<std::vector<Entry>> entriesInPieces(const FileUrl& folder);

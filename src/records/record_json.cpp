@@ -427,6 +427,14 @@ std::string encodeEntryRun(std::span<const Entry> entries) {
     return out.take();
 }
 
+std::string encodeEntryRun(std::span<const Entry> entries, std::size_t counted) {
+    std::size_t slack = 128;
+    for (const Entry& entry : entries) slack = std::max(slack, largestWrite(entry));
+    JsonWriter out(counted + slack);
+    writeRun(out, entries);
+    return out.take();
+}
+
 std::vector<Entry> decodeEntries(std::string_view text) {
     return readEntryList(text);
 }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 namespace tarnwick::test {
@@ -252,12 +254,11 @@ TEST_F(StoreTest, AListPastSQLitesLimitIsKeptInRowsThatFit) {
     EXPECT_EQ(library->entries(folder), few);
 }
 
-// A long list is written into its row piece by piece: what is stored is the encoder's text byte for
-// byte, in one row or in rows that each fit, and too long an entry is still refused with SQLite's
-// reason.
-TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
-    testSeams::streamedListAbove = 0;
-    testSeams::streamedPieceEntries = 7;
+// A list is encoded in stretches side by side and stored in rows of bounded length: what is stored is
+// the encoder's text byte for byte, one row of the whole list or rows of whole entries that are each
+// the encoder's text of their own, and too long an entry is still refused with SQLite's reason.
+TEST_F(StoreTest, AListWrittenInStretchesIsTheEncodersText) {
+    testSeams::listStretchBytes = 1;
     std::vector<Entry> many;
     for (int i = 0; i < 100; ++i) {
         Entry entry = sampleEntries(inbox)[i % 2];
@@ -270,8 +271,34 @@ TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
     }
     RawDb raw(dbPath);
     library->putEntries(folder, many);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM cache"), 1);
     EXPECT_EQ(raw.bytes("SELECT value FROM cache WHERE key='" + folder.path + "'"), encodeEntries(many));
     EXPECT_EQ(library->entries(folder), many);
+
+    testSeams::wholeListUpTo = 0;
+    testSeams::listPartBytes = 2048;
+    testSeams::listStretchBytes = 700;
+    library->putEntries(folder, many);
+    const auto parts = raw.count("SELECT count(*) FROM cache");
+    EXPECT_GT(parts, 5);
+    EXPECT_EQ(raw.count("SELECT max(length(value)) <= 2048 FROM cache"), 1);
+    std::vector<Entry> joined;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string text = raw.bytes("SELECT value FROM cache WHERE key='" +
+                                           (part == 1 ? folder.path : std::to_string(part) + ":" + folder.path) + "'");
+        const std::vector<Entry> members = decodeEntries(text);
+        EXPECT_EQ(encodeEntries(members), text);
+        joined.insert(joined.end(), members.begin(), members.end());
+    }
+    EXPECT_EQ(joined, many);
+    EXPECT_EQ(library->entries(folder), many);
+    // An entry that cannot be written, met on another thread after earlier rows are stored, fails the
+    // whole list, which stays as it was.
+    std::vector<Entry> unwritable = many;
+    unwritable[90].arrived = Instant{std::numeric_limits<double>::infinity()};
+    EXPECT_THROW(library->putEntries(folder, unwritable), std::invalid_argument);
+    EXPECT_EQ(library->entries(folder), many);
+    testSeams::wholeListUpTo = std::size_t{64} << 20;
 
     testSeams::sqliteLengthLimit = 4 * 1024;
     Library limited(FileUrl::fromPath(dbPath));
