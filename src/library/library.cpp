@@ -2,6 +2,7 @@
 #include "library/library.h"
 
 #include "library/library_text.h"
+#include "library/log_checkpointer.h"
 #include "library/sqlite_statement.h"
 #include "library/test_seams.h"
 #include "records/entry_list_reader.h"
@@ -141,9 +142,14 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
     }
     db_ = handle;
     file_ = databaseFile.path;
+    checkpointer_ = std::make_unique<LogCheckpointer>(file_, busyTimeout);
+    checkpointer_->watch(db_);
 }
 
 Library::~Library() {
+    // The checkpointer first: the commit hook points at it. The last connection's close copies
+    // whatever the log still holds.
+    checkpointer_.reset();
     if (db_) sqlite3_close(db_);
 }
 
@@ -286,12 +292,11 @@ std::string Library::cachePartKey(std::string_view key, std::size_t part) {
 }
 
 void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
+    // A large folder's list passes through the write-ahead log whole; the checkpointer copies it into
+    // the library after the commit, on its own thread, and then empties the log file (SQLite would
+    // keep it at its largest size for reuse: hundreds of megabytes beside a library of the same size).
+    // The list is durable once the commit returns.
     put(entries, cacheKey(folder), Table::cache);
-    // A large folder's list passes through the write-ahead log whole, and SQLite keeps the log file at
-    // its largest size for reuse: tens of megabytes beside a library of the same size. The commit has
-    // already copied the log into the library (the automatic checkpoint), so emptying it costs little.
-    // It is tidying only: the list is already durable, and a failure here changes nothing.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 // SQLite refuses a value past its length limit (a billion bytes by default), and a folder's list can

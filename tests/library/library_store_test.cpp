@@ -98,13 +98,23 @@ TEST_F(StoreTest, TheWriteAheadLogDoesNotOutgrowTheLibrary) {
         e.url = FileUrl::fromPath(inbox + "/file " + std::to_string(i) + ".pdf");
         entries.push_back(std::move(e));
     }
+    // The log is copied into the library and emptied after the commit, on another thread; the list
+    // is readable meanwhile.
+    const auto logSettles = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::error_code missing;
+            const auto logBytes = std::filesystem::file_size(dbPath + "-wal", missing);
+            if ((missing ? 0 : logBytes) <= std::filesystem::file_size(dbPath) / 2) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
     for (int round = 0; round < 3; ++round) {
         entries.front().stamp.nanos = round;
         library->putEntries(folder, entries);
-        const auto libraryBytes = std::filesystem::file_size(dbPath);
-        std::error_code missing;
-        const auto logBytes = std::filesystem::file_size(dbPath + "-wal", missing);
-        EXPECT_LE(missing ? 0 : logBytes, libraryBytes / 2) << "round " << round;
+        EXPECT_EQ(Library(FileUrl::fromPath(dbPath)).entries(folder), entries);
+        EXPECT_TRUE(logSettles()) << "round " << round;
     }
     EXPECT_EQ(library->entries(folder), entries);
 }
