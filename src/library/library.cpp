@@ -27,8 +27,11 @@ namespace tarnwick {
 namespace {
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+// A new library is made with pages of 32 KiB, not SQLite's 4 KiB: most of it is a folder's list in
+// rows of megabytes, which SQLite writes a page at a time, each a write to the log and one more to
+// the library. (A library made earlier keeps its pages; both are read alike.)
 constexpr const char* setupScript =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
+    "PRAGMA page_size=32768; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
     "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
     "NULL); CREATE TABLE IF NOT EXISTS folders (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF "
     "NOT EXISTS samples (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS rules (key "

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -11,8 +12,8 @@ namespace tarnwick {
 
 namespace {
 
-// SQLite's own threshold for its automatic checkpoints.
-constexpr int checkpointAtPages = 1000;
+// SQLite's own automatic checkpoints come at a thousand pages of log, 4 MB at its usual pages.
+constexpr int checkpointAtBytes = 4 << 20;
 
 }  // namespace
 
@@ -29,12 +30,19 @@ LogCheckpointer::~LogCheckpointer() {
 }
 
 void LogCheckpointer::watch(sqlite3* db) {
+    int pageBytes = 4096;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        pageBytes = std::max(sqlite3_column_int(statement, 0), 512);
+    sqlite3_finalize(statement);
+    checkpointAtPages_ = std::max(checkpointAtBytes / pageBytes, 1);
     sqlite3_wal_hook(db, &LogCheckpointer::afterCommit, this);
 }
 
 int LogCheckpointer::afterCommit(void* self, sqlite3*, const char*, int pages) {
-    if (pages < checkpointAtPages) return SQLITE_OK;
     auto* checkpointer = static_cast<LogCheckpointer*>(self);
+    if (pages < checkpointer->checkpointAtPages_) return SQLITE_OK;
     {
         const std::lock_guard lock(checkpointer->mutex_);
         checkpointer->wanted_ = true;

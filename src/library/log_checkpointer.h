@@ -22,8 +22,8 @@ public:
     LogCheckpointer(const LogCheckpointer&) = delete;
     LogCheckpointer& operator=(const LogCheckpointer&) = delete;
 
-    // Takes over the checkpoints `db` would make after its commits (at a thousand pages of log, as
-    // SQLite would). `db` must be a connection to the same file, and outlive this.
+    // Takes over the checkpoints `db` would make after its commits (at some megabytes of log). `db`
+    // must be a connection to the same file, and outlive this.
     void watch(sqlite3* db);
 
 private:
@@ -32,6 +32,7 @@ private:
 
     const std::string file_;
     const std::chrono::milliseconds busyTimeout_;
+    int checkpointAtPages_ = 1000;
     std::mutex mutex_;
     std::condition_variable due_;
     bool wanted_ = false;

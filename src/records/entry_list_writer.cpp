@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace tarnwick {
 
@@ -45,6 +47,27 @@ std::vector<std::size_t> encodedLengths(std::span<const Entry> entries) {
 
 struct Row {
     std::size_t begin, end, bytes;
+};
+
+// Memory of its own for a row's text, its pages made in one call (page by page, the faults of a few
+// megabytes are a good part of the time writing them takes) and given back whole when done.
+class Mapping {
+public:
+    explicit Mapping(std::size_t bytes) : bytes_(std::max<std::size_t>(bytes, 1)) {
+        void* mapped = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<char*>(mapped);
+    }
+    Mapping(Mapping&& other) noexcept : data_(std::exchange(other.data_, nullptr)), bytes_(other.bytes_) {}
+    Mapping& operator=(Mapping&&) = delete;
+    ~Mapping() {
+        if (data_) ::munmap(data_, bytes_);
+    }
+    char* data() const { return data_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t bytes_;
 };
 
 // Whole entries per row. An entry too long for a row on its own is given one.
@@ -102,37 +125,28 @@ void writeEntryRows(std::span<const Entry> entries, const EntryRows& sizes,
     const std::vector<Stretch> stretches =
         cutStretches(rows, lengths, sizes.stretchBytes > 0 ? sizes.stretchBytes : std::size_t{2} << 20);
 
-    // Rows are encoded at most this many ahead of the one being stored, which bounds the text held
-    // at once to a few rows.
+    // Rows are encoded at most this many ahead of the one being stored, each into the next of a few
+    // buffers made once: the text held at once is a few rows, and its pages are made only once.
     constexpr std::size_t ahead = 2;
-    struct Text {
-        std::unique_ptr<char[]> bytes;
-        std::size_t pending = 0;  // stretches not yet written into it
-    };
-    std::vector<Text> texts(rows.size());
-    for (const Stretch& stretch : stretches) ++texts[stretch.row].pending;
+    std::size_t longest = 0;
+    for (const Row& row : rows) longest = std::max(longest, row.bytes);
+    std::vector<Mapping> buffers;
+    for (std::size_t i = 0; i < std::min(rows.size(), ahead + 1); ++i) buffers.emplace_back(longest);
+    const auto textOf = [&](std::size_t row) { return buffers[row % buffers.size()].data(); };
+
+    std::vector<std::size_t> pending(rows.size(), 0);  // stretches not yet written, per row
+    for (const Stretch& stretch : stretches) ++pending[stretch.row];
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t stored = 0, next = 0;
     bool stopped = false;
     std::exception_ptr failure;
 
-    // The text of `row`, made when its first stretch is taken; its brackets are written then.
-    const auto textOf = [&](std::size_t row) {
-        Text& text = texts[row];
-        if (!text.bytes) {
-            text.bytes = std::make_unique_for_overwrite<char[]>(rows[row].bytes);
-            text.bytes[0] = '[';
-            text.bytes[rows[row].bytes - 1] = ']';
-        }
-        return text.bytes.get();
-    };
-    const auto encode = [&](const Stretch& stretch, char* text) {
-        const std::string run =
-            encodeEntryRun(entries.subspan(stretch.begin, stretch.end - stretch.begin), stretch.bytes);
-        if (run.size() != stretch.bytes)
+    const auto encode = [&](const Stretch& stretch) {
+        char* text = textOf(stretch.row);
+        if (!encodeEntryRun(entries.subspan(stretch.begin, stretch.end - stretch.begin), text + stretch.at,
+                            stretch.bytes))
             throw std::logic_error("An entry list came out at another length than counted.");
-        std::memcpy(text + stretch.at, run.data(), run.size());
         if (stretch.at > 1) text[stretch.at - 1] = ',';
     };
     const auto encodeAll = [&] {
@@ -144,11 +158,10 @@ void writeEntryRows(std::span<const Entry> entries, const EntryRows& sizes,
                 });
                 if (stopped || failure || next == stretches.size()) return;
                 const Stretch& stretch = stretches[next++];
-                char* text = textOf(stretch.row);
                 lock.unlock();
-                encode(stretch, text);
+                encode(stretch);
                 lock.lock();
-                if (--texts[stretch.row].pending == 0) changed.notify_all();
+                if (--pending[stretch.row] == 0) changed.notify_all();
             }
         } catch (...) {
             if (!lock.owns_lock()) lock.lock();
@@ -159,21 +172,22 @@ void writeEntryRows(std::span<const Entry> entries, const EntryRows& sizes,
     const auto storeAll = [&] {
         for (std::size_t row = 0; row < rows.size(); ++row) {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return failure || texts[row].pending == 0; });
+            changed.wait(lock, [&] { return failure || pending[row] == 0; });
             if (failure) std::rethrow_exception(failure);
-            const char* text = textOf(row);  // made here for a row of no entries
             lock.unlock();
+            char* text = textOf(row);
+            text[0] = '[';
+            text[rows[row].bytes - 1] = ']';
             store(std::string_view(text, rows[row].bytes));
             lock.lock();
-            texts[row].bytes.reset();
             stored = row + 1;
             changed.notify_all();
         }
     };
 
     if (stretches.size() <= 1) {
-        for (const Stretch& stretch : stretches) encode(stretch, textOf(stretch.row));
-        for (Text& text : texts) text.pending = 0;
+        for (const Stretch& stretch : stretches) encode(stretch);
+        std::fill(pending.begin(), pending.end(), 0);
         storeAll();
         return;
     }
