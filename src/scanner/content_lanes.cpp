@@ -143,9 +143,9 @@ void forEachEqualRun(std::vector<Piece*>& pieces, Bytes bytes, Each each) {
     }
 }
 
-// Samples travel in slabs of many files: one hand-over per slab rather than per file.
-constexpr std::size_t slabBytes = std::size_t{1} << 20;
-constexpr std::size_t slabsPerReader = 8;
+// The samples of one size are compared as bytes when they fit in this together; a larger group is
+// matched by the samples' keys.
+constexpr std::size_t groupBytes = std::size_t{1} << 20;
 
 // Full reads travel chunk by chunk; a reader runs at most this many chunks ahead of the hashing.
 constexpr std::size_t chunksPerReader = 16;
@@ -188,19 +188,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     const bool keyed = learned || !knownKeys.empty();
     struct Piece {
         std::size_t index;   // into the entries
-        std::size_t offset;  // into the slab
+        std::size_t offset;  // into the lane's buffer
         std::size_t length;
-    };
-    // The pieces [first, last) of a slab: one size group, compared as bytes.
-    struct Group {
-        std::size_t first;
-        std::size_t last;
-    };
-    struct Slab {
-        unsigned char* base = nullptr;
-        int reader = 0;
-        std::vector<Piece> pieces;
-        std::vector<Group> groups;  // pieces outside every group are hashed one by one
     };
 
     // The size groups, each a run of this list.
@@ -218,183 +207,118 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     }
 
     const int readers = contentReads();
-    const int hashers = hashLanes();
     Handoff handoff(readers);
-    Arena arena(static_cast<std::size_t>(readers) * slabsPerReader * slabBytes);
-    std::vector<Slab> slabs(static_cast<std::size_t>(readers) * slabsPerReader);
-    std::vector<std::vector<Slab*>> free(static_cast<std::size_t>(readers));
-    for (std::size_t i = 0; i < slabs.size(); ++i) {
-        slabs[i].base = arena.data() + i * slabBytes;
-        slabs[i].reader = static_cast<int>(i / slabsPerReader);
-        free[static_cast<std::size_t>(slabs[i].reader)].push_back(&slabs[i]);
-    }
-    std::deque<Slab*> full;
+    // One buffer per lane, used over and over: the samples of a size group are compared and hashed
+    // right after they are read, while they are still in that processor's cache.
+    Arena arena(static_cast<std::size_t>(readers) * groupBytes);
     std::atomic<std::size_t> next{0};
-    std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(hashers));
+    std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(readers));
     // Every sample read (when keys are wanted) and the samples of groups too large to be compared in
-    // one slab, by key.
-    std::vector<std::vector<Keyed>> hashed(static_cast<std::size_t>(hashers));
+    // one buffer, by key.
+    std::vector<std::vector<Keyed>> hashed(static_cast<std::size_t>(readers));
     // The full digests of the samples in `hashed` that held their whole file.
-    std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(hashers));
+    std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(readers));
 
-    auto takeRoom = [&](int reader) -> Slab* {
-        std::unique_lock lock(handoff.mutex);
-        auto& mine = free[static_cast<std::size_t>(reader)];
-        handoff.room.wait(lock, [&] { return handoff.halted || !mine.empty(); });
-        if (handoff.halted) return nullptr;
-        Slab* slab = mine.back();
-        mine.pop_back();
-        return slab;
-    };
-    auto handOver = [&](Slab* slab) {
-        {
-            std::lock_guard lock(handoff.mutex);
-            full.push_back(slab);
-        }
-        handoff.work.notify_one();
-    };
-    // Reads one sample into the slab; nothing when the file cannot be read.
-    auto readInto = [&](Slab& slab, std::size_t& used, std::size_t index) {
-        const Entry& entry = entries[index];
-        const std::size_t need = sampleReadSize(entry);
-        try {
-            const std::size_t got = readSampleUnconfirmed(entry, std::span(slab.base + used, need));
-            slab.pieces.push_back(Piece{index, used, got});
-            used += got;
-        } catch (const std::exception&) {
-            // unreadable or changed: the file leaves the verification
-        }
-    };
+    auto read = [&](int lane) {
+        unsigned char* const base = arena.data() + static_cast<std::size_t>(lane) * groupBytes;
+        auto& found = matches[static_cast<std::size_t>(lane)];
+        auto& keys = hashed[static_cast<std::size_t>(lane)];
+        auto& whole = wholes[static_cast<std::size_t>(lane)];
+        std::vector<Piece> pieces;
+        std::vector<Piece*> run;
+        auto bytesOf = [base](const Piece& piece) {
+            return std::span<const unsigned char>(base + piece.offset, piece.length);
+        };
+        // Reads one sample into the buffer at `used`; nothing when the file cannot be read.
+        auto readInto = [&](std::size_t& used, std::size_t index) {
+            const Entry& entry = entries[index];
+            const std::size_t need = sampleReadSize(entry);
+            try {
+                const std::size_t got = readSampleUnconfirmed(entry, std::span(base + used, need));
+                pieces.push_back(Piece{index, used, got});
+                used += got;
+            } catch (const std::exception&) {
+                // unreadable or changed: the file leaves the verification
+            }
+        };
+        // The second stamp check needs only the path, so it is made after the file was closed, and
+        // only for files that still matter.
+        auto unchanged = [&entries](const Piece& piece) {
+            try {
+                confirmStamp(entries[piece.index]);
+                return true;
+            } catch (const FileReadError&) {
+                return false;
+            }
+        };
+        // The pieces read of one size group, compared as bytes.
+        auto compare = [&] {
+            run.clear();
+            for (Piece& piece : pieces) run.push_back(&piece);
+            const std::size_t keysBefore = keys.size();
+            if (keyed)
+                for (const Piece& piece : pieces)
+                    keys.push_back(Keyed{entries[piece.index].stamp.bytes,
+                                         sampleKeyOf(base + piece.offset, piece.length), piece.index,
+                                         State::unconfirmed});
+            // The key of a piece, pushed in the pieces' order above.
+            auto keyOf = [&](const Piece* piece) -> Keyed& {
+                return keys[keysBefore + static_cast<std::size_t>(piece - pieces.data())];
+            };
+            forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
+                std::size_t kept = 0;
+                for (Piece* piece : equal) {
+                    if (unchanged(*piece))
+                        equal[kept++] = piece;
+                    else if (keyed)
+                        keyOf(piece).state = State::dropped;
+                }
+                if (kept < 2) return;
+                // Equal samples within 32 KiB are equal contents: one digest serves them all.
+                std::optional<std::string> digest;
+                if (entries[equal[0]->index].stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
+                    digest = digestText(bytesOf(*equal[0]));
+                for (std::size_t k = 0; k < kept; ++k) {
+                    found.push_back(SampleMatch{equal[k]->index, digest});
+                    if (keyed) keyOf(equal[k]).state = State::matched;
+                }
+            });
+        };
+        // A sample of a group too large to compare as bytes: matched by its key afterwards.
+        auto keyAlone = [&](const Piece& piece) {
+            if (!unchanged(piece)) return;
+            const Entry& entry = entries[piece.index];
+            if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
+                whole.push_back(FullDigest{piece.index, digestText(bytesOf(piece))});
+            keys.push_back(Keyed{entry.stamp.bytes, sampleKeyOf(base + piece.offset, piece.length), piece.index,
+                                 State::confirmed});
+        };
 
-    auto read = [&](int reader) {
-        Slab* slab = takeRoom(reader);
-        if (!slab) return;
-        std::size_t used = 0;
         for (std::size_t g; (g = next.fetch_add(1, std::memory_order_relaxed)) < sizeGroups.size();) {
             const auto [start, end] = sizeGroups[g];
             const std::size_t need = sampleReadSize(entries[bySize[start]]);
-            const std::size_t together = need * (end - start);
-            if (together <= slabBytes) {
-                if (used + together > slabBytes) {
-                    handOver(slab);
-                    if (!(slab = takeRoom(reader))) return;
-                    used = 0;
-                }
-                const std::size_t first = slab->pieces.size();
+            if (need * (end - start) <= groupBytes) {
+                pieces.clear();
+                std::size_t used = 0;
                 for (std::size_t k = start; k < end; ++k) {
                     throwIfCancelled(stop);
-                    readInto(*slab, used, bySize[k]);
+                    readInto(used, bySize[k]);
                 }
-                if (slab->pieces.size() - first >= 2) {
-                    slab->groups.push_back(Group{first, slab->pieces.size()});
-                } else if (slab->pieces.size() > first && keyed) {
-                    // Alone among the samples read, but it may match a known one: keyed below.
-                    slab->groups.push_back(Group{first, slab->pieces.size()});
-                } else if (slab->pieces.size() > first) {
-                    used = slab->pieces.back().offset;  // a sample alone in its size matches nothing
-                    slab->pieces.pop_back();
-                }
+                // A sample alone among those read matches nothing, unless a known one.
+                if (pieces.size() >= 2 || (pieces.size() == 1 && keyed)) compare();
                 continue;
             }
             for (std::size_t k = start; k < end; ++k) {
                 throwIfCancelled(stop);
-                if (used + need > slabBytes) {
-                    handOver(slab);
-                    if (!(slab = takeRoom(reader))) return;
-                    used = 0;
-                }
-                readInto(*slab, used, bySize[k]);
+                pieces.clear();
+                std::size_t used = 0;
+                readInto(used, bySize[k]);
+                if (!pieces.empty()) keyAlone(pieces.front());
             }
-        }
-        handOver(slab);
-    };
-
-    auto hash = [&](int lane) {
-        std::vector<Piece*> run;
-        std::vector<char> grouped;
-        for (;;) {
-            Slab* slab;
-            {
-                std::unique_lock lock(handoff.mutex);
-                handoff.work.wait(
-                    lock, [&] { return handoff.halted || !full.empty() || handoff.readersLeft == 0; });
-                if (handoff.halted || full.empty()) return;
-                slab = full.front();
-                full.pop_front();
-            }
-            auto bytesOf = [slab](const Piece& piece) {
-                return std::span<const unsigned char>(slab->base + piece.offset, piece.length);
-            };
-            // The second stamp check needs only the path, so it is made here, after the reading lane
-            // has closed the file and moved on, and only for files that still matter.
-            auto unchanged = [&entries](const Piece& piece) {
-                try {
-                    confirmStamp(entries[piece.index]);
-                    return true;
-                } catch (const FileReadError&) {
-                    return false;
-                }
-            };
-            grouped.assign(slab->pieces.size(), 0);
-            auto& keys = hashed[static_cast<std::size_t>(lane)];
-            for (const Group& group : slab->groups) {
-                run.clear();
-                for (std::size_t k = group.first; k < group.last; ++k) {
-                    run.push_back(&slab->pieces[k]);
-                    grouped[k] = 1;
-                }
-                const std::size_t keysBefore = keys.size();
-                if (keyed)
-                    for (Piece* piece : run)
-                        keys.push_back(Keyed{entries[piece->index].stamp.bytes,
-                                             sampleKeyOf(slab->base + piece->offset, piece->length),
-                                             piece->index, State::unconfirmed});
-                // The key of a piece of this group, pushed in the group's order above.
-                auto keyOf = [&](const Piece* piece) -> Keyed& {
-                    return keys[keysBefore + static_cast<std::size_t>(piece - &slab->pieces[group.first])];
-                };
-                forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
-                    std::size_t kept = 0;
-                    for (Piece* piece : equal) {
-                        if (unchanged(*piece))
-                            equal[kept++] = piece;
-                        else if (keyed)
-                            keyOf(piece).state = State::dropped;
-                    }
-                    if (kept < 2) return;
-                    // Equal samples within 32 KiB are equal contents: one digest serves them all.
-                    std::optional<std::string> digest;
-                    if (entries[equal[0]->index].stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
-                        digest = digestText(bytesOf(*equal[0]));
-                    for (std::size_t k = 0; k < kept; ++k) {
-                        matches[static_cast<std::size_t>(lane)].push_back(
-                            SampleMatch{equal[k]->index, digest});
-                        if (keyed) keyOf(equal[k]).state = State::matched;
-                    }
-                });
-            }
-            for (std::size_t k = 0; k < slab->pieces.size(); ++k) {
-                if (grouped[k]) continue;
-                const Piece& piece = slab->pieces[k];
-                if (!unchanged(piece)) continue;
-                const Entry& entry = entries[piece.index];
-                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
-                    wholes[static_cast<std::size_t>(lane)].push_back(
-                        FullDigest{piece.index, digestText(bytesOf(piece))});
-                keys.push_back(Keyed{entry.stamp.bytes, sampleKeyOf(slab->base + piece.offset, piece.length),
-                                     piece.index, State::confirmed});
-            }
-            slab->pieces.clear();
-            slab->groups.clear();
-            {
-                std::lock_guard lock(handoff.mutex);
-                free[static_cast<std::size_t>(slab->reader)].push_back(slab);
-            }
-            handoff.room.notify_all();
         }
     };
 
-    runLanes(handoff, readers, hashers, stop, read, hash);
+    runLanes(handoff, readers, 0, stop, read, [](int) {});
 
     std::vector<SampleMatch> result = joined(matches);
     // Sized once for what was read and what was known.

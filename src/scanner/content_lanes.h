@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The content passes over many files: files are read in contentReads lanes (never more files open
-// for reading at a time), and what was read is hashed in the other lanes, so hashing, which costs
-// far more processor time than reading from the page cache, does not queue behind the reads.
+// for reading at a time). Samples are compared and keyed by the lane that read them, while the bytes
+// are in its cache; full contents are hashed in the other lanes, so hashing, which costs far more
+// processor time than reading from the page cache, does not queue behind the reads.
 #pragma once
 
 #include "records/entry.h"
