@@ -224,6 +224,10 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         auto& found = matches[static_cast<std::size_t>(lane)];
         auto& keys = hashed[static_cast<std::size_t>(lane)];
         auto& whole = wholes[static_cast<std::size_t>(lane)];
+        // Room for every candidate, so that the lists never move as they grow: only what is filled
+        // becomes resident.
+        found.reserve(candidates.size());
+        keys.reserve(candidates.size());
         std::vector<Piece> pieces;
         std::vector<Piece*> run;
         auto bytesOf = [base](const Piece& piece) {
