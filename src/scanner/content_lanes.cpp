@@ -9,11 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <span>
 #include <thread>
@@ -43,67 +40,31 @@ private:
     unsigned char* data_;
 };
 
-// The reading lanes keep their processors; every other one hashes. Hashing lanes mostly wait while
-// reading is the slower side, and then cost nothing.
-int hashLanes() {
-    return std::max(1, metadataWorkers() + 1 - contentReads());
-}
-
-// What the reading and hashing lanes of one pass share, all under one mutex. Readers wait for free
-// room, hashers for work; a stop or a failure in any lane halts them all.
-struct Handoff {
-    explicit Handoff(int readers) : readersLeft(readers) {}
-
-    std::mutex mutex;
-    std::condition_variable work;  // hashers: something to hash, or no readers left
-    std::condition_variable room;  // readers: a buffer came back
-    bool halted = false;
-    int readersLeft;
-
-    void halt() {
-        {
-            std::lock_guard lock(mutex);
-            halted = true;
-        }
-        work.notify_all();
-        room.notify_all();
-    }
-    void readerDone() {
-        {
-            std::lock_guard lock(mutex);
-            --readersLeft;
-        }
-        work.notify_all();
-    }
-};
-
-// Runs read(lane) in contentReads threads and hash(lane) in hashLanes threads and waits for all of
-// them; then rethrows the first failure, or ScanCancelled when the scan was stopped.
-template <typename Read, typename Hash>
-void runLanes(Handoff& handoff, int readers, int hashers, const std::stop_token& stop, Read read, Hash hash) {
+// Runs read(lane, laneStop) in contentReads threads and waits for all of them; then rethrows the
+// first failure, or ScanCancelled when the scan was stopped. A failure in one lane stops the others
+// (their laneStop is requested).
+template <typename Read>
+void runLanes(const std::stop_token& stop, Read read) {
+    const int readers = contentReads();
+    std::stop_source halt;
+    std::stop_callback onStop(stop, [&halt] { halt.request_stop(); });
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
-    auto guarded = [&](auto& body, int lane) {
-        try {
-            body(lane);
-        } catch (...) {
-            if (!failed.exchange(true)) failure = std::current_exception();
-            handoff.halt();
-        }
-    };
-    std::stop_callback onStop(stop, [&handoff] { handoff.halt(); });
     {
         std::vector<std::jthread> lanes;
-        lanes.reserve(static_cast<std::size_t>(readers + hashers));
+        lanes.reserve(static_cast<std::size_t>(readers));
         try {
             for (int lane = 0; lane < readers; ++lane)
                 lanes.emplace_back([&, lane] {
-                    guarded(read, lane);
-                    handoff.readerDone();
+                    try {
+                        read(lane, halt.get_token());
+                    } catch (...) {
+                        if (!failed.exchange(true)) failure = std::current_exception();
+                        halt.request_stop();
+                    }
                 });
-            for (int lane = 0; lane < hashers; ++lane) lanes.emplace_back([&, lane] { guarded(hash, lane); });
         } catch (...) {
-            handoff.halt();  // the lanes already started end; the jthreads join on the way out
+            halt.request_stop();  // the lanes already started end; the jthreads join on the way out
             throw;
         }
     }
@@ -146,11 +107,6 @@ void forEachEqualRun(std::vector<Piece*>& pieces, Bytes bytes, Each each) {
 // The samples of one size are compared as bytes when they fit in this together; a larger group is
 // matched by the samples' keys.
 constexpr std::size_t groupBytes = std::size_t{1} << 20;
-
-// Full reads travel chunk by chunk; a reader runs at most this many chunks ahead of the hashing.
-constexpr std::size_t chunksPerReader = 16;
-constexpr std::size_t refillChunks = chunksPerReader / 2;
-constexpr std::size_t aheadBytes = chunksPerReader * fullChunkBytes;
 
 }  // namespace
 
@@ -207,7 +163,6 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     }
 
     const int readers = contentReads();
-    Handoff handoff(readers);
     // One buffer per lane, used over and over: the samples of a size group are compared and hashed
     // right after they are read, while they are still in that processor's cache.
     Arena arena(static_cast<std::size_t>(readers) * groupBytes);
@@ -219,7 +174,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     // The full digests of the samples in `hashed` that held their whole file.
     std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(readers));
 
-    auto read = [&](int lane) {
+    auto read = [&](int lane, const std::stop_token& laneStop) {
         unsigned char* const base = arena.data() + static_cast<std::size_t>(lane) * groupBytes;
         auto& found = matches[static_cast<std::size_t>(lane)];
         auto& keys = hashed[static_cast<std::size_t>(lane)];
@@ -305,7 +260,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 pieces.clear();
                 std::size_t used = 0;
                 for (std::size_t k = start; k < end; ++k) {
-                    throwIfCancelled(stop);
+                    throwIfCancelled(laneStop);
                     readInto(used, bySize[k]);
                 }
                 // A sample alone among those read matches nothing, unless a known one.
@@ -313,7 +268,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 continue;
             }
             for (std::size_t k = start; k < end; ++k) {
-                throwIfCancelled(stop);
+                throwIfCancelled(laneStop);
                 pieces.clear();
                 std::size_t used = 0;
                 readInto(used, bySize[k]);
@@ -322,7 +277,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         }
     };
 
-    runLanes(handoff, readers, 0, stop, read, [](int) {});
+    runLanes(stop, read);
 
     std::vector<SampleMatch> result = joined(matches);
     // Sized once for what was read and what was known.
@@ -382,193 +337,26 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
 std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
                                       std::stop_token stop) {
     if (indices.empty()) return {};
-    struct Chunk {
-        unsigned char* data;
-        std::size_t length;
-        int reader;
-    };
-    struct Job {
-        std::size_t index = 0;  // into the entries
-        std::deque<Chunk> chunks;
-        std::optional<DigestStream> digest;  // touched only by the hashing lane that holds the job
-        bool readDone = false;
-        bool failed = false;
-        bool held = false;  // waiting for a hashing lane or being hashed by one
-    };
-
-    // One file's chunks are hashed in order by one lane at a time, so the largest file bounds the
-    // pass: it goes first.
+    // The largest file bounds the pass: it goes first.
     std::stable_sort(indices.begin(), indices.end(), [&entries](std::size_t a, std::size_t b) {
         return entries[a].stamp.bytes > entries[b].stamp.bytes;
     });
-    std::vector<Job> jobs(indices.size());
-    for (std::size_t k = 0; k < indices.size(); ++k) jobs[k].index = indices[k];
-
-    const int readers = contentReads();
-    const int hashers = hashLanes();
-    Handoff handoff(readers);
-    Arena arena(static_cast<std::size_t>(readers) * chunksPerReader * fullChunkBytes);
-    std::vector<std::vector<unsigned char*>> free(static_cast<std::size_t>(readers));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(readers) * chunksPerReader; ++i)
-        free[i / chunksPerReader].push_back(arena.data() + i * fullChunkBytes);
-    std::deque<Job*> waiting;
     std::atomic<std::size_t> next{0};
-    std::vector<std::vector<FullDigest>> results(static_cast<std::size_t>(hashers));
-    std::vector<std::vector<FullDigest>> hashedHere(static_cast<std::size_t>(readers));
-
-    auto takeRoom = [&](int reader) -> unsigned char* {
-        std::unique_lock lock(handoff.mutex);
-        auto& mine = free[static_cast<std::size_t>(reader)];
-        // A reader that ran out waits for several chunks to come back, not one: ahead of a slower
-        // hashing lane it would otherwise be woken for every single chunk.
-        if (mine.empty())
-            handoff.room.wait(lock, [&] { return handoff.halted || mine.size() >= refillChunks; });
-        if (handoff.halted) return nullptr;
-        unsigned char* buffer = mine.back();
-        mine.pop_back();
-        return buffer;
-    };
-    auto giveBack = [&](int reader, unsigned char* buffer) {
-        bool refilled;
-        {
-            std::lock_guard lock(handoff.mutex);
-            auto& mine = free[static_cast<std::size_t>(reader)];
-            mine.push_back(buffer);
-            refilled = mine.size() == refillChunks;
-        }
-        if (refilled) handoff.room.notify_all();
-    };
-    // Under the lock: a job with news goes to the hashing lanes unless one holds it already.
-    auto offer = [&](Job& job) {
-        if (job.held) return false;
-        job.held = true;
-        waiting.push_back(&job);
-        return true;
-    };
-
-    auto read = [&](int reader) {
-        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
-            throwIfCancelled(stop);
-            Job& job = jobs[k];
-            const Entry& entry = entries[job.index];
-            if (entry.stamp.bytes > static_cast<std::int64_t>(aheadBytes)) {
-                // Past the reader's room the hashing lane sets the pace anyway: the reader hashes
-                // the file itself, while the bytes are still in its own cache, and spares the copy.
-                try {
-                    hashedHere[static_cast<std::size_t>(reader)].push_back(
-                        FullDigest{job.index, contentDigest(entry, DigestMode::fullDigest, stop)});
-                } catch (const ScanCancelled&) {
-                    throw;
-                } catch (const std::exception&) {
-                    // unreadable or changed: the file leaves the verification
-                }
-                continue;
-            }
-            bool failed = false;
-            bool told = false;  // the hashing lanes know the file is read
+    std::vector<std::vector<FullDigest>> results(static_cast<std::size_t>(contentReads()));
+    runLanes(stop, [&](int lane, const std::stop_token& laneStop) {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < indices.size();) {
+            throwIfCancelled(laneStop);
             try {
-                StampedFile file(entry, DigestMode::fullDigest);
-                for (bool more = true; more;) {
-                    unsigned char* buffer = takeRoom(reader);
-                    if (!buffer) return;
-                    // A chunk is handed over full, and the file's last one together with the news
-                    // that the file is read: a file that fits in one chunk is one hand-over.
-                    std::size_t got = 0;
-                    try {
-                        while (got < fullChunkBytes) {
-                            const std::size_t n =
-                                readChunk(file.fd(), std::span(buffer + got, fullChunkBytes - got));
-                            if (n == 0) {
-                                more = false;
-                                break;
-                            }
-                            got += n;
-                        }
-                    } catch (...) {
-                        giveBack(reader, buffer);
-                        throw;
-                    }
-                    if (got == 0) {
-                        giveBack(reader, buffer);
-                        break;
-                    }
-                    throwIfCancelled(stop);
-                    bool offered;
-                    {
-                        std::lock_guard lock(handoff.mutex);
-                        job.chunks.push_back(Chunk{buffer, got, reader});
-                        if (!more) job.readDone = told = true;
-                        offered = offer(job);
-                    }
-                    if (offered) handoff.work.notify_one();
-                }
+                results[static_cast<std::size_t>(lane)].push_back(
+                    FullDigest{indices[k], contentDigest(entries[indices[k]], DigestMode::fullDigest, laneStop)});
             } catch (const ScanCancelled&) {
                 throw;
             } catch (const std::exception&) {
-                failed = true;  // unreadable or changed: the file leaves the verification
-            }
-            if (told) continue;
-            bool offered;
-            {
-                std::lock_guard lock(handoff.mutex);
-                job.readDone = true;
-                job.failed = failed;
-                offered = offer(job);
-            }
-            if (offered) handoff.work.notify_one();
-        }
-    };
-
-    auto hash = [&](int lane) {
-        for (;;) {
-            Job* job;
-            {
-                std::unique_lock lock(handoff.mutex);
-                handoff.work.wait(
-                    lock, [&] { return handoff.halted || !waiting.empty() || handoff.readersLeft == 0; });
-                if (handoff.halted || waiting.empty()) return;
-                job = waiting.front();
-                waiting.pop_front();
-            }
-            if (!job->digest) job->digest.emplace();
-            for (;;) {
-                std::optional<Chunk> chunk;
-                bool done = false;
-                {
-                    std::lock_guard lock(handoff.mutex);
-                    if (!job->chunks.empty()) {
-                        chunk = job->chunks.front();
-                        job->chunks.pop_front();
-                    } else if (job->readDone) {
-                        done = true;
-                    } else {
-                        job->held = false;  // the reader offers it again with its next chunk
-                        break;
-                    }
-                }
-                if (done) {
-                    if (job->failed) break;
-                    const Entry& entry = entries[job->index];
-                    try {
-                        confirmStamp(entry);
-                    } catch (const FileReadError&) {
-                        break;
-                    }
-                    results[static_cast<std::size_t>(lane)].push_back(
-                        FullDigest{job->index, job->digest->text()});
-                    break;
-                }
-                job->digest->update(std::span<const unsigned char>(chunk->data, chunk->length));
-                giveBack(chunk->reader, chunk->data);
+                // unreadable or changed: the file leaves the verification
             }
         }
-    };
-
-    runLanes(handoff, readers, hashers, stop, read, hash);
-    std::vector<FullDigest> all = joined(results);
-    std::vector<FullDigest> more = joined(hashedHere);
-    std::move(more.begin(), more.end(), std::back_inserter(all));
-    return all;
+    });
+    return joined(results);
 }
 
 }  // namespace tarnwick
