@@ -125,7 +125,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
             confirmed,    // read and confirmed, or known
             matched,      // matched as bytes and confirmed: already among the matches
             dropped,      // changed after the read
-        } state = State::unconfirmed;
+            absent,       // not read, or not keyed
+        } state = State::absent;
     };
     using State = Keyed::State;
     std::vector<Keyed> knownKeys;
@@ -144,6 +145,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     const bool keyed = learned || !knownKeys.empty();
     struct Piece {
         std::size_t index;   // into the entries
+        std::size_t place;   // into bySize
         std::size_t offset;  // into the lane's buffer
         std::size_t length;
     };
@@ -169,32 +171,34 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     std::atomic<std::size_t> next{0};
     std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(readers));
     // Every sample read (when keys are wanted) and the samples of groups too large to be compared in
-    // one buffer, by key.
-    std::vector<std::vector<Keyed>> hashed(static_cast<std::size_t>(readers));
-    // The full digests of the samples in `hashed` that held their whole file.
+    // one buffer, by key: each candidate in its own place (its place in bySize), so that the lanes
+    // share one array, with room for the known keys after them.
+    std::vector<Keyed> byKey;
+    byKey.reserve(bySize.size() + knownKeys.size());
+    byKey.resize(bySize.size());
+    // The full digests of the samples keyed in `byKey` that held their whole file.
     std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(readers));
 
     auto read = [&](int lane, const std::stop_token& laneStop) {
         unsigned char* const base = arena.data() + static_cast<std::size_t>(lane) * groupBytes;
         auto& found = matches[static_cast<std::size_t>(lane)];
-        auto& keys = hashed[static_cast<std::size_t>(lane)];
         auto& whole = wholes[static_cast<std::size_t>(lane)];
-        // Room for every candidate, so that the lists never move as they grow: only what is filled
+        // Room for every candidate, so that the list never moves as it grows: only what is filled
         // becomes resident.
         found.reserve(candidates.size());
-        keys.reserve(candidates.size());
         std::vector<Piece> pieces;
         std::vector<Piece*> run;
         auto bytesOf = [base](const Piece& piece) {
             return std::span<const unsigned char>(base + piece.offset, piece.length);
         };
         // Reads one sample into the buffer at `used`; nothing when the file cannot be read.
-        auto readInto = [&](std::size_t& used, std::size_t index) {
+        auto readInto = [&](std::size_t& used, std::size_t place) {
+            const std::size_t index = bySize[place];
             const Entry& entry = entries[index];
             const std::size_t need = sampleReadSize(entry);
             try {
                 const std::size_t got = readSampleUnconfirmed(entry, std::span(base + used, need));
-                pieces.push_back(Piece{index, used, got});
+                pieces.push_back(Piece{index, place, used, got});
                 used += got;
             } catch (const std::exception&) {
                 // unreadable or changed: the file leaves the verification
@@ -214,16 +218,12 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         auto compare = [&] {
             run.clear();
             for (Piece& piece : pieces) run.push_back(&piece);
-            const std::size_t keysBefore = keys.size();
             if (keyed)
                 for (const Piece& piece : pieces)
-                    keys.push_back(Keyed{entries[piece.index].stamp.bytes,
-                                         sampleKeyOf(base + piece.offset, piece.length), piece.index,
-                                         State::unconfirmed});
-            // The key of a piece, pushed in the pieces' order above.
-            auto keyOf = [&](const Piece* piece) -> Keyed& {
-                return keys[keysBefore + static_cast<std::size_t>(piece - pieces.data())];
-            };
+                    byKey[piece.place] = Keyed{entries[piece.index].stamp.bytes,
+                                               sampleKeyOf(base + piece.offset, piece.length), piece.index,
+                                               State::unconfirmed};
+            auto keyOf = [&](const Piece* piece) -> Keyed& { return byKey[piece->place]; };
             forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
                 std::size_t kept = 0;
                 for (Piece* piece : equal) {
@@ -249,8 +249,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
             const Entry& entry = entries[piece.index];
             if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
                 whole.push_back(FullDigest{piece.index, digestText(bytesOf(piece))});
-            keys.push_back(Keyed{entry.stamp.bytes, sampleKeyOf(base + piece.offset, piece.length), piece.index,
-                                 State::confirmed});
+            byKey[piece.place] = Keyed{entry.stamp.bytes, sampleKeyOf(base + piece.offset, piece.length),
+                                       piece.index, State::confirmed};
         };
 
         for (std::size_t g; (g = next.fetch_add(1, std::memory_order_relaxed)) < sizeGroups.size();) {
@@ -261,7 +261,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 std::size_t used = 0;
                 for (std::size_t k = start; k < end; ++k) {
                     throwIfCancelled(laneStop);
-                    readInto(used, bySize[k]);
+                    readInto(used, k);
                 }
                 // A sample alone among those read matches nothing, unless a known one.
                 if (pieces.size() >= 2 || (pieces.size() == 1 && keyed)) compare();
@@ -271,7 +271,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 throwIfCancelled(laneStop);
                 pieces.clear();
                 std::size_t used = 0;
-                readInto(used, bySize[k]);
+                readInto(used, k);
                 if (!pieces.empty()) keyAlone(pieces.front());
             }
         }
@@ -280,9 +280,9 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     runLanes(stop, read);
 
     std::vector<SampleMatch> result = joined(matches);
-    // Sized once for what was read and what was known.
-    std::vector<Keyed> byKey = joined(hashed, knownKeys.size());
-    std::vector<std::vector<Keyed>>().swap(hashed);
+    byKey.erase(std::remove_if(byKey.begin(), byKey.end(),
+                               [](const Keyed& keyed) { return keyed.state == State::absent; }),
+                byKey.end());
     std::move(knownKeys.begin(), knownKeys.end(), std::back_inserter(byKey));
     std::vector<Keyed>().swap(knownKeys);
     std::vector<FullDigest> whole = joined(wholes);
