@@ -150,16 +150,16 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         std::size_t length;
     };
 
-    // The size groups, each a run of this list.
-    std::vector<std::size_t> bySize = candidates;
-    std::sort(bySize.begin(), bySize.end(), [&entries](std::size_t a, std::size_t b) {
-        return std::pair(entries[a].stamp.bytes, a) < std::pair(entries[b].stamp.bytes, b);
-    });
+    // The size groups, each a run of this list. Each candidate is listed with its size, so that
+    // sorting and grouping never reach into the entries.
+    std::vector<std::pair<std::int64_t, std::size_t>> bySize;
+    bySize.reserve(candidates.size());
+    for (std::size_t index : candidates) bySize.emplace_back(entries[index].stamp.bytes, index);
+    std::sort(bySize.begin(), bySize.end());
     std::vector<std::pair<std::size_t, std::size_t>> sizeGroups;
     for (std::size_t start = 0; start < bySize.size();) {
         std::size_t end = start + 1;
-        while (end < bySize.size() && entries[bySize[end]].stamp.bytes == entries[bySize[start]].stamp.bytes)
-            ++end;
+        while (end < bySize.size() && bySize[end].first == bySize[start].first) ++end;
         sizeGroups.emplace_back(start, end);
         start = end;
     }
@@ -193,7 +193,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         };
         // Reads one sample into the buffer at `used`; nothing when the file cannot be read.
         auto readInto = [&](std::size_t& used, std::size_t place) {
-            const std::size_t index = bySize[place];
+            const std::size_t index = bySize[place].second;
             const Entry& entry = entries[index];
             const std::size_t need = sampleReadSize(entry);
             try {
@@ -220,7 +220,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
             for (Piece& piece : pieces) run.push_back(&piece);
             if (keyed)
                 for (const Piece& piece : pieces)
-                    byKey[piece.place] = Keyed{entries[piece.index].stamp.bytes,
+                    byKey[piece.place] = Keyed{bySize[piece.place].first,
                                                sampleKeyOf(base + piece.offset, piece.length), piece.index,
                                                State::unconfirmed};
             auto keyOf = [&](const Piece* piece) -> Keyed& { return byKey[piece->place]; };
@@ -235,7 +235,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                 if (kept < 2) return;
                 // Equal samples within 32 KiB are equal contents: one digest serves them all.
                 std::optional<std::string> digest;
-                if (entries[equal[0]->index].stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
+                if (bySize[equal[0]->place].first <= static_cast<std::int64_t>(sampleReadBytes))
                     digest = digestText(bytesOf(*equal[0]));
                 for (std::size_t k = 0; k < kept; ++k) {
                     found.push_back(SampleMatch{equal[k]->index, digest});
@@ -255,7 +255,7 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
 
         for (std::size_t g; (g = next.fetch_add(1, std::memory_order_relaxed)) < sizeGroups.size();) {
             const auto [start, end] = sizeGroups[g];
-            const std::size_t need = sampleReadSize(entries[bySize[start]]);
+            const std::size_t need = sampleReadSize(entries[bySize[start].second]);
             if (need * (end - start) <= groupBytes) {
                 pieces.clear();
                 std::size_t used = 0;
