@@ -87,7 +87,7 @@ std::vector<T> joined(std::vector<std::vector<T>>& perLane, std::size_t more = 0
     return all;
 }
 
-// The pieces of a hand-over whose samples are equal as bytes, run by run.
+// The pieces of one size group whose samples are equal as bytes, run by run.
 template <typename Piece, typename Bytes, typename Each>
 void forEachEqualRun(std::vector<Piece*>& pieces, Bytes bytes, Each each) {
     auto less = [&bytes](const Piece* a, const Piece* b) {
