@@ -20,11 +20,14 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -357,97 +360,158 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
                                                          std::size_t stretchBytes) {
     // Every entry the encoder writes begins with this, and nothing else in its text can: a quote
     // inside a string is escaped. So the list can be cut there into stretches of whole entries, which
-    // are read side by side; a cut in the wrong place fails its stretch, and the whole list with it.
-    constexpr std::string_view opening = R"({"url":")";
-    struct Stretch {
-        std::size_t list, begin, end, first, count;
-    };
+    // are read side by side while the rest of the text is still being fetched; a cut in the wrong
+    // place fails its stretch, and the whole list with it.
+    static constexpr std::string_view opening = R"({"url":")";
     std::size_t bytes = 0;
     for (const ListPieces& list : lists) bytes += list.size;
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (stretchBytes == 0) stretchBytes = std::clamp<std::size_t>(bytes / (2 * workers), 256 << 10, 4 << 20);
+    if (stretchBytes == 0) stretchBytes = std::clamp<std::size_t>(bytes / (4 * workers), 256 << 10, 4 << 20);
 
-    // First the cuts and the number of entries of each stretch, from one pass over the text a piece
-    // at a time: the list is then made once, at its size.
-    std::vector<Stretch> stretches;
-    std::size_t total = 0;
-    {
-        const std::size_t room = std::size_t{4} << 20;
-        const std::size_t keep = opening.size() - 1;  // an opening cut by the piece's end
-        const auto buffer = std::make_unique_for_overwrite<char[]>(room + keep);
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const ListPieces& list = lists[i];
-            if (list.size == 0) return std::nullopt;
-            std::size_t cut = 0, count = 0, nextCut = stretchBytes, at = 0, carried = 0;
-            while (at < list.size) {
-                // A text in memory already is looked through where it is, in one go.
-                const std::size_t got =
-                    list.text ? list.size : list.read(at, buffer.get() + carried, std::min(room, list.size - at));
-                if (got == 0) return std::nullopt;
-                const std::string_view seen =
-                    list.text ? std::string_view(list.text, list.size) : std::string_view(buffer.get(), carried + got);
-                const std::size_t base = at - carried;
-                for (std::size_t found = seen.find(opening); found != std::string_view::npos;
-                     found = seen.find(opening, found + 1)) {
-                    if (base + found >= nextCut && count > 0) {
-                        stretches.push_back({i, cut, base + found, total, count});
-                        total += count;
-                        count = 0;
-                        cut = base + found;
-                        nextCut = cut + stretchBytes;
-                    }
-                    ++count;
-                }
-                at += got;
-                carried = std::min(keep, seen.size());
-                std::memmove(buffer.get(), seen.data() + seen.size() - carried, carried);
-            }
-            stretches.push_back({i, cut, list.size, total, count});
-            total += count;
-        }
-    }
-
+    // The list is made as the text comes, in place: room for as many entries as the text could
+    // hold is reserved (address space only), and each stretch's entries are added when it is
+    // fetched, for a thread to fill. Nothing is moved or copied once read.
     std::vector<Entry> entries;
-    reserveRoom(entries, total);
-    entries.resize(total);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        std::unique_ptr<char[]> text;
-        std::size_t capacity = 0;
-        try {
-            for (std::size_t k = next++; k < stretches.size() && !failed; k = next++) {
-                const Stretch& s = stretches[k];
-                const ListPieces& list = lists[s.list];
-                const std::size_t length = s.end - s.begin;
-                if (list.text) {
-                    if (!written::readStretch(std::string_view(list.text + s.begin, length), s.begin == 0,
-                                              s.end == list.size, s.count, entries.data() + s.first))
-                        failed = true;
-                    continue;
-                }
-                if (length > capacity) {
-                    text = std::make_unique_for_overwrite<char[]>(length);
-                    capacity = length;
-                }
-                for (std::size_t got = 0; got < length;) {
-                    const std::size_t n = list.read(s.begin + got, text.get() + got, length - got);
-                    if (n == 0) throw std::runtime_error("short read");
-                    got += n;
-                }
-                if (!written::readStretch(std::string_view(text.get(), length), s.begin == 0, s.end == list.size,
-                                          s.count, entries.data() + s.first))
-                    failed = true;
+    entries.reserve(bytes / shortestEntryText + 1);
+    Entry* const slots = entries.data();
+
+    struct Stretch {
+        std::string_view text;
+        std::unique_ptr<char[]> owned;  // the text's bytes, when they were fetched
+        bool opens = false, closes = false;
+        std::size_t first = 0, count = 0;
+    };
+    // The stretches in list order. A deque, so that those being read stay where they are while the
+    // fetching thread adds more.
+    std::deque<Stretch> stretches;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t taken = 0, unread = 0;  // stretches handed to a thread; added ones not yet read
+    bool fetched = false, failed = false;
+    // Fetched text waiting to be read is bounded: a few stretches per thread.
+    const std::size_t waitingAtMost = 2 * std::size_t{workers};
+
+    // Reads stretches as they come, until every one is read (`untilFetched`) or none is waiting.
+    const auto work = [&](bool untilFetched) {
+        std::unique_lock held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return failed || taken < stretches.size() || fetched || !untilFetched; });
+            if (failed || taken == stretches.size()) {
+                if (failed || fetched || !untilFetched) return;
+                continue;
             }
-        } catch (const std::exception&) {
-            failed = true;
+            Stretch& s = stretches[taken++];
+            held.unlock();
+            bool ok = false;
+            try {
+                ok = written::readStretch(s.text, s.opens, s.closes, s.count, slots + s.first);
+            } catch (const std::exception&) {
+            }
+            s.owned.reset();
+            held.lock();
+            --unread;
+            if (!ok) failed = true;
+            changed.notify_all();
         }
     };
+    const bool alone = workers == 1;
+    const auto add = [&](std::string_view text, std::unique_ptr<char[]> owned, bool opens, bool closes,
+                         std::size_t count) {
+        if (entries.capacity() - entries.size() < count) return false;
+        const std::size_t first = entries.size();
+        // Made here, before any thread fills them; the list never moves, so the others' slots stay.
+        entries.resize(first + count);
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return failed || unread < waitingAtMost; });
+        if (failed) return false;
+        stretches.push_back(Stretch{text, std::move(owned), opens, closes, first, count});
+        ++unread;
+        changed.notify_all();
+        held.unlock();
+        // With no other thread, each stretch is read as soon as it is there.
+        if (alone) work(false);
+        return true;
+    };
+    // The openings in `text` before `end`, and the last one's place (npos when none).
+    const auto openings = [](std::string_view text, std::size_t end) {
+        std::pair<std::size_t, std::size_t> found{0, std::string_view::npos};
+        for (std::size_t at = text.find(opening); at < end; at = text.find(opening, at + 1)) {
+            ++found.first;
+            found.second = at;
+        }
+        return found;
+    };
+    // The text of every list, cut before an opening every `stretchBytes` or so: where it lies when it
+    // is in memory, else fetched in order by this one thread (a store that serialises its reads is
+    // then read once, straight through).
+    const auto fetch = [&] {
+        for (const ListPieces& list : lists) {
+            if (list.size == 0) return false;
+            if (list.text) {
+                const std::string_view text(list.text, list.size);
+                for (std::size_t at = 0; at < text.size();) {
+                    std::size_t end = text.size() - at > stretchBytes ? text.find(opening, at + stretchBytes) : text.npos;
+                    if (end == text.npos) end = text.size();
+                    const std::string_view stretch = text.substr(at, end - at);
+                    if (!add(stretch, nullptr, at == 0, end == text.size(), openings(stretch, stretch.size()).first))
+                        return false;
+                    at = end;
+                }
+                continue;
+            }
+            std::unique_ptr<char[]> carried;  // the text from the last cut on, not yet added
+            std::size_t carriedBytes = 0, at = 0;
+            bool opens = true;
+            while (at < list.size) {
+                // A stretch more at least; more still when one entry is longer than that.
+                const std::size_t room = std::min(std::max(stretchBytes, carriedBytes), list.size - at);
+                auto buffer = std::make_unique_for_overwrite<char[]>(carriedBytes + room);
+                if (carriedBytes > 0) std::memcpy(buffer.get(), carried.get(), carriedBytes);
+                for (std::size_t got = 0; got < room;) {
+                    const std::size_t n = list.read(at + got, buffer.get() + carriedBytes + got, room - got);
+                    if (n == 0) return false;
+                    got += n;
+                }
+                at += room;
+                const std::string_view text(buffer.get(), carriedBytes + room);
+                if (at == list.size) {
+                    carriedBytes = 0;
+                    if (!add(text, std::move(buffer), opens, true, openings(text, text.size()).first)) return false;
+                    break;
+                }
+                // Cut before the last opening, if an entry lies before it.
+                const auto [count, last] = openings(text, text.size());
+                if (count < 2) {
+                    carried = std::move(buffer);
+                    carriedBytes = text.size();
+                    continue;
+                }
+                carriedBytes = text.size() - last;
+                carried = std::make_unique_for_overwrite<char[]>(carriedBytes);
+                std::memcpy(carried.get(), text.data() + last, carriedBytes);
+                if (!add(text.substr(0, last), std::move(buffer), opens, false, count - 1)) return false;
+                opens = false;
+            }
+        }
+        return true;
+    };
+
     {
         std::vector<std::jthread> helpers;
-        const std::size_t more = std::min<std::size_t>(workers, stretches.size()) - 1;
-        for (std::size_t w = 0; w < more; ++w) helpers.emplace_back(work);
-        work();
+        for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(work, true);
+        bool ok = false;
+        try {
+            ok = fetch();
+        } catch (const std::exception&) {
+        }
+        {
+            const std::lock_guard held(lock);
+            fetched = true;
+            if (!ok) failed = true;
+            changed.notify_all();
+        }
+        // This thread reads what is left too.
+        work(true);
     }
     if (failed) return std::nullopt;
     return entries;
