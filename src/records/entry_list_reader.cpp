@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace tarnwick {
 
@@ -90,6 +91,41 @@ void reserveRoom(std::vector<Entry>& entries, std::size_t count) {
 void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
     reserveRoom(entries, likelyEntries(countOf(text, '{'), text.size()));
 }
+
+// A block of a list's text as it is fetched, mapped for itself and reused while the list is read.
+// Blocks of a few megabytes made by malloc and freed would raise its threshold for mapping large
+// blocks for the rest of the process, and the scan's later allocations of that size would then stay
+// in its heaps.
+class TextBlock {
+public:
+    TextBlock() = default;
+    explicit TextBlock(std::size_t size) {
+        const std::size_t unit = size >= (std::size_t{2} << 20) ? std::size_t{2} << 20 : 4096;
+        size_ = (std::max<std::size_t>(size, 1) + unit - 1) / unit * unit;
+        void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        // Fresh pages two megabytes at a time where the kernel allows: far fewer faults.
+        ::madvise(memory, size_, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(memory);
+    }
+    TextBlock(TextBlock&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    TextBlock& operator=(TextBlock&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~TextBlock() {
+        if (data_) ::munmap(data_, size_);
+    }
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // The quick reader: the list byte for byte as the encoder lays it out (no spaces, the keys in the
 // encoder's order, a digest left out rather than null), read in one pass straight from the text, with
@@ -377,7 +413,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
 
     struct Stretch {
         std::string_view text;
-        std::unique_ptr<char[]> owned;  // the text's bytes, when they were fetched
+        TextBlock owned;  // the text's bytes, when they were fetched
         bool opens = false, closes = false;
         std::size_t first = 0, count = 0;
     };
@@ -388,8 +424,9 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
     std::condition_variable changed;
     std::size_t taken = 0, unread = 0;  // stretches handed to a thread; added ones not yet read
     bool fetched = false, failed = false;
-    // Fetched text waiting to be read is bounded: a few stretches per thread.
-    const std::size_t waitingAtMost = 2 * std::size_t{workers};
+    // Fetched text waiting to be read is bounded: a stretch per thread; the blocks read are reused.
+    const std::size_t waitingAtMost = workers;
+    std::vector<TextBlock> spare;
 
     // Reads stretches as they come, until every one is read (`untilFetched`) or none is waiting.
     const auto work = [&](bool untilFetched) {
@@ -407,15 +444,16 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
                 ok = written::readStretch(s.text, s.opens, s.closes, s.count, slots + s.first);
             } catch (const std::exception&) {
             }
-            s.owned.reset();
             held.lock();
+            if (s.owned.data()) spare.push_back(std::move(s.owned));
+            s.text = {};
             --unread;
             if (!ok) failed = true;
             changed.notify_all();
         }
     };
     const bool alone = workers == 1;
-    const auto add = [&](std::string_view text, std::unique_ptr<char[]> owned, bool opens, bool closes,
+    const auto add = [&](std::string_view text, TextBlock owned, bool opens, bool closes,
                          std::size_t count) {
         if (entries.capacity() - entries.size() < count) return false;
         const std::size_t first = entries.size();
@@ -431,6 +469,20 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
         // With no other thread, each stretch is read as soon as it is there.
         if (alone) work(false);
         return true;
+    };
+    // A block of at least `size` bytes: a spare one if it is large enough.
+    const auto block = [&](std::size_t size) {
+        {
+            const std::lock_guard held(lock);
+            for (TextBlock& b : spare)
+                if (b.size() >= size) {
+                    TextBlock taken = std::move(b);
+                    std::swap(b, spare.back());
+                    spare.pop_back();
+                    return taken;
+                }
+        }
+        return TextBlock(size);
     };
     // The openings in `text` before `end`, and the last one's place (npos when none).
     const auto openings = [](std::string_view text, std::size_t end) {
@@ -453,42 +505,40 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
                     std::size_t end = text.size() - at > stretchBytes ? text.find(opening, at + stretchBytes) : text.npos;
                     if (end == text.npos) end = text.size();
                     const std::string_view stretch = text.substr(at, end - at);
-                    if (!add(stretch, nullptr, at == 0, end == text.size(), openings(stretch, stretch.size()).first))
+                    if (!add(stretch, TextBlock(), at == 0, end == text.size(), openings(stretch, stretch.size()).first))
                         return false;
                     at = end;
                 }
                 continue;
             }
-            std::unique_ptr<char[]> carried;  // the text from the last cut on, not yet added
-            std::size_t carriedBytes = 0, at = 0;
+            std::string carried;  // the text from the last cut on, not yet added
+            std::size_t at = 0;
             bool opens = true;
             while (at < list.size) {
                 // A stretch more at least; more still when one entry is longer than that.
-                const std::size_t room = std::min(std::max(stretchBytes, carriedBytes), list.size - at);
-                auto buffer = std::make_unique_for_overwrite<char[]>(carriedBytes + room);
-                if (carriedBytes > 0) std::memcpy(buffer.get(), carried.get(), carriedBytes);
+                const std::size_t room = std::min(std::max(stretchBytes, carried.size()), list.size - at);
+                TextBlock buffer = block(carried.size() + room);
+                std::memcpy(buffer.data(), carried.data(), carried.size());
                 for (std::size_t got = 0; got < room;) {
-                    const std::size_t n = list.read(at + got, buffer.get() + carriedBytes + got, room - got);
+                    const std::size_t n = list.read(at + got, buffer.data() + carried.size() + got, room - got);
                     if (n == 0) return false;
                     got += n;
                 }
                 at += room;
-                const std::string_view text(buffer.get(), carriedBytes + room);
+                const std::string_view text(buffer.data(), carried.size() + room);
                 if (at == list.size) {
-                    carriedBytes = 0;
                     if (!add(text, std::move(buffer), opens, true, openings(text, text.size()).first)) return false;
                     break;
                 }
-                // Cut before the last opening, if an entry lies before it.
+                // Cut before the last opening, if an entry lies before it; else read on.
                 const auto [count, last] = openings(text, text.size());
                 if (count < 2) {
-                    carried = std::move(buffer);
-                    carriedBytes = text.size();
+                    carried.assign(text);
+                    const std::lock_guard held(lock);
+                    spare.push_back(std::move(buffer));
                     continue;
                 }
-                carriedBytes = text.size() - last;
-                carried = std::make_unique_for_overwrite<char[]>(carriedBytes);
-                std::memcpy(carried.get(), text.data() + last, carriedBytes);
+                carried.assign(text.substr(last));
                 if (!add(text.substr(0, last), std::move(buffer), opens, false, count - 1)) return false;
                 opens = false;
             }
