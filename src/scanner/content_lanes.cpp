@@ -113,8 +113,11 @@ constexpr std::size_t groupBytes = std::size_t{1} << 20;
 std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                                          const std::vector<std::size_t>& allCandidates, std::stop_token stop,
                                          const SampleKeys* known,
-                                         std::vector<std::pair<std::size_t, SampleKey>>* learned) {
-    if (allCandidates.empty()) return {};
+                                         SampleKeys* learned) {
+    if (allCandidates.empty()) {
+        if (learned) *learned = SampleKeys();
+        return {};
+    }
     // One candidate's key, read or known, for the matching across what was read and what was known.
     struct Keyed {
         std::int64_t bytes;
@@ -295,9 +298,9 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         return std::move(at->digest);
     };
     if (learned) {
-        learned->clear();
+        *learned = SampleKeys();
         learned->reserve(byKey.size());
-        for (const Keyed& keyed : byKey) learned->emplace_back(keyed.index, keyed.key);
+        for (const Keyed& keyed : byKey) learned->add(entries[keyed.index], keyed.key);
     }
     // Runs of equal size and key: what was not matched as bytes already matches here (samples too
     // many for one slab, or a sample read against a known one). A sample read but not yet matched

@@ -35,12 +35,12 @@ struct FullDigest {
 // cannot be read or does not keep its stamp drops out; the only exception is ScanCancelled.
 //
 // With `known`, a candidate whose path and whole stamp it holds is not read: its key stands for its
-// sample. With `learned`, every candidate's key (read or known) is given back, by index, for the next
+// sample. With `learned`, every candidate's key (read or known) is given back there, for the next
 // scan.
 std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                                          const std::vector<std::size_t>& candidates, std::stop_token stop,
                                          const SampleKeys* known = nullptr,
-                                         std::vector<std::pair<std::size_t, SampleKey>>* learned = nullptr);
+                                         SampleKeys* learned = nullptr);
 
 // The full digests of entries[indices], in no defined order, each file read in chunks of
 // fullChunkBytes and hashed by the lane that reads it; the largest files are started first. Same
