@@ -245,7 +245,7 @@ std::optional<std::vector<Entry>> Library::entriesInPieces(const FileUrl& folder
     }
     if (total <= testSeams::piecewiseListAbove) return std::nullopt;
     std::vector<ListPieces> lists;
-    // The connection is serialised, so the reader's threads may read the blobs side by side.
+    // Read by one thread of the reader, straight through each blob.
     std::atomic<bool> failed{false};
     for (const Blob& opened : blobs) {
         sqlite3_blob* blob = opened.get();

@@ -20,16 +20,20 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace tarnwick {
 
@@ -87,6 +91,41 @@ void reserveRoom(std::vector<Entry>& entries, std::size_t count) {
 void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
     reserveRoom(entries, likelyEntries(countOf(text, '{'), text.size()));
 }
+
+// A block of a list's text as it is fetched, mapped for itself and reused while the list is read.
+// Blocks of a few megabytes made by malloc and freed would raise its threshold for mapping large
+// blocks for the rest of the process, and the scan's later allocations of that size would then stay
+// in its heaps.
+class TextBlock {
+public:
+    TextBlock() = default;
+    explicit TextBlock(std::size_t size) {
+        const std::size_t unit = size >= (std::size_t{2} << 20) ? std::size_t{2} << 20 : 4096;
+        size_ = (std::max<std::size_t>(size, 1) + unit - 1) / unit * unit;
+        void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        // Fresh pages two megabytes at a time where the kernel allows: far fewer faults.
+        ::madvise(memory, size_, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(memory);
+    }
+    TextBlock(TextBlock&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    TextBlock& operator=(TextBlock&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~TextBlock() {
+        if (data_) ::munmap(data_, size_);
+    }
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // The quick reader: the list byte for byte as the encoder lays it out (no spaces, the keys in the
 // encoder's order, a digest left out rather than null), read in one pass straight from the text, with
@@ -357,97 +396,172 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
                                                          std::size_t stretchBytes) {
     // Every entry the encoder writes begins with this, and nothing else in its text can: a quote
     // inside a string is escaped. So the list can be cut there into stretches of whole entries, which
-    // are read side by side; a cut in the wrong place fails its stretch, and the whole list with it.
-    constexpr std::string_view opening = R"({"url":")";
-    struct Stretch {
-        std::size_t list, begin, end, first, count;
-    };
+    // are read side by side while the rest of the text is still being fetched; a cut in the wrong
+    // place fails its stretch, and the whole list with it.
+    static constexpr std::string_view opening = R"({"url":")";
     std::size_t bytes = 0;
     for (const ListPieces& list : lists) bytes += list.size;
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (stretchBytes == 0) stretchBytes = std::clamp<std::size_t>(bytes / (2 * workers), 256 << 10, 4 << 20);
+    if (stretchBytes == 0) stretchBytes = std::clamp<std::size_t>(bytes / (4 * workers), 256 << 10, 4 << 20);
 
-    // First the cuts and the number of entries of each stretch, from one pass over the text a piece
-    // at a time: the list is then made once, at its size.
-    std::vector<Stretch> stretches;
-    std::size_t total = 0;
-    {
-        const std::size_t room = std::size_t{4} << 20;
-        const std::size_t keep = opening.size() - 1;  // an opening cut by the piece's end
-        const auto buffer = std::make_unique_for_overwrite<char[]>(room + keep);
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const ListPieces& list = lists[i];
-            if (list.size == 0) return std::nullopt;
-            std::size_t cut = 0, count = 0, nextCut = stretchBytes, at = 0, carried = 0;
-            while (at < list.size) {
-                // A text in memory already is looked through where it is, in one go.
-                const std::size_t got =
-                    list.text ? list.size : list.read(at, buffer.get() + carried, std::min(room, list.size - at));
-                if (got == 0) return std::nullopt;
-                const std::string_view seen =
-                    list.text ? std::string_view(list.text, list.size) : std::string_view(buffer.get(), carried + got);
-                const std::size_t base = at - carried;
-                for (std::size_t found = seen.find(opening); found != std::string_view::npos;
-                     found = seen.find(opening, found + 1)) {
-                    if (base + found >= nextCut && count > 0) {
-                        stretches.push_back({i, cut, base + found, total, count});
-                        total += count;
-                        count = 0;
-                        cut = base + found;
-                        nextCut = cut + stretchBytes;
-                    }
-                    ++count;
-                }
-                at += got;
-                carried = std::min(keep, seen.size());
-                std::memmove(buffer.get(), seen.data() + seen.size() - carried, carried);
-            }
-            stretches.push_back({i, cut, list.size, total, count});
-            total += count;
-        }
-    }
-
+    // The list is made as the text comes, in place: room for as many entries as the text could
+    // hold is reserved (address space only), and each stretch's entries are added when it is
+    // fetched, for a thread to fill. Nothing is moved or copied once read.
     std::vector<Entry> entries;
-    reserveRoom(entries, total);
-    entries.resize(total);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        std::unique_ptr<char[]> text;
-        std::size_t capacity = 0;
-        try {
-            for (std::size_t k = next++; k < stretches.size() && !failed; k = next++) {
-                const Stretch& s = stretches[k];
-                const ListPieces& list = lists[s.list];
-                const std::size_t length = s.end - s.begin;
-                if (list.text) {
-                    if (!written::readStretch(std::string_view(list.text + s.begin, length), s.begin == 0,
-                                              s.end == list.size, s.count, entries.data() + s.first))
-                        failed = true;
-                    continue;
-                }
-                if (length > capacity) {
-                    text = std::make_unique_for_overwrite<char[]>(length);
-                    capacity = length;
-                }
-                for (std::size_t got = 0; got < length;) {
-                    const std::size_t n = list.read(s.begin + got, text.get() + got, length - got);
-                    if (n == 0) throw std::runtime_error("short read");
-                    got += n;
-                }
-                if (!written::readStretch(std::string_view(text.get(), length), s.begin == 0, s.end == list.size,
-                                          s.count, entries.data() + s.first))
-                    failed = true;
+    entries.reserve(bytes / shortestEntryText + 1);
+    Entry* const slots = entries.data();
+
+    struct Stretch {
+        std::string_view text;
+        TextBlock owned;  // the text's bytes, when they were fetched
+        bool opens = false, closes = false;
+        std::size_t first = 0, count = 0;
+    };
+    // The stretches in list order. A deque, so that those being read stay where they are while the
+    // fetching thread adds more.
+    std::deque<Stretch> stretches;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t taken = 0, unread = 0;  // stretches handed to a thread; added ones not yet read
+    bool fetched = false, failed = false;
+    // Fetched text waiting to be read is bounded: a stretch per thread; the blocks read are reused.
+    const std::size_t waitingAtMost = workers;
+    std::vector<TextBlock> spare;
+
+    // Reads stretches as they come, until every one is read (`untilFetched`) or none is waiting.
+    const auto work = [&](bool untilFetched) {
+        std::unique_lock held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return failed || taken < stretches.size() || fetched || !untilFetched; });
+            if (failed || taken == stretches.size()) {
+                if (failed || fetched || !untilFetched) return;
+                continue;
             }
-        } catch (const std::exception&) {
-            failed = true;
+            Stretch& s = stretches[taken++];
+            held.unlock();
+            bool ok = false;
+            try {
+                ok = written::readStretch(s.text, s.opens, s.closes, s.count, slots + s.first);
+            } catch (const std::exception&) {
+            }
+            held.lock();
+            if (s.owned.data()) spare.push_back(std::move(s.owned));
+            s.text = {};
+            --unread;
+            if (!ok) failed = true;
+            changed.notify_all();
         }
     };
+    const bool alone = workers == 1;
+    const auto add = [&](std::string_view text, TextBlock owned, bool opens, bool closes,
+                         std::size_t count) {
+        if (entries.capacity() - entries.size() < count) return false;
+        const std::size_t first = entries.size();
+        // Made here, before any thread fills them; the list never moves, so the others' slots stay.
+        entries.resize(first + count);
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return failed || unread < waitingAtMost; });
+        if (failed) return false;
+        stretches.push_back(Stretch{text, std::move(owned), opens, closes, first, count});
+        ++unread;
+        changed.notify_all();
+        held.unlock();
+        // With no other thread, each stretch is read as soon as it is there.
+        if (alone) work(false);
+        return true;
+    };
+    // A block of at least `size` bytes: a spare one if it is large enough.
+    const auto block = [&](std::size_t size) {
+        {
+            const std::lock_guard held(lock);
+            for (TextBlock& b : spare)
+                if (b.size() >= size) {
+                    TextBlock taken = std::move(b);
+                    std::swap(b, spare.back());
+                    spare.pop_back();
+                    return taken;
+                }
+        }
+        return TextBlock(size);
+    };
+    // The openings in `text` before `end`, and the last one's place (npos when none).
+    const auto openings = [](std::string_view text, std::size_t end) {
+        std::pair<std::size_t, std::size_t> found{0, std::string_view::npos};
+        for (std::size_t at = text.find(opening); at < end; at = text.find(opening, at + 1)) {
+            ++found.first;
+            found.second = at;
+        }
+        return found;
+    };
+    // The text of every list, cut before an opening every `stretchBytes` or so: where it lies when it
+    // is in memory, else fetched in order by this one thread (a store that serialises its reads is
+    // then read once, straight through).
+    const auto fetch = [&] {
+        for (const ListPieces& list : lists) {
+            if (list.size == 0) return false;
+            if (list.text) {
+                const std::string_view text(list.text, list.size);
+                for (std::size_t at = 0; at < text.size();) {
+                    std::size_t end = text.size() - at > stretchBytes ? text.find(opening, at + stretchBytes) : text.npos;
+                    if (end == text.npos) end = text.size();
+                    const std::string_view stretch = text.substr(at, end - at);
+                    if (!add(stretch, TextBlock(), at == 0, end == text.size(), openings(stretch, stretch.size()).first))
+                        return false;
+                    at = end;
+                }
+                continue;
+            }
+            std::string carried;  // the text from the last cut on, not yet added
+            std::size_t at = 0;
+            bool opens = true;
+            while (at < list.size) {
+                // A stretch more at least; more still when one entry is longer than that.
+                const std::size_t room = std::min(std::max(stretchBytes, carried.size()), list.size - at);
+                TextBlock buffer = block(carried.size() + room);
+                std::memcpy(buffer.data(), carried.data(), carried.size());
+                for (std::size_t got = 0; got < room;) {
+                    const std::size_t n = list.read(at + got, buffer.data() + carried.size() + got, room - got);
+                    if (n == 0) return false;
+                    got += n;
+                }
+                at += room;
+                const std::string_view text(buffer.data(), carried.size() + room);
+                if (at == list.size) {
+                    if (!add(text, std::move(buffer), opens, true, openings(text, text.size()).first)) return false;
+                    break;
+                }
+                // Cut before the last opening, if an entry lies before it; else read on.
+                const auto [count, last] = openings(text, text.size());
+                if (count < 2) {
+                    carried.assign(text);
+                    const std::lock_guard held(lock);
+                    spare.push_back(std::move(buffer));
+                    continue;
+                }
+                carried.assign(text.substr(last));
+                if (!add(text.substr(0, last), std::move(buffer), opens, false, count - 1)) return false;
+                opens = false;
+            }
+        }
+        return true;
+    };
+
     {
         std::vector<std::jthread> helpers;
-        const std::size_t more = std::min<std::size_t>(workers, stretches.size()) - 1;
-        for (std::size_t w = 0; w < more; ++w) helpers.emplace_back(work);
-        work();
+        for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(work, true);
+        bool ok = false;
+        try {
+            ok = fetch();
+        } catch (const std::exception&) {
+        }
+        {
+            const std::lock_guard held(lock);
+            fetched = true;
+            if (!ok) failed = true;
+            changed.notify_all();
+        }
+        // This thread reads what is left too.
+        work(true);
     }
     if (failed) return std::nullopt;
     return entries;

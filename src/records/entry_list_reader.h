@@ -22,8 +22,8 @@ std::vector<Entry> readEntryList(std::string_view text);
 std::optional<std::vector<Entry>> readEntryListQuickly(std::string_view text);
 
 // One list's text, read a piece at a time: `read` writes up to `room` bytes of the text from
-// `offset` at `into` and gives how many, 0 when it cannot. It may be called from several threads at
-// once.
+// `offset` at `into` and gives how many, 0 when it cannot. It is called from one thread, with the
+// offsets in order.
 struct ListPieces {
     std::size_t size = 0;
     std::function<std::size_t(std::size_t offset, char* into, std::size_t room)> read;
@@ -34,7 +34,7 @@ struct ListPieces {
 // entries' text is hundreds of megabytes): the entries of every list, one after another, or nothing
 // when any of them is not laid out as the encoder writes it (it is then for readEntryList to read).
 // The lists are cut into stretches of about `stretchBytes` (0: chosen by their size), read by
-// several threads side by side.
+// several threads side by side while the rest is fetched.
 std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPieces> lists,
                                                          std::size_t stretchBytes = 0);
 

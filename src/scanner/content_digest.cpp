@@ -140,28 +140,6 @@ std::size_t readChunk(int fd, std::span<unsigned char> into) {
     }
 }
 
-DigestStream::DigestStream() : context_(EVP_MD_CTX_new()) {
-    if (!context_) throw std::bad_alloc();
-    if (EVP_DigestInit_ex2(static_cast<EVP_MD_CTX*>(context_), sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
-        throw std::runtime_error("SHA-256 init failed");
-    }
-}
-
-DigestStream::~DigestStream() {
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
-}
-
-void DigestStream::update(std::span<const unsigned char> bytes) {
-    if (!bytes.empty() &&
-        EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size()) != 1)
-        throw std::runtime_error("SHA-256 update failed");
-}
-
-std::string DigestStream::text() {
-    return base64Digest(static_cast<EVP_MD_CTX*>(context_));
-}
-
 void setContentReadHook(ContentReadHook hook) {
     readHook.store(hook, std::memory_order_release);
 }

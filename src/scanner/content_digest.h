@@ -39,9 +39,8 @@ public:
 // that reads thousands of files allocates once.
 std::string contentDigest(const Entry& entry, DigestMode mode, std::stop_token stop = {});
 
-// The two halves of contentDigest, for callers that read many small files in a few lanes and hash
-// what was read in many (hashing, not reading, is what costs most for small files). The reads make
-// the same stamp checks as contentDigest and throw the same errors.
+// The sample half of contentDigest, for callers that compare many samples as bytes before hashing
+// any. The reads make the same stamp checks as contentDigest and throw the same errors.
 //
 // readSample: the bytes of the sample into `into` (at least sampleReadSize long): the whole content
 // when the stamp's size is at most sampleReadBytes, else the first range followed by the last one.
@@ -53,8 +52,8 @@ std::string sampleDigestOf(const Entry& entry, std::span<const unsigned char> re
 // Base64 SHA-256 of the bytes.
 std::string digestText(std::span<const unsigned char> bytes);
 
-// The pieces the content lanes (content_lanes.h) build on: reading and hashing are split between
-// threads there, and the stamp checks stay exactly those of contentDigest.
+// The pieces of the reads, for callers that read samples into their own buffers with exactly the
+// stamp checks of contentDigest.
 //
 // The entry's file, open for reading: the constructor opens it (read-only, non-blocking, never
 // through a symbolic link) and proves on the descriptor that it carries the entry's stamp, else
@@ -78,20 +77,6 @@ std::size_t readSampleUnconfirmed(const Entry& entry, std::span<unsigned char> i
 // One read of up to into.size() bytes at the descriptor's position; 0 at the end. Throws
 // std::system_error.
 std::size_t readChunk(int fd, std::span<unsigned char> into);
-
-// A SHA-256 fed piece by piece, possibly by different threads one after the other.
-class DigestStream {
-public:
-    DigestStream();
-    ~DigestStream();
-    DigestStream(const DigestStream&) = delete;
-    DigestStream& operator=(const DigestStream&) = delete;
-    void update(std::span<const unsigned char> bytes);
-    std::string text();  // the Base64 digest; the stream is spent
-
-private:
-    void* context_;
-};
 
 // Called once for every file whose content is about to be read (after the open and the stamp check
 // succeeded), from the reading thread, with the mode of the read (readSample counts as a sample). For tests

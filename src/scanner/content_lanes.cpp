@@ -9,11 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <span>
 #include <thread>
@@ -43,67 +40,31 @@ private:
     unsigned char* data_;
 };
 
-// The reading lanes keep their processors; every other one hashes. Hashing lanes mostly wait while
-// reading is the slower side, and then cost nothing.
-int hashLanes() {
-    return std::max(1, metadataWorkers() + 1 - contentReads());
-}
-
-// What the reading and hashing lanes of one pass share, all under one mutex. Readers wait for free
-// room, hashers for work; a stop or a failure in any lane halts them all.
-struct Handoff {
-    explicit Handoff(int readers) : readersLeft(readers) {}
-
-    std::mutex mutex;
-    std::condition_variable work;  // hashers: something to hash, or no readers left
-    std::condition_variable room;  // readers: a buffer came back
-    bool halted = false;
-    int readersLeft;
-
-    void halt() {
-        {
-            std::lock_guard lock(mutex);
-            halted = true;
-        }
-        work.notify_all();
-        room.notify_all();
-    }
-    void readerDone() {
-        {
-            std::lock_guard lock(mutex);
-            --readersLeft;
-        }
-        work.notify_all();
-    }
-};
-
-// Runs read(lane) in contentReads threads and hash(lane) in hashLanes threads and waits for all of
-// them; then rethrows the first failure, or ScanCancelled when the scan was stopped.
-template <typename Read, typename Hash>
-void runLanes(Handoff& handoff, int readers, int hashers, const std::stop_token& stop, Read read, Hash hash) {
+// Runs read(lane, laneStop) in contentReads threads and waits for all of them; then rethrows the
+// first failure, or ScanCancelled when the scan was stopped. A failure in one lane stops the others
+// (their laneStop is requested).
+template <typename Read>
+void runLanes(const std::stop_token& stop, Read read) {
+    const int readers = contentReads();
+    std::stop_source halt;
+    std::stop_callback onStop(stop, [&halt] { halt.request_stop(); });
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
-    auto guarded = [&](auto& body, int lane) {
-        try {
-            body(lane);
-        } catch (...) {
-            if (!failed.exchange(true)) failure = std::current_exception();
-            handoff.halt();
-        }
-    };
-    std::stop_callback onStop(stop, [&handoff] { handoff.halt(); });
     {
         std::vector<std::jthread> lanes;
-        lanes.reserve(static_cast<std::size_t>(readers + hashers));
+        lanes.reserve(static_cast<std::size_t>(readers));
         try {
             for (int lane = 0; lane < readers; ++lane)
                 lanes.emplace_back([&, lane] {
-                    guarded(read, lane);
-                    handoff.readerDone();
+                    try {
+                        read(lane, halt.get_token());
+                    } catch (...) {
+                        if (!failed.exchange(true)) failure = std::current_exception();
+                        halt.request_stop();
+                    }
                 });
-            for (int lane = 0; lane < hashers; ++lane) lanes.emplace_back([&, lane] { guarded(hash, lane); });
         } catch (...) {
-            handoff.halt();  // the lanes already started end; the jthreads join on the way out
+            halt.request_stop();  // the lanes already started end; the jthreads join on the way out
             throw;
         }
     }
@@ -126,7 +87,7 @@ std::vector<T> joined(std::vector<std::vector<T>>& perLane, std::size_t more = 0
     return all;
 }
 
-// The pieces of a hand-over whose samples are equal as bytes, run by run.
+// The pieces of one size group whose samples are equal as bytes, run by run.
 template <typename Piece, typename Bytes, typename Each>
 void forEachEqualRun(std::vector<Piece*>& pieces, Bytes bytes, Each each) {
     auto less = [&bytes](const Piece* a, const Piece* b) {
@@ -143,22 +104,20 @@ void forEachEqualRun(std::vector<Piece*>& pieces, Bytes bytes, Each each) {
     }
 }
 
-// Samples travel in slabs of many files: one hand-over per slab rather than per file.
-constexpr std::size_t slabBytes = std::size_t{1} << 20;
-constexpr std::size_t slabsPerReader = 8;
-
-// Full reads travel chunk by chunk; a reader runs at most this many chunks ahead of the hashing.
-constexpr std::size_t chunksPerReader = 16;
-constexpr std::size_t refillChunks = chunksPerReader / 2;
-constexpr std::size_t aheadBytes = chunksPerReader * fullChunkBytes;
+// The samples of one size are compared as bytes when they fit in this together; a larger group is
+// matched by the samples' keys.
+constexpr std::size_t groupBytes = std::size_t{1} << 20;
 
 }  // namespace
 
 std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                                          const std::vector<std::size_t>& allCandidates, std::stop_token stop,
                                          const SampleKeys* known,
-                                         std::vector<std::pair<std::size_t, SampleKey>>* learned) {
-    if (allCandidates.empty()) return {};
+                                         SampleKeys* learned) {
+    if (allCandidates.empty()) {
+        if (learned) *learned = SampleKeys();
+        return {};
+    }
     // One candidate's key, read or known, for the matching across what was read and what was known.
     struct Keyed {
         std::int64_t bytes;
@@ -169,7 +128,8 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
             confirmed,    // read and confirmed, or known
             matched,      // matched as bytes and confirmed: already among the matches
             dropped,      // changed after the read
-        } state = State::unconfirmed;
+            absent,       // not read, or not keyed
+        } state = State::absent;
     };
     using State = Keyed::State;
     std::vector<Keyed> knownKeys;
@@ -188,218 +148,144 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
     const bool keyed = learned || !knownKeys.empty();
     struct Piece {
         std::size_t index;   // into the entries
-        std::size_t offset;  // into the slab
+        std::size_t place;   // into bySize
+        std::size_t offset;  // into the lane's buffer
         std::size_t length;
     };
-    // The pieces [first, last) of a slab: one size group, compared as bytes.
-    struct Group {
-        std::size_t first;
-        std::size_t last;
-    };
-    struct Slab {
-        unsigned char* base = nullptr;
-        int reader = 0;
-        std::vector<Piece> pieces;
-        std::vector<Group> groups;  // pieces outside every group are hashed one by one
-    };
 
-    // The size groups, each a run of this list.
-    std::vector<std::size_t> bySize = candidates;
-    std::sort(bySize.begin(), bySize.end(), [&entries](std::size_t a, std::size_t b) {
-        return std::pair(entries[a].stamp.bytes, a) < std::pair(entries[b].stamp.bytes, b);
-    });
+    // The size groups, each a run of this list. Each candidate is listed with its size, so that
+    // sorting and grouping never reach into the entries.
+    std::vector<std::pair<std::int64_t, std::size_t>> bySize;
+    bySize.reserve(candidates.size());
+    for (std::size_t index : candidates) bySize.emplace_back(entries[index].stamp.bytes, index);
+    std::sort(bySize.begin(), bySize.end());
     std::vector<std::pair<std::size_t, std::size_t>> sizeGroups;
     for (std::size_t start = 0; start < bySize.size();) {
         std::size_t end = start + 1;
-        while (end < bySize.size() && entries[bySize[end]].stamp.bytes == entries[bySize[start]].stamp.bytes)
-            ++end;
+        while (end < bySize.size() && bySize[end].first == bySize[start].first) ++end;
         sizeGroups.emplace_back(start, end);
         start = end;
     }
 
     const int readers = contentReads();
-    const int hashers = hashLanes();
-    Handoff handoff(readers);
-    Arena arena(static_cast<std::size_t>(readers) * slabsPerReader * slabBytes);
-    std::vector<Slab> slabs(static_cast<std::size_t>(readers) * slabsPerReader);
-    std::vector<std::vector<Slab*>> free(static_cast<std::size_t>(readers));
-    for (std::size_t i = 0; i < slabs.size(); ++i) {
-        slabs[i].base = arena.data() + i * slabBytes;
-        slabs[i].reader = static_cast<int>(i / slabsPerReader);
-        free[static_cast<std::size_t>(slabs[i].reader)].push_back(&slabs[i]);
-    }
-    std::deque<Slab*> full;
+    // One buffer per lane, used over and over: the samples of a size group are compared and hashed
+    // right after they are read, while they are still in that processor's cache.
+    Arena arena(static_cast<std::size_t>(readers) * groupBytes);
     std::atomic<std::size_t> next{0};
-    std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(hashers));
+    std::vector<std::vector<SampleMatch>> matches(static_cast<std::size_t>(readers));
     // Every sample read (when keys are wanted) and the samples of groups too large to be compared in
-    // one slab, by key.
-    std::vector<std::vector<Keyed>> hashed(static_cast<std::size_t>(hashers));
-    // The full digests of the samples in `hashed` that held their whole file.
-    std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(hashers));
+    // one buffer, by key: each candidate in its own place (its place in bySize), so that the lanes
+    // share one array, with room for the known keys after them.
+    std::vector<Keyed> byKey;
+    byKey.reserve(bySize.size() + knownKeys.size());
+    byKey.resize(bySize.size());
+    // The full digests of the samples keyed in `byKey` that held their whole file.
+    std::vector<std::vector<FullDigest>> wholes(static_cast<std::size_t>(readers));
 
-    auto takeRoom = [&](int reader) -> Slab* {
-        std::unique_lock lock(handoff.mutex);
-        auto& mine = free[static_cast<std::size_t>(reader)];
-        handoff.room.wait(lock, [&] { return handoff.halted || !mine.empty(); });
-        if (handoff.halted) return nullptr;
-        Slab* slab = mine.back();
-        mine.pop_back();
-        return slab;
-    };
-    auto handOver = [&](Slab* slab) {
-        {
-            std::lock_guard lock(handoff.mutex);
-            full.push_back(slab);
-        }
-        handoff.work.notify_one();
-    };
-    // Reads one sample into the slab; nothing when the file cannot be read.
-    auto readInto = [&](Slab& slab, std::size_t& used, std::size_t index) {
-        const Entry& entry = entries[index];
-        const std::size_t need = sampleReadSize(entry);
-        try {
-            const std::size_t got = readSampleUnconfirmed(entry, std::span(slab.base + used, need));
-            slab.pieces.push_back(Piece{index, used, got});
-            used += got;
-        } catch (const std::exception&) {
-            // unreadable or changed: the file leaves the verification
-        }
-    };
+    auto read = [&](int lane, const std::stop_token& laneStop) {
+        unsigned char* const base = arena.data() + static_cast<std::size_t>(lane) * groupBytes;
+        auto& found = matches[static_cast<std::size_t>(lane)];
+        auto& whole = wholes[static_cast<std::size_t>(lane)];
+        // Room for every candidate, so that the list never moves as it grows: only what is filled
+        // becomes resident.
+        found.reserve(candidates.size());
+        std::vector<Piece> pieces;
+        std::vector<Piece*> run;
+        auto bytesOf = [base](const Piece& piece) {
+            return std::span<const unsigned char>(base + piece.offset, piece.length);
+        };
+        // Reads one sample into the buffer at `used`; nothing when the file cannot be read.
+        auto readInto = [&](std::size_t& used, std::size_t place) {
+            const std::size_t index = bySize[place].second;
+            const Entry& entry = entries[index];
+            const std::size_t need = sampleReadSize(entry);
+            try {
+                const std::size_t got = readSampleUnconfirmed(entry, std::span(base + used, need));
+                pieces.push_back(Piece{index, place, used, got});
+                used += got;
+            } catch (const std::exception&) {
+                // unreadable or changed: the file leaves the verification
+            }
+        };
+        // The second stamp check needs only the path, so it is made after the file was closed, and
+        // only for files that still matter.
+        auto unchanged = [&entries](const Piece& piece) {
+            try {
+                confirmStamp(entries[piece.index]);
+                return true;
+            } catch (const FileReadError&) {
+                return false;
+            }
+        };
+        // The pieces read of one size group, compared as bytes.
+        auto compare = [&] {
+            run.clear();
+            for (Piece& piece : pieces) run.push_back(&piece);
+            if (keyed)
+                for (const Piece& piece : pieces)
+                    byKey[piece.place] = Keyed{bySize[piece.place].first,
+                                               sampleKeyOf(base + piece.offset, piece.length), piece.index,
+                                               State::unconfirmed};
+            auto keyOf = [&](const Piece* piece) -> Keyed& { return byKey[piece->place]; };
+            forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
+                std::size_t kept = 0;
+                for (Piece* piece : equal) {
+                    if (unchanged(*piece))
+                        equal[kept++] = piece;
+                    else if (keyed)
+                        keyOf(piece).state = State::dropped;
+                }
+                if (kept < 2) return;
+                // Equal samples within 32 KiB are equal contents: one digest serves them all.
+                std::optional<std::string> digest;
+                if (bySize[equal[0]->place].first <= static_cast<std::int64_t>(sampleReadBytes))
+                    digest = digestText(bytesOf(*equal[0]));
+                for (std::size_t k = 0; k < kept; ++k) {
+                    found.push_back(SampleMatch{equal[k]->index, digest});
+                    if (keyed) keyOf(equal[k]).state = State::matched;
+                }
+            });
+        };
+        // A sample of a group too large to compare as bytes: matched by its key afterwards.
+        auto keyAlone = [&](const Piece& piece) {
+            if (!unchanged(piece)) return;
+            const Entry& entry = entries[piece.index];
+            if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
+                whole.push_back(FullDigest{piece.index, digestText(bytesOf(piece))});
+            byKey[piece.place] = Keyed{entry.stamp.bytes, sampleKeyOf(base + piece.offset, piece.length),
+                                       piece.index, State::confirmed};
+        };
 
-    auto read = [&](int reader) {
-        Slab* slab = takeRoom(reader);
-        if (!slab) return;
-        std::size_t used = 0;
         for (std::size_t g; (g = next.fetch_add(1, std::memory_order_relaxed)) < sizeGroups.size();) {
             const auto [start, end] = sizeGroups[g];
-            const std::size_t need = sampleReadSize(entries[bySize[start]]);
-            const std::size_t together = need * (end - start);
-            if (together <= slabBytes) {
-                if (used + together > slabBytes) {
-                    handOver(slab);
-                    if (!(slab = takeRoom(reader))) return;
-                    used = 0;
-                }
-                const std::size_t first = slab->pieces.size();
+            const std::size_t need = sampleReadSize(entries[bySize[start].second]);
+            if (need * (end - start) <= groupBytes) {
+                pieces.clear();
+                std::size_t used = 0;
                 for (std::size_t k = start; k < end; ++k) {
-                    throwIfCancelled(stop);
-                    readInto(*slab, used, bySize[k]);
+                    throwIfCancelled(laneStop);
+                    readInto(used, k);
                 }
-                if (slab->pieces.size() - first >= 2) {
-                    slab->groups.push_back(Group{first, slab->pieces.size()});
-                } else if (slab->pieces.size() > first && keyed) {
-                    // Alone among the samples read, but it may match a known one: keyed below.
-                    slab->groups.push_back(Group{first, slab->pieces.size()});
-                } else if (slab->pieces.size() > first) {
-                    used = slab->pieces.back().offset;  // a sample alone in its size matches nothing
-                    slab->pieces.pop_back();
-                }
+                // A sample alone among those read matches nothing, unless a known one.
+                if (pieces.size() >= 2 || (pieces.size() == 1 && keyed)) compare();
                 continue;
             }
             for (std::size_t k = start; k < end; ++k) {
-                throwIfCancelled(stop);
-                if (used + need > slabBytes) {
-                    handOver(slab);
-                    if (!(slab = takeRoom(reader))) return;
-                    used = 0;
-                }
-                readInto(*slab, used, bySize[k]);
+                throwIfCancelled(laneStop);
+                pieces.clear();
+                std::size_t used = 0;
+                readInto(used, k);
+                if (!pieces.empty()) keyAlone(pieces.front());
             }
-        }
-        handOver(slab);
-    };
-
-    auto hash = [&](int lane) {
-        std::vector<Piece*> run;
-        std::vector<char> grouped;
-        for (;;) {
-            Slab* slab;
-            {
-                std::unique_lock lock(handoff.mutex);
-                handoff.work.wait(
-                    lock, [&] { return handoff.halted || !full.empty() || handoff.readersLeft == 0; });
-                if (handoff.halted || full.empty()) return;
-                slab = full.front();
-                full.pop_front();
-            }
-            auto bytesOf = [slab](const Piece& piece) {
-                return std::span<const unsigned char>(slab->base + piece.offset, piece.length);
-            };
-            // The second stamp check needs only the path, so it is made here, after the reading lane
-            // has closed the file and moved on, and only for files that still matter.
-            auto unchanged = [&entries](const Piece& piece) {
-                try {
-                    confirmStamp(entries[piece.index]);
-                    return true;
-                } catch (const FileReadError&) {
-                    return false;
-                }
-            };
-            grouped.assign(slab->pieces.size(), 0);
-            auto& keys = hashed[static_cast<std::size_t>(lane)];
-            for (const Group& group : slab->groups) {
-                run.clear();
-                for (std::size_t k = group.first; k < group.last; ++k) {
-                    run.push_back(&slab->pieces[k]);
-                    grouped[k] = 1;
-                }
-                const std::size_t keysBefore = keys.size();
-                if (keyed)
-                    for (Piece* piece : run)
-                        keys.push_back(Keyed{entries[piece->index].stamp.bytes,
-                                             sampleKeyOf(slab->base + piece->offset, piece->length),
-                                             piece->index, State::unconfirmed});
-                // The key of a piece of this group, pushed in the group's order above.
-                auto keyOf = [&](const Piece* piece) -> Keyed& {
-                    return keys[keysBefore + static_cast<std::size_t>(piece - &slab->pieces[group.first])];
-                };
-                forEachEqualRun(run, bytesOf, [&](std::span<Piece*> equal) {
-                    std::size_t kept = 0;
-                    for (Piece* piece : equal) {
-                        if (unchanged(*piece))
-                            equal[kept++] = piece;
-                        else if (keyed)
-                            keyOf(piece).state = State::dropped;
-                    }
-                    if (kept < 2) return;
-                    // Equal samples within 32 KiB are equal contents: one digest serves them all.
-                    std::optional<std::string> digest;
-                    if (entries[equal[0]->index].stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))
-                        digest = digestText(bytesOf(*equal[0]));
-                    for (std::size_t k = 0; k < kept; ++k) {
-                        matches[static_cast<std::size_t>(lane)].push_back(
-                            SampleMatch{equal[k]->index, digest});
-                        if (keyed) keyOf(equal[k]).state = State::matched;
-                    }
-                });
-            }
-            for (std::size_t k = 0; k < slab->pieces.size(); ++k) {
-                if (grouped[k]) continue;
-                const Piece& piece = slab->pieces[k];
-                if (!unchanged(piece)) continue;
-                const Entry& entry = entries[piece.index];
-                if (entry.stamp.bytes <= static_cast<std::int64_t>(sampleReadBytes))  // read whole
-                    wholes[static_cast<std::size_t>(lane)].push_back(
-                        FullDigest{piece.index, digestText(bytesOf(piece))});
-                keys.push_back(Keyed{entry.stamp.bytes, sampleKeyOf(slab->base + piece.offset, piece.length),
-                                     piece.index, State::confirmed});
-            }
-            slab->pieces.clear();
-            slab->groups.clear();
-            {
-                std::lock_guard lock(handoff.mutex);
-                free[static_cast<std::size_t>(slab->reader)].push_back(slab);
-            }
-            handoff.room.notify_all();
         }
     };
 
-    runLanes(handoff, readers, hashers, stop, read, hash);
+    runLanes(stop, read);
 
     std::vector<SampleMatch> result = joined(matches);
-    // Sized once for what was read and what was known.
-    std::vector<Keyed> byKey = joined(hashed, knownKeys.size());
-    std::vector<std::vector<Keyed>>().swap(hashed);
+    byKey.erase(std::remove_if(byKey.begin(), byKey.end(),
+                               [](const Keyed& keyed) { return keyed.state == State::absent; }),
+                byKey.end());
     std::move(knownKeys.begin(), knownKeys.end(), std::back_inserter(byKey));
     std::vector<Keyed>().swap(knownKeys);
     std::vector<FullDigest> whole = joined(wholes);
@@ -412,9 +298,9 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
         return std::move(at->digest);
     };
     if (learned) {
-        learned->clear();
+        *learned = SampleKeys();
         learned->reserve(byKey.size());
-        for (const Keyed& keyed : byKey) learned->emplace_back(keyed.index, keyed.key);
+        for (const Keyed& keyed : byKey) learned->add(entries[keyed.index], keyed.key);
     }
     // Runs of equal size and key: what was not matched as bytes already matches here (samples too
     // many for one slab, or a sample read against a known one). A sample read but not yet matched
@@ -454,193 +340,26 @@ std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
 std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
                                       std::stop_token stop) {
     if (indices.empty()) return {};
-    struct Chunk {
-        unsigned char* data;
-        std::size_t length;
-        int reader;
-    };
-    struct Job {
-        std::size_t index = 0;  // into the entries
-        std::deque<Chunk> chunks;
-        std::optional<DigestStream> digest;  // touched only by the hashing lane that holds the job
-        bool readDone = false;
-        bool failed = false;
-        bool held = false;  // waiting for a hashing lane or being hashed by one
-    };
-
-    // One file's chunks are hashed in order by one lane at a time, so the largest file bounds the
-    // pass: it goes first.
+    // The largest file bounds the pass: it goes first.
     std::stable_sort(indices.begin(), indices.end(), [&entries](std::size_t a, std::size_t b) {
         return entries[a].stamp.bytes > entries[b].stamp.bytes;
     });
-    std::vector<Job> jobs(indices.size());
-    for (std::size_t k = 0; k < indices.size(); ++k) jobs[k].index = indices[k];
-
-    const int readers = contentReads();
-    const int hashers = hashLanes();
-    Handoff handoff(readers);
-    Arena arena(static_cast<std::size_t>(readers) * chunksPerReader * fullChunkBytes);
-    std::vector<std::vector<unsigned char*>> free(static_cast<std::size_t>(readers));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(readers) * chunksPerReader; ++i)
-        free[i / chunksPerReader].push_back(arena.data() + i * fullChunkBytes);
-    std::deque<Job*> waiting;
     std::atomic<std::size_t> next{0};
-    std::vector<std::vector<FullDigest>> results(static_cast<std::size_t>(hashers));
-    std::vector<std::vector<FullDigest>> hashedHere(static_cast<std::size_t>(readers));
-
-    auto takeRoom = [&](int reader) -> unsigned char* {
-        std::unique_lock lock(handoff.mutex);
-        auto& mine = free[static_cast<std::size_t>(reader)];
-        // A reader that ran out waits for several chunks to come back, not one: ahead of a slower
-        // hashing lane it would otherwise be woken for every single chunk.
-        if (mine.empty())
-            handoff.room.wait(lock, [&] { return handoff.halted || mine.size() >= refillChunks; });
-        if (handoff.halted) return nullptr;
-        unsigned char* buffer = mine.back();
-        mine.pop_back();
-        return buffer;
-    };
-    auto giveBack = [&](int reader, unsigned char* buffer) {
-        bool refilled;
-        {
-            std::lock_guard lock(handoff.mutex);
-            auto& mine = free[static_cast<std::size_t>(reader)];
-            mine.push_back(buffer);
-            refilled = mine.size() == refillChunks;
-        }
-        if (refilled) handoff.room.notify_all();
-    };
-    // Under the lock: a job with news goes to the hashing lanes unless one holds it already.
-    auto offer = [&](Job& job) {
-        if (job.held) return false;
-        job.held = true;
-        waiting.push_back(&job);
-        return true;
-    };
-
-    auto read = [&](int reader) {
-        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
-            throwIfCancelled(stop);
-            Job& job = jobs[k];
-            const Entry& entry = entries[job.index];
-            if (entry.stamp.bytes > static_cast<std::int64_t>(aheadBytes)) {
-                // Past the reader's room the hashing lane sets the pace anyway: the reader hashes
-                // the file itself, while the bytes are still in its own cache, and spares the copy.
-                try {
-                    hashedHere[static_cast<std::size_t>(reader)].push_back(
-                        FullDigest{job.index, contentDigest(entry, DigestMode::fullDigest, stop)});
-                } catch (const ScanCancelled&) {
-                    throw;
-                } catch (const std::exception&) {
-                    // unreadable or changed: the file leaves the verification
-                }
-                continue;
-            }
-            bool failed = false;
-            bool told = false;  // the hashing lanes know the file is read
+    std::vector<std::vector<FullDigest>> results(static_cast<std::size_t>(contentReads()));
+    runLanes(stop, [&](int lane, const std::stop_token& laneStop) {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < indices.size();) {
+            throwIfCancelled(laneStop);
             try {
-                StampedFile file(entry, DigestMode::fullDigest);
-                for (bool more = true; more;) {
-                    unsigned char* buffer = takeRoom(reader);
-                    if (!buffer) return;
-                    // A chunk is handed over full, and the file's last one together with the news
-                    // that the file is read: a file that fits in one chunk is one hand-over.
-                    std::size_t got = 0;
-                    try {
-                        while (got < fullChunkBytes) {
-                            const std::size_t n =
-                                readChunk(file.fd(), std::span(buffer + got, fullChunkBytes - got));
-                            if (n == 0) {
-                                more = false;
-                                break;
-                            }
-                            got += n;
-                        }
-                    } catch (...) {
-                        giveBack(reader, buffer);
-                        throw;
-                    }
-                    if (got == 0) {
-                        giveBack(reader, buffer);
-                        break;
-                    }
-                    throwIfCancelled(stop);
-                    bool offered;
-                    {
-                        std::lock_guard lock(handoff.mutex);
-                        job.chunks.push_back(Chunk{buffer, got, reader});
-                        if (!more) job.readDone = told = true;
-                        offered = offer(job);
-                    }
-                    if (offered) handoff.work.notify_one();
-                }
+                results[static_cast<std::size_t>(lane)].push_back(
+                    FullDigest{indices[k], contentDigest(entries[indices[k]], DigestMode::fullDigest, laneStop)});
             } catch (const ScanCancelled&) {
                 throw;
             } catch (const std::exception&) {
-                failed = true;  // unreadable or changed: the file leaves the verification
-            }
-            if (told) continue;
-            bool offered;
-            {
-                std::lock_guard lock(handoff.mutex);
-                job.readDone = true;
-                job.failed = failed;
-                offered = offer(job);
-            }
-            if (offered) handoff.work.notify_one();
-        }
-    };
-
-    auto hash = [&](int lane) {
-        for (;;) {
-            Job* job;
-            {
-                std::unique_lock lock(handoff.mutex);
-                handoff.work.wait(
-                    lock, [&] { return handoff.halted || !waiting.empty() || handoff.readersLeft == 0; });
-                if (handoff.halted || waiting.empty()) return;
-                job = waiting.front();
-                waiting.pop_front();
-            }
-            if (!job->digest) job->digest.emplace();
-            for (;;) {
-                std::optional<Chunk> chunk;
-                bool done = false;
-                {
-                    std::lock_guard lock(handoff.mutex);
-                    if (!job->chunks.empty()) {
-                        chunk = job->chunks.front();
-                        job->chunks.pop_front();
-                    } else if (job->readDone) {
-                        done = true;
-                    } else {
-                        job->held = false;  // the reader offers it again with its next chunk
-                        break;
-                    }
-                }
-                if (done) {
-                    if (job->failed) break;
-                    const Entry& entry = entries[job->index];
-                    try {
-                        confirmStamp(entry);
-                    } catch (const FileReadError&) {
-                        break;
-                    }
-                    results[static_cast<std::size_t>(lane)].push_back(
-                        FullDigest{job->index, job->digest->text()});
-                    break;
-                }
-                job->digest->update(std::span<const unsigned char>(chunk->data, chunk->length));
-                giveBack(chunk->reader, chunk->data);
+                // unreadable or changed: the file leaves the verification
             }
         }
-    };
-
-    runLanes(handoff, readers, hashers, stop, read, hash);
-    std::vector<FullDigest> all = joined(results);
-    std::vector<FullDigest> more = joined(hashedHere);
-    std::move(more.begin(), more.end(), std::back_inserter(all));
-    return all;
+    });
+    return joined(results);
 }
 
 }  // namespace tarnwick

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The content passes over many files: files are read in contentReads lanes (never more files open
-// for reading at a time), and what was read is hashed in the other lanes, so hashing, which costs
-// far more processor time than reading from the page cache, does not queue behind the reads.
+// The content passes over many files, in contentReads lanes (never more files open for reading at a
+// time). Each lane hashes and compares what it read itself, while the bytes are in its processor's
+// cache: a hand-over to other threads would cost a copy into colder memory and a wake-up for every
+// file, and the system calls that read small files cost more than hashing them.
 #pragma once
 
 #include "records/entry.h"
@@ -34,18 +35,16 @@ struct FullDigest {
 // cannot be read or does not keep its stamp drops out; the only exception is ScanCancelled.
 //
 // With `known`, a candidate whose path and whole stamp it holds is not read: its key stands for its
-// sample. With `learned`, every candidate's key (read or known) is given back, by index, for the next
+// sample. With `learned`, every candidate's key (read or known) is given back there, for the next
 // scan.
 std::vector<SampleMatch> sampleMatchesOf(const std::vector<Entry>& entries,
                                          const std::vector<std::size_t>& candidates, std::stop_token stop,
                                          const SampleKeys* known = nullptr,
-                                         std::vector<std::pair<std::size_t, SampleKey>>* learned = nullptr);
+                                         SampleKeys* learned = nullptr);
 
-// The full digests of entries[indices], in no defined order, read in chunks of fullChunkBytes and
-// hashed as they arrive; the largest files are started first, since one file's chunks are hashed
-// in order by one lane at a time. A file larger than a reader may run ahead is hashed by its
-// reading lane itself: the reader could not move on before the hashing lane anyway. Same failures
-// as sampleMatchesOf.
+// The full digests of entries[indices], in no defined order, each file read in chunks of
+// fullChunkBytes and hashed by the lane that reads it; the largest files are started first. Same
+// failures as sampleMatchesOf.
 std::vector<FullDigest> fullDigestsOf(const std::vector<Entry>& entries, std::vector<std::size_t> indices,
                                       std::stop_token stop);
 

@@ -5,6 +5,8 @@
 #include "scanner/item_status.h"
 #include "scanner/read_origins.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -28,17 +30,17 @@ std::optional<Entry> readEntry(const FileUrl& url) {
     return entry;
 }
 
-std::optional<Entry> readEntryStatus(const FileUrl& url) {
+std::optional<Entry> readEntryStatus(FileUrl url) {
     // A download in progress is recognised by name alone, without touching the file system.
     if (isPartialDownload(url)) return std::nullopt;
     // One status call gives eligibility, the stamp and the birth time together.
     auto status = readItemStatus(url);
     if (!status) return std::nullopt;
     Entry entry;
-    entry.url = url;
+    entry.kind = classifyKind(url);
+    entry.url = std::move(url);
     entry.stamp = status->stamp;
     entry.arrived = arrivedFrom(status->birth, status->stamp);
-    entry.kind = classifyKind(url);
     return entry;
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -26,6 +27,8 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace tarnwick {
 
@@ -218,6 +221,49 @@ private:
     std::atomic<const PreviousIndex*> made_{nullptr};
 };
 
+// Runs item(index, count) for every index below `items` in up to `width` lanes; `count` is the
+// lane's own counter, starting at 0. A lane takes runs of neighbouring indices, so that two lanes
+// seldom write to one cache line of an array of results. Every lane checks for cancellation before
+// each item; the first exception any lane throws stops the others, and is rethrown once all ended.
+template <typename Item>
+void inLanes(std::size_t items, std::size_t width, const Item& item, std::stop_token stop) {
+    width = std::max<std::size_t>(width, 1);
+    const std::size_t laneCount = std::min(items, width);
+    const std::size_t run = std::clamp<std::size_t>(items / (width * 16), 1, 64);
+    std::stop_source cancelLanes;
+    std::stop_callback forwardStop(stop, [&cancelLanes] { cancelLanes.request_stop(); });
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr firstFailure;
+    {
+        std::vector<std::jthread> lanes;
+        lanes.reserve(laneCount);
+        auto lane = [&] {
+            try {
+                const std::stop_token laneStop = cancelLanes.get_token();
+                std::size_t count = 0;
+                for (std::size_t first; (first = next.fetch_add(run, std::memory_order_relaxed)) < items;) {
+                    const std::size_t end = std::min(first + run, items);
+                    for (std::size_t at = first; at < end; ++at) {
+                        throwIfCancelled(laneStop);
+                        item(at, count);
+                    }
+                }
+            } catch (...) {
+                if (!failed.exchange(true)) firstFailure = std::current_exception();
+                cancelLanes.request_stop();
+            }
+        };
+        try {
+            for (std::size_t k = 0; k < laneCount; ++k) lanes.emplace_back(lane);
+        } catch (...) {
+            cancelLanes.request_stop();  // the lanes already started end; the jthreads join on the way out
+            throw;
+        }
+    }
+    if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
 // The listing succeeded at the start; a folder removed while its items were read would otherwise
 // end as an empty scan that looks like success.
 void requireFolderStillThere(const FileUrl& folder) {
@@ -258,20 +304,37 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
                       std::stop_token stop, const ScanOptions& options) {
     std::vector<FileUrl> listed = listFolder(folder);
 
+    // The listed URLs move into the entries as the items are read, once the histories' thread has
+    // its own copy of the names (until then the lanes copy them).
+    std::atomic<bool> listingFree{!options.readHistories || listed.empty()};
+
     // The histories are read on a thread of their own while the lanes read the items; only records
     // of listed files are kept.
     std::future<DownloadSources> fromHistories;
     if (options.readHistories && !listed.empty()) {
-        fromHistories = std::async(std::launch::async, [&folder, &listed, &options, stop] {
-            const std::vector<HistoryFile> histories =
-                options.histories ? *options.histories : findDownloadHistories();
-            if (histories.empty()) return DownloadSources();
+        fromHistories = std::async(std::launch::async, [&folder, &listed, &listingFree, &options, stop] {
+            std::vector<HistoryFile> histories;
+            std::string text;
             std::vector<std::string_view> names;
-            names.reserve(listed.size());
-            for (const FileUrl& url : listed) {
-                const std::string_view path = url.path;
-                names.push_back(path.substr(path.find_last_of('/') + 1));
+            try {
+                histories = options.histories ? *options.histories : findDownloadHistories();
+                if (!histories.empty()) {
+                    std::size_t bytes = 0;
+                    for (const FileUrl& url : listed) bytes += lastComponent(url.path).size();
+                    text.reserve(bytes);  // the views below stay valid as the text grows
+                    names.reserve(listed.size());
+                    for (const FileUrl& url : listed) {
+                        const std::string_view name = lastComponent(url.path);
+                        names.emplace_back(text.data() + text.size(), name.size());
+                        text.append(name);
+                    }
+                }
+            } catch (...) {
+                listingFree.store(true, std::memory_order_release);
+                throw;
             }
+            listingFree.store(true, std::memory_order_release);
+            if (histories.empty()) return DownloadSources();
             return readDownloadSources(histories, folder, FileNames(names), stop);
         });
     }
@@ -286,12 +349,17 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
     PreviousAtHand atHand(previous);
     const bool mergedAsRead = atHand.tryIndex() != nullptr;
     const bool takeOrigins = options.readHistories;
-    std::vector<Entry> entries = concurrentCompactMap(
-        listed, static_cast<std::size_t>(metadataWorkers()),
-        [&atHand, takeOrigins,
-         sinceAsked = std::size_t{0}](const FileUrl& url) mutable -> std::optional<Entry> {
-            std::optional<Entry> entry = readEntryStatus(url);
-            if (!entry) return std::nullopt;
+    // Each item's entry is made in its own place of one array, so that the lanes' results need no
+    // joining; the places of items that give no entry are filled from the end afterwards.
+    std::vector<Entry> entries(listed.size());
+    std::vector<char> isEntry(listed.size(), 0);
+    inLanes(
+        listed.size(), static_cast<std::size_t>(metadataWorkers()),
+        [&](std::size_t at, std::size_t& sinceAsked) {
+            FileUrl& url = listed[at];
+            std::optional<Entry> entry =
+                readEntryStatus(listingFree.load(std::memory_order_acquire) ? std::move(url) : url);
+            if (!entry) return;
             // Whether a list still loading has arrived is asked now and then, not for every item.
             const PreviousIndex* index = atHand.made();
             if (!index && sinceAsked++ % 64 == 0) index = atHand.tryIndex();
@@ -299,9 +367,19 @@ ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, co
             if (!(takeOrigins && before && before->stamp == entry->stamp))
                 entry->origins = readOrigins(entry->url);
             if (index) mergeInto(*entry, before, takeOrigins);
-            return entry;
+            entries[at] = std::move(*entry);
+            isEntry[at] = 1;
         },
         stop);
+    std::size_t kept = entries.size();
+    for (std::size_t at = 0; at < kept; ++at) {
+        if (isEntry[at]) continue;
+        do --kept;
+        while (kept > at && !isEntry[kept]);
+        if (kept > at) entries[at] = std::move(entries[kept]);
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    std::vector<char>().swap(isEntry);
 
     // A merge already made as an item was read is made again to the same effect.
     if (!mergedAsRead) {

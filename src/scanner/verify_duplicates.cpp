@@ -54,15 +54,7 @@ std::vector<Entry> verifyDuplicates(std::vector<Entry> entries, const ScanProgre
 
     // Sample pass. A file of at most 32 KiB is read whole for its sample, so its full digest costs
     // only the hashing, done there, and the full pass need not open it again.
-    std::vector<std::pair<std::size_t, SampleKey>> keys;
-    const std::vector<SampleMatch> sampleMatches =
-        sampleMatchesOf(entries, candidates, stop, known, learned ? &keys : nullptr);
-    if (learned) {
-        *learned = SampleKeys();
-        learned->reserve(keys.size());
-        for (const auto& [index, key] : keys) learned->add(entries[index], key);
-        std::vector<std::pair<std::size_t, SampleKey>>().swap(keys);
-    }
+    const std::vector<SampleMatch> sampleMatches = sampleMatchesOf(entries, candidates, stop, known, learned);
 
     // Full pass: a digest taken over from the last scan or known from the sample read is used as it
     // is; the other files are read in full.

@@ -98,6 +98,15 @@ int runApplication(int argc, char** argv) {
     // those threads queue for the arenas' locks when a relaunch reads the folder while it decodes
     // the cached list; freed memory is returned after each scan (releaseFreedMemoryLater).
     ::mallopt(M_ARENA_MAX, Workspace::metadataLanes() + 4);
+    // A million entries are a million small blocks (paths, addresses) freed by the thousand when a
+    // scan's copy is dropped. Freed into the allocator's fast lists they are never merged, and the
+    // room they leave at the top of a thread's arena is given back only when a large block is freed
+    // there, past a threshold that grows with the largest block ever freed: a relaunch kept tens of
+    // megabytes of it at rest. Without fast lists every free merges at once, and a fixed threshold
+    // returns the top of each arena as soon as a megabyte of it is free. (Measured at a million
+    // files: no more CPU time for a relaunch, and about 60 MB less at rest.)
+    ::mallopt(M_MXFAST, 0);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
     QApplication app(argc, argv);
     installTranslations(app);

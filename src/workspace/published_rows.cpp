@@ -68,11 +68,6 @@ const SearchTexts& PublishedRows::searchText() const {
     return searchText_;
 }
 
-bool PublishedRows::matches(const SearchTexts& texts, std::size_t row, const QString& query) {
-    return query.isEmpty() || containsIgnoringCase(texts.name(row), query) ||
-           containsIgnoringCase(texts.host(row), query);
-}
-
 int PublishedRows::groupOf(int row) const {
     return row >= 0 && static_cast<std::size_t>(row) < groupOf_.size() ? groupOf_[static_cast<std::size_t>(row)]
                                                                       : -1;
@@ -111,7 +106,9 @@ RowView PublishedRows::view(const RowFilter& filter) const {
         }
         if (!filter.query.isEmpty()) {
             if (!text) text = &searchText();
-            if (!matches(*text, i, filter.query)) continue;
+            // The search rule: the file name or the source host contains the query, ignoring letter
+            // case and nothing else.
+            if (!text->matches(i, rows[i], filter.query)) continue;
         }
         view.shown[i] = 1;
         view.visible.push_back(static_cast<int>(i));

@@ -74,9 +74,6 @@ public:
     // its identity in these rows.
     std::optional<std::size_t> rowOf(const FileUrl& url) const;
 
-    // The search rule: the file name or the source host contains the query, ignoring letter case and
-    // nothing else; an empty query matches everything. Both in searchForm.
-    static bool matches(const SearchTexts& texts, std::size_t row, const QString& query);
     // What the filter shows of these rows.
     RowView view(const RowFilter& filter) const;
 

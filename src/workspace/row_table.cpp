@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,13 +35,37 @@ std::vector<std::pair<std::size_t, std::size_t>> slices(std::size_t count) {
 }  // namespace
 
 DuplicateGroups groupDuplicates(const EntryList& entries) {
-    // One flat list sorted by digest: groups are runs of it.
-    std::vector<Member> members;
+    // The digests' first eight bytes, read as one number in their order, sort the files with a
+    // digest without following a pointer per comparison (a million files hold a few hundred thousand
+    // digests); files whose first bytes agree are then told apart by the whole digest.
+    struct Keyed {
+        std::uint64_t prefix;
+        std::size_t row;
+    };
+    std::vector<Keyed> keyed;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].digest) members.push_back({*entries[i].digest, {}, i});
+        if (!entries[i].digest) continue;
+        const std::string_view digest = *entries[i].digest;
+        std::uint64_t prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            prefix = prefix << 8 | (b < digest.size() ? static_cast<unsigned char>(digest[b]) : 0u);
+        keyed.push_back({prefix, i});
     }
-    std::sort(members.begin(), members.end(),
-              [](const Member& a, const Member& b) { return a.digest < b.digest; });
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.prefix < b.prefix; });
+    // One flat list of the files that share their first bytes with another, sorted by digest:
+    // groups are runs of it.
+    std::vector<Member> members;
+    for (std::size_t begin = 0; begin < keyed.size();) {
+        std::size_t end = begin + 1;
+        while (end < keyed.size() && keyed[end].prefix == keyed[begin].prefix) ++end;
+        if (end - begin >= 2) {
+            const std::size_t from = members.size();
+            for (std::size_t k = begin; k < end; ++k) members.push_back({*entries[keyed[k].row].digest, {}, keyed[k].row});
+            std::sort(members.begin() + static_cast<std::ptrdiff_t>(from), members.end(),
+                      [](const Member& a, const Member& b) { return a.digest < b.digest; });
+        }
+        begin = end;
+    }
     std::vector<Run> runs;
     for (std::size_t begin = 0; begin < members.size();) {
         std::size_t end = begin + 1;

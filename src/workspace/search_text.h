@@ -14,21 +14,25 @@
 namespace tarnwick {
 
 // Every row's file name and source host in searchForm. A million rows are kept in a few large
-// blocks rather than two strings a row: the names end to end in one text, and each distinct host
-// once (a folder's files come from far fewer hosts than there are files).
+// blocks rather than two strings a row. Most names are plain printable ASCII, which their path
+// already holds exactly as the search compares them: only the other names are kept, end to end in
+// one text. Each distinct host is kept once (a folder's files come from far fewer hosts than
+// there are files).
 class SearchTexts {
 public:
     std::size_t size() const { return hostOf_.size(); }
     bool empty() const { return hostOf_.empty(); }
-    QStringView name(std::size_t row) const;
-    QStringView host(std::size_t row) const;  // empty when the row has none
+    // Whether the row's name or source host contains `query` (in searchForm), ignoring letter case
+    // and nothing else; an empty query matches. `entry` is the row's entry in the list these texts
+    // were made from.
+    bool matches(std::size_t row, const Entry& entry, const QString& query) const;
 
 private:
     friend SearchTexts searchTexts(const std::vector<Entry>& entries);
-    std::vector<char16_t> names_;
-    std::vector<std::size_t> nameEnds_;     // per row, where its name ends in names_
-    std::vector<QString> hosts_;            // distinct hosts; the first is the empty one
-    std::vector<std::uint32_t> hostOf_;     // per row, its host's index in hosts_
+    std::vector<char16_t> names_;         // the names that are not their path's last part as it is
+    std::vector<std::uint32_t> nameEnds_;  // per row, where its name ends in names_ (none kept: where the last one ended)
+    std::vector<QString> hosts_;          // distinct hosts; the first is the empty one
+    std::vector<std::uint32_t> hostOf_;   // per row, its host's index in hosts_
 };
 
 // Names and hosts in searchForm.

@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -108,18 +107,16 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                                  std::stop_token stop) {
     // A stale or cancelled job changes nothing.
     JobGuard job(this, [this, cycle, stop] { return cycle == cycle_.id && !stop.stop_requested(); }, liveJobs_);
-    // The cached entries, once loaded. The scan reads the folder meanwhile and takes them over as
-    // soon as they are decoded (what they know of unchanged files spares it reading their attributes
-    // again): a relaunch shows the cached rows and reads the folder at the same time.
+    // The cached entries, once loaded: the rows show them, and the scan takes over what they know
+    // of unchanged files (their attributes are not read again).
     struct Previous {
         std::shared_ptr<const EntryList> entries;
         bool damaged = false;  // the row did not decode: whatever the scan gives must be stored
         bool shown = false;    // these are meant to be the rows on screen
     };
-    // Kept by the library's thread, which also tells the scan's threads without their waiting. Left
+    // Kept by the library's thread as soon as they are decoded, before their groups are made. Left
     // unkept when loading fails, and the scan ends with the job.
     const auto previousKept = std::make_shared<std::promise<Previous>>();
-    const auto previousReady = std::make_shared<std::atomic<bool>>(false);
     // What the last scan learned of the samples, read after the cached rows: the scan needs them only
     // once every item has been read, and a million files' keys take a good part of a second.
     const auto keysKept = std::make_shared<std::promise<std::shared_ptr<const SampleKeys>>>();
@@ -132,7 +129,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         std::shared_ptr<const EntryList> entries;
         std::optional<RowTable> shown;
     };
-    auto cachedCall = jobs_->library([library, folder, wantShown, previousKept, previousReady] {
+    auto cachedCall = jobs_->library([library, folder, wantShown, previousKept] {
         Previous previous;
         EntryList decoded;
         try {
@@ -146,7 +143,6 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
         Cached cached;
         cached.entries = previous.entries;
         previousKept->set_value(std::move(previous));
-        previousReady->store(true, std::memory_order_release);
         if (wantShown) {
             RowTable table;
             table.groups = groupDuplicates(*cached.entries);
@@ -195,21 +191,19 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
             applyTable(std::move(table));
         });
     auto scannedCall = jobs_->background(
-        [folder, previousLoaded = previousKept->get_future(), previousReady,
-         keysLoaded = keysKept->get_future(), progress, stop, options]() mutable {
+        [folder, previousLoaded = previousKept->get_future(), keysLoaded = keysKept->get_future(), progress, stop,
+         options]() mutable {
             // Polled, so that a cancelled scan does not wait for a load it no longer needs.
             const auto await = [&stop](auto& future) {
                 while (future.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
                     throwIfCancelled(stop);
                 return future.get();
             };
-            std::optional<Previous> previous;
-            const PreviousEntries later(
-                [&]() -> const EntryList& {
-                    previous = await(previousLoaded);
-                    return *previous->entries;
-                },
-                [previousReady] { return previousReady->load(std::memory_order_acquire); });
+            // The folder is read once the cached entries are decoded. Decoding a large list is work
+            // for every processor for a fraction of a second, and beside the scan's lanes it takes
+            // several times as long: the cached rows come up sooner this way, and the scan, which
+            // needs them from its first unchanged file on, loses little.
+            std::optional<Previous> previous = await(previousLoaded);
             std::optional<std::shared_ptr<const SampleKeys>> keys;
             const auto knownKeys = [&]() -> const std::shared_ptr<const SampleKeys>& {
                 if (!keys) keys = await(keysLoaded);
@@ -219,10 +213,10 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                 static const SampleKeys none;
                 return knownKeys() ? *knownKeys() : none;
             };
-            ScanResult result = scanFolder(folder, later, progress, stop, options);
+            ScanResult result = scanFolder(folder, *previous->entries, progress, stop, options);
             Scanned scanned;
             if (!knownKeys() || !(*knownKeys() == result.sampleKeys)) scanned.sampleKeys = std::move(result.sampleKeys);
-            scanned.unchanged = previous && !previous->damaged && result.entries == *previous->entries;
+            scanned.unchanged = !previous->damaged && result.entries == *previous->entries;
             const bool showsThese = scanned.unchanged && previous->shown;
             previous.reset();  // dropped here, on the scan's thread
             keys.reset();

@@ -136,9 +136,9 @@ TEST_F(VerifyDuplicates, FilesOfAtMost32KiBGetTheirFullDigestFromTheSampleRead) 
 }
 
 TEST_F(VerifyDuplicates, ManyFilesAndLargeOnesGetTheDigestsOfTheirOwnContent) {
-    // More samples than one hand-over between the reading and the hashing lanes holds, and files of
-    // more chunks than a reading lane may run ahead of the hashing: every digest must still be the
-    // one of its own file's whole content.
+    // More samples of one size than a lane compares as bytes at once (they are matched by their keys
+    // instead), and files of many read chunks: every digest must still be the one of its own file's
+    // whole content.
     std::vector<std::string> names;
     for (int pair = 0; pair < 60; ++pair) {
         const std::string bytes = flipped(patterned(40000), static_cast<std::size_t>(pair) * 97 % 40000);

@@ -64,6 +64,7 @@ TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
         {.name = "café menu.pdf", .bytes = 1},
         {.name = "cafe.txt", .bytes = 1},
         {.name = "Cafe\u0301 noir.pdf", .bytes = 1},  // the accent as a combining mark
+        {.name = "tab\there.txt", .bytes = 1},         // searched as it reads: "tab\u0009here.txt"
     }));
     struct Case {
         Section section;
@@ -71,8 +72,9 @@ TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
         std::vector<std::string> visible;
     };
     const std::string decomposed = "Cafe\u0301 noir.pdf";
+    const std::string tab = "tab\there.txt";
     const std::vector<Case> cases = {
-        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt", decomposed}},
+        {Section::inbox, "", {"Setup.dmg", "report.pdf", "report copy.pdf", "café menu.pdf", "cafe.txt", decomposed, tab}},
         {Section::installers, "", {"Setup.dmg"}},
         {Section::installers, "report", {}},
         {Section::duplicates, "", {"report.pdf", "report copy.pdf"}},
@@ -83,6 +85,9 @@ TEST_F(WorkspaceTest, SectionsAndSearchChooseTheVisibleRows) {
         {Section::inbox, "cafe", {"cafe.txt"}},
         {Section::inbox, QString::fromUtf8("cafe\u0301"), {"café menu.pdf", decomposed}},  // typed decomposed
         {Section::inbox, " ", {"report copy.pdf", "café menu.pdf", decomposed}},
+        {Section::inbox, "B\\U0009H", {tab}},  // the escape, in other case
+        {Section::inbox, "\t", {}},             // never the hidden character itself
+        {Section::inbox, "E.TXT", {"cafe.txt", tab}},
         {Section::activity, "report", {}},  // the activity lists moves, not files
     };
     for (const Case& c : cases) {
