@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -294,12 +295,12 @@ std::string Library::cachePartKey(std::string_view key, std::size_t part) {
     return std::to_string(part) + ":" + std::string(key);
 }
 
-void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
+void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries, const SampleKeys* keys) {
     // A large folder's list passes through the write-ahead log whole; the checkpointer copies it into
     // the library after the commit, on its own thread, and then empties the log file (SQLite would
     // keep it at its largest size for reuse: hundreds of megabytes beside a library of the same size).
     // The list is durable once the commit returns.
-    put(entries, cacheKey(folder), Table::cache);
+    putList(entries, cacheKey(folder), Table::cache, keys);
 }
 
 // SQLite refuses a value past its length limit (a billion bytes by default), and a folder's list can
@@ -312,6 +313,13 @@ void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entrie
 // each, which SQLite takes bound whole, while the next rows are encoded on other threads: neither
 // the list's text nor SQLite's copy of it is ever held whole.
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
+    putList(entries, key, table, nullptr);
+}
+
+void Library::putList(const std::vector<Entry>& entries, std::string_view key, Table table, const SampleKeys* keys) {
+    // A million files' sample keys are tens of megabytes: laid out while the list is written.
+    std::future<std::string> keysText;
+    if (keys) keysText = std::async(std::launch::async, [keys] { return keys->serialized(); });
     const auto limit = static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
     // Room for the key and the row's own header beside the value.
     const std::size_t room = limit > key.size() + 1024 ? limit - key.size() - 1024 : 1;
@@ -326,6 +334,7 @@ void Library::put(const std::vector<Entry>& entries, std::string_view key, Table
         ++parts;
         putValue(text, parts == 1 ? std::string(key) : cachePartKey(key, parts), table);
     });
+    if (keys) putValue(keysText.get(), key, Table::samples);
     if (const int result = removeParts(key, parts + 1, table); result != SQLITE_DONE) failSave(db_, result);
     if (const int result = transaction.commit(); result != SQLITE_OK) failSave(db_, result);
 }

@@ -56,8 +56,9 @@ public:
     // The folder's cached entries; empty when the folder was never scanned.
     std::vector<Entry> entries(const FileUrl& folder);
 
-    // Stores the folder's entries under the key that entries() reads and clear() removes.
-    void putEntries(const FileUrl& folder, const std::vector<Entry>& entries);
+    // Stores the folder's entries under the key that entries() reads and clear() removes; with
+    // `keys`, its sample keys too, in the same transaction.
+    void putEntries(const FileUrl& folder, const std::vector<Entry>& entries, const SampleKeys* keys = nullptr);
 
     // The sample keys of the folder's last scan (ScanResult::sampleKeys), kept beside its entries;
     // none when there are none or the stored ones are not readable (the next scan then reads every
@@ -123,6 +124,7 @@ private:
     void putRecord(const MoveRecord& record);
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
+    void putList(const std::vector<Entry>& entries, std::string_view key, Table table, const SampleKeys* keys);
     // The cached list of a folder read piece by piece; nothing when it is short, or for the whole-row
     // reader to read.
     std::optional<std::vector<Entry>> entriesInPieces(const FileUrl& folder);

@@ -276,8 +276,10 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
     if (!unchanged || scanned->value->sampleKeys) {
         auto storedCall = jobs_->library([library, folder, entries = rows_.sharedEntries(), unchanged,
                                           sampleKeys = std::move(scanned->value->sampleKeys)] {
-            if (!unchanged) library->putEntries(folder, *entries);
-            if (sampleKeys) library->putSampleKeys(folder, *sampleKeys);
+            if (!unchanged)
+                library->putEntries(folder, *entries, sampleKeys ? &*sampleKeys : nullptr);
+            else if (sampleKeys)
+                library->putSampleKeys(folder, *sampleKeys);
         });
         const auto stored = co_await job.outcome(storedCall);
         if (!stored) co_return;

@@ -78,7 +78,16 @@ TEST_F(StoreTest, SampleKeysAreKeptPerFolderAndGoWithIt) {
     ++touched.stamp.changeNanos;  // any stamp field
     EXPECT_FALSE(read.find(touched));
 
-    library->putEntries(folder, entries);
+    // Stored with the entries, they stand or fall with them.
+    SampleKeys others;
+    others.add(entries[0], SampleKey{5, 6});
+    std::vector<Entry> unwritable = entries;
+    unwritable[0].arrived = Instant{std::numeric_limits<double>::infinity()};
+    EXPECT_THROW(library->putEntries(folder, unwritable, &others), std::invalid_argument);
+    EXPECT_EQ(library->sampleKeys(folder), keys);
+    library->putEntries(folder, entries, &others);
+    EXPECT_EQ(library->sampleKeys(folder), others);
+    EXPECT_EQ(library->entries(folder), entries);
     library->clear(folder);
     EXPECT_TRUE(library->sampleKeys(folder).empty());
 
