@@ -51,21 +51,31 @@ bool listed(std::optional<std::string_view> names, std::string_view name) {
 }
 
 // The value of one attribute, or nothing when it is missing, empty, larger than a reader accepts, or
-// changed between the size query and the read of a large value.
-std::optional<std::string> readAttribute(const std::string& path, const char* name) {
+// changed between the size query and the read of a large value. A small value is seen where this
+// thread read it (its next call reuses that memory), a large one in `large`.
+std::optional<std::string_view> readAttributeInPlace(const std::string& path, const char* name,
+                                                     std::string& large) {
     thread_local char small[smallAttributeBytes];
     ssize_t size = ::lgetxattr(path.c_str(), name, small, sizeof small);
     if (size >= 0) {
         if (size == 0) return std::nullopt;
-        return std::string(small, static_cast<std::size_t>(size));
+        return std::string_view(small, static_cast<std::size_t>(size));
     }
     if (errno != ERANGE) return std::nullopt;
     size = ::lgetxattr(path.c_str(), name, nullptr, 0);
     if (size < 1 || static_cast<std::size_t>(size) > maxAttributeBytes) return std::nullopt;
-    std::string value(static_cast<std::size_t>(size), '\0');
+    large.assign(static_cast<std::size_t>(size), '\0');
     // A value that grew meanwhile gives ERANGE, one that shrank a shorter count: both are discarded.
-    if (::lgetxattr(path.c_str(), name, value.data(), value.size()) != size) return std::nullopt;
-    return value;
+    if (::lgetxattr(path.c_str(), name, large.data(), large.size()) != size) return std::nullopt;
+    return std::string_view(large);
+}
+
+std::optional<std::string> readAttribute(const std::string& path, const char* name) {
+    std::string large;
+    const std::optional<std::string_view> value = readAttributeInPlace(path, name, large);
+    if (!value) return std::nullopt;
+    if (value->data() == large.data()) return large;
+    return std::string(*value);
 }
 
 std::uint64_t bigEndian(const unsigned char* at, std::size_t width) {
@@ -333,7 +343,9 @@ std::vector<std::string> readOrigins(const FileUrl& url) {
     if (names && names->empty()) return {};
     std::vector<std::string> raw;
     if (listed(names, whereFromsAttribute)) {
-        if (auto bytes = readAttribute(url.path, whereFromsAttribute)) {
+        // Parsed where it was read: the list's own bytes are not needed afterwards.
+        std::string large;
+        if (auto bytes = readAttributeInPlace(url.path, whereFromsAttribute, large)) {
             if (auto list = parseWhereFroms(*bytes)) raw = std::move(*list);
         }
     }
