@@ -2,9 +2,11 @@
 #include "library/library.h"
 
 #include "library/library_text.h"
+#include "library/log_checkpointer.h"
 #include "library/sqlite_statement.h"
 #include "library/test_seams.h"
 #include "records/entry_list_reader.h"
+#include "records/entry_list_writer.h"
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
@@ -25,8 +27,11 @@ namespace tarnwick {
 namespace {
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+// A new library is made with pages of 32 KiB, not SQLite's 4 KiB: most of it is a folder's list in
+// rows of megabytes, which SQLite writes a page at a time, each a write to the log and one more to
+// the library. (A library made earlier keeps its pages; both are read alike.)
 constexpr const char* setupScript =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
+    "PRAGMA page_size=32768; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS cache (key TEXT PRIMARY "
     "KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS moves (key TEXT PRIMARY KEY, value BLOB NOT "
     "NULL); CREATE TABLE IF NOT EXISTS folders (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF "
     "NOT EXISTS samples (key TEXT PRIMARY KEY, value BLOB NOT NULL); CREATE TABLE IF NOT EXISTS rules (key "
@@ -140,9 +145,14 @@ Library::Library(const FileUrl& databaseFile, std::chrono::milliseconds busyTime
     }
     db_ = handle;
     file_ = databaseFile.path;
+    checkpointer_ = std::make_unique<LogCheckpointer>(file_, busyTimeout);
+    checkpointer_->watch(db_);
 }
 
 Library::~Library() {
+    // The checkpointer first: the commit hook points at it. The last connection's close copies
+    // whatever the log still holds.
+    checkpointer_.reset();
     if (db_) sqlite3_close(db_);
 }
 
@@ -285,12 +295,11 @@ std::string Library::cachePartKey(std::string_view key, std::size_t part) {
 }
 
 void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entries) {
+    // A large folder's list passes through the write-ahead log whole; the checkpointer copies it into
+    // the library after the commit, on its own thread, and then empties the log file (SQLite would
+    // keep it at its largest size for reuse: hundreds of megabytes beside a library of the same size).
+    // The list is durable once the commit returns.
     put(entries, cacheKey(folder), Table::cache);
-    // A large folder's list passes through the write-ahead log whole, and SQLite keeps the log file at
-    // its largest size for reuse: tens of megabytes beside a library of the same size. The commit has
-    // already copied the log into the library (the automatic checkpoint), so emptying it costs little.
-    // It is tidying only: the list is already durable, and a failure here changes nothing.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 // SQLite refuses a value past its length limit (a billion bytes by default), and a folder's list can
@@ -298,106 +307,27 @@ void Library::putEntries(const FileUrl& folder, const std::vector<Entry>& entrie
 // in parts, each a JSON array of whole entries that fits, the first under the folder's own key; one
 // entry is at most some tens of kilobytes (a path, a stamp, a few addresses). The parts are written
 // together, and parts a longer earlier list left behind go with them.
+//
+// A list of up to some tens of megabytes is one row. A longer one goes in rows of a few megabytes
+// each, which SQLite takes bound whole, while the next rows are encoded on other threads: neither
+// the list's text nor SQLite's copy of it is ever held whole.
 void Library::put(const std::vector<Entry>& entries, std::string_view key, Table table) {
     const auto limit = static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
-    // Room for the key and the row's own header beside the value; and parts of at most 256 MiB.
-    const std::size_t budget =
-        std::min<std::size_t>(limit > key.size() + 1024 ? limit - key.size() - 1024 : 1, 256 << 20);
-    // Each entry's text is counted before anything is written, so the parts are known ahead: the
-    // whole list then never has to be held as one text.
-    std::vector<std::size_t> lengths(entries.size());
-    std::size_t total = 2;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        lengths[i] = encodedEntryLength(entries[i]);
-        total += lengths[i] + (i > 0 ? 1 : 0);
-    }
-    struct Part {
-        std::size_t begin, end, bytes;
-    };
-    std::vector<Part> parts;
-    if (total <= budget) {
-        parts.push_back({0, entries.size(), total});
-    } else {
-        // Whole entries per part; an entry too long for a row on its own is left for SQLite to
-        // refuse, with its reason.
-        Part part{0, 0, 1};
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (part.bytes > 1 && part.bytes + lengths[i] + 2 > budget) {
-                part.end = i;
-                part.bytes += 1;
-                parts.push_back(part);
-                part = Part{i, i, 1};
-            }
-            if (part.bytes > 1) part.bytes += 1;
-            part.bytes += lengths[i];
-        }
-        part.end = entries.size();
-        part.bytes += 1;
-        parts.push_back(part);
-    }
-    std::vector<std::size_t>().swap(lengths);
+    // Room for the key and the row's own header beside the value.
+    const std::size_t room = limit > key.size() + 1024 ? limit - key.size() - 1024 : 1;
+    const EntryRows sizes{.wholeUpTo = std::min(room, testSeams::wholeListUpTo),
+                          .partBytes = std::min(room, testSeams::listPartBytes),
+                          .stretchBytes = testSeams::listStretchBytes};
 
     Transaction transaction(db_);
     if (const int result = transaction.begin(); result != SQLITE_OK) failSave(db_, result);
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        const std::string partKey = p == 0 ? std::string(key) : cachePartKey(key, p + 1);
-        const std::span<const Entry> members(entries.data() + parts[p].begin, parts[p].end - parts[p].begin);
-        // A list of up to some tens of megabytes is bound whole (SQLite copies it once more).
-        if (parts[p].bytes > testSeams::streamedListAbove)
-            putStreamed(members, parts[p].bytes, partKey, table);
-        else if (parts.size() == 1)
-            putValue(encodeEntries(entries), partKey, table);
-        else
-            putValue("[" + encodeEntryRun(members) + "]", partKey, table);
-    }
-    if (const int result = removeParts(key, parts.size() + 1, table); result != SQLITE_DONE) failSave(db_, result);
+    std::size_t parts = 0;
+    writeEntryRows(entries, sizes, [&](std::string_view text) {
+        ++parts;
+        putValue(text, parts == 1 ? std::string(key) : cachePartKey(key, parts), table);
+    });
+    if (const int result = removeParts(key, parts + 1, table); result != SQLITE_DONE) failSave(db_, result);
     if (const int result = transaction.commit(); result != SQLITE_OK) failSave(db_, result);
-}
-
-// A long list is written into its row a piece at a time, neither it nor SQLite holding the whole
-// text: the row is made at its final length, then filled. (Bound as one value, the text would be
-// copied once more while SQLite builds the row: a million entries would take twice 300 MB.)
-void Library::putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table) {
-    const std::string sql =
-        "INSERT OR REPLACE INTO " + std::string(tableName(table)) + "(key,value) VALUES(?,?)";
-    {
-        Statement statement(db_, sql);
-        if (!statement) throw TarnwickError("Could not prepare a library write.");
-        sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        // (A refused length is not recorded as the connection's error: its reason is the code's own.)
-        if (const int result = sqlite3_bind_zeroblob64(statement.get(), 2, bytes); result != SQLITE_OK)
-            throw TarnwickError("Could not save the local library: " + std::string(sqlite3_errstr(result)) + ".");
-        if (const int result = sqlite3_step(statement.get()); result != SQLITE_DONE) failSave(db_, result);
-    }
-    sqlite3_blob* opened = nullptr;
-    const std::string tableText(tableName(table));
-    if (const int result =
-            sqlite3_blob_open(db_, "main", tableText.c_str(), "value", sqlite3_last_insert_rowid(db_), 1, &opened);
-        result != SQLITE_OK) {
-        sqlite3_blob_close(opened);
-        failSave(db_, result);
-    }
-    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
-    std::size_t offset = 0;
-    const auto append = [&](std::string_view text) {
-        if (offset + text.size() > bytes)
-            throw TarnwickError("Could not save the local library: a list came out longer than counted.");
-        if (const int result = sqlite3_blob_write(blob.get(), text.data(), static_cast<int>(text.size()),
-                                                  static_cast<int>(offset));
-            result != SQLITE_OK)
-            failSave(db_, result);
-        offset += text.size();
-    };
-    // Pieces of a few megabytes.
-    const std::size_t pieceEntries = std::max<std::size_t>(testSeams::streamedPieceEntries, 1);
-    append("[");
-    for (std::size_t begin = 0; begin < entries.size(); begin += pieceEntries) {
-        if (begin > 0) append(",");
-        append(encodeEntryRun(entries.subspan(begin, std::min(pieceEntries, entries.size() - begin))));
-    }
-    append("]");
-    if (offset != bytes)
-        throw TarnwickError("Could not save the local library: a list came out shorter than counted.");
 }
 
 void Library::put(const MoveRecord& record, std::string_view key, Table table) {

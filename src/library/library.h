@@ -9,6 +9,7 @@
 #include "scanner/sample_keys.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -19,6 +20,8 @@
 struct sqlite3;
 
 namespace tarnwick {
+
+class LogCheckpointer;
 
 // The tables. Statements name a table only through this closed set, so no caller text ever becomes
 // part of SQL.
@@ -120,7 +123,6 @@ private:
     void putRecord(const MoveRecord& record);
     void putSettled(const MoveRecord& record);
     void putValue(std::string_view value, std::string_view key, Table table);
-    void putStreamed(std::span<const Entry> entries, std::size_t bytes, std::string_view key, Table table);
     // The cached list of a folder read piece by piece; nothing when it is short, or for the whole-row
     // reader to read.
     std::optional<std::vector<Entry>> entriesInPieces(const FileUrl& folder);
@@ -137,6 +139,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string file_;
+    std::unique_ptr<LogCheckpointer> checkpointer_;
     // "check Trash" records already looked for in the Trash by this library: once per process is
     // enough, as nothing puts a file there later under a record that has given up on it.
     std::set<RecordId> searchedTrash_;

@@ -41,10 +41,12 @@ inline std::function<void()> afterTrashInfo;
 // with small values; 0 keeps SQLite's own.
 inline int sqliteLengthLimit = 0;
 
-// A cached list's row longer than this many bytes is written piece by piece, each piece that many
-// entries; tests lower both to reach that path with small lists.
-inline std::size_t streamedListAbove = std::size_t{64} << 20;
-inline std::size_t streamedPieceEntries = 8192;
+// A cached list up to this many bytes is kept in one row, a longer one in rows of at most
+// listPartBytes; each row's text is encoded side by side in stretches of about listStretchBytes (0:
+// the writer's own choice). Tests lower them to reach those paths with small lists.
+inline std::size_t wholeListUpTo = std::size_t{64} << 20;
+inline std::size_t listPartBytes = std::size_t{16} << 20;
+inline std::size_t listStretchBytes = 0;
 // A cached list longer than this many bytes (all its rows together) is read piece by piece.
 inline std::size_t piecewiseListAbove = std::size_t{64} << 20;
 

@@ -107,6 +107,12 @@ public:
         text_.resize(used_);
         return std::move(text_);
     }
+    std::string_view text() const { return std::string_view(text_.data(), used_); }
+    // Empty again, keeping its buffer.
+    void clear() {
+        used_ = 0;
+        first_ = true;
+    }
 
     void key(std::string_view name) {
         char* out = room(name.size() * 6 + 4);
@@ -425,6 +431,26 @@ std::string encodeEntryRun(std::span<const Entry> entries) {
     JsonWriter out(runRoom(entries));
     writeRun(out, entries);
     return out.take();
+}
+
+bool encodeEntryRun(std::span<const Entry> entries, char* out, std::size_t counted) {
+    // Each entry is written into a small buffer of its own and copied along: the text's end has no
+    // room for the slack the writer keeps.
+    JsonWriter one(4096);
+    std::size_t at = 0;
+    for (const Entry& entry : entries) {
+        one.clear();
+        write(one, entry);
+        const std::string_view text = one.text();
+        if (at > 0) {
+            if (at == counted) return false;
+            out[at++] = ',';
+        }
+        if (text.size() > counted - at) return false;
+        std::memcpy(out + at, text.data(), text.size());
+        at += text.size();
+    }
+    return at == counted;
 }
 
 std::vector<Entry> decodeEntries(std::string_view text) {

@@ -30,6 +30,10 @@ std::size_t encodedEntryLength(const Entry& entry);
 // The entries' texts as encodeEntries writes them, joined by commas but without the brackets: a
 // piece of a list's text, for a list written a piece at a time.
 std::string encodeEntryRun(std::span<const Entry> entries);
+// The same text written at `out`, for a writer that has counted it already (each entry's length and
+// the commas between them): false, with at most `counted` bytes written, when it comes out at
+// another length.
+bool encodeEntryRun(std::span<const Entry> entries, char* out, std::size_t counted);
 std::vector<Entry> decodeEntries(std::string_view json);
 std::string encodeEntry(const Entry& entry);
 Entry decodeEntry(std::string_view json);

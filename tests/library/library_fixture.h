@@ -126,8 +126,9 @@ protected:
         testSeams::afterTrashInfo = nullptr;
         testSeams::beforeCheckedRename = nullptr;
         testSeams::sqliteLengthLimit = 0;
-        testSeams::streamedListAbove = std::size_t{64} << 20;
-        testSeams::streamedPieceEntries = 8192;
+        testSeams::wholeListUpTo = std::size_t{64} << 20;
+        testSeams::listPartBytes = std::size_t{16} << 20;
+        testSeams::listStretchBytes = 0;
         testSeams::piecewiseListAbove = std::size_t{64} << 20;
     }
 

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 namespace tarnwick::test {
@@ -96,13 +98,23 @@ TEST_F(StoreTest, TheWriteAheadLogDoesNotOutgrowTheLibrary) {
         e.url = FileUrl::fromPath(inbox + "/file " + std::to_string(i) + ".pdf");
         entries.push_back(std::move(e));
     }
+    // The log is copied into the library and emptied after the commit, on another thread; the list
+    // is readable meanwhile.
+    const auto logSettles = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::error_code missing;
+            const auto logBytes = std::filesystem::file_size(dbPath + "-wal", missing);
+            if ((missing ? 0 : logBytes) <= std::filesystem::file_size(dbPath) / 2) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
     for (int round = 0; round < 3; ++round) {
         entries.front().stamp.nanos = round;
         library->putEntries(folder, entries);
-        const auto libraryBytes = std::filesystem::file_size(dbPath);
-        std::error_code missing;
-        const auto logBytes = std::filesystem::file_size(dbPath + "-wal", missing);
-        EXPECT_LE(missing ? 0 : logBytes, libraryBytes / 2) << "round " << round;
+        EXPECT_EQ(Library(FileUrl::fromPath(dbPath)).entries(folder), entries);
+        EXPECT_TRUE(logSettles()) << "round " << round;
     }
     EXPECT_EQ(library->entries(folder), entries);
 }
@@ -252,12 +264,11 @@ TEST_F(StoreTest, AListPastSQLitesLimitIsKeptInRowsThatFit) {
     EXPECT_EQ(library->entries(folder), few);
 }
 
-// A long list is written into its row piece by piece: what is stored is the encoder's text byte for
-// byte, in one row or in rows that each fit, and too long an entry is still refused with SQLite's
-// reason.
-TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
-    testSeams::streamedListAbove = 0;
-    testSeams::streamedPieceEntries = 7;
+// A list is encoded in stretches side by side and stored in rows of bounded length: what is stored is
+// the encoder's text byte for byte, one row of the whole list or rows of whole entries that are each
+// the encoder's text of their own, and too long an entry is still refused with SQLite's reason.
+TEST_F(StoreTest, AListWrittenInStretchesIsTheEncodersText) {
+    testSeams::listStretchBytes = 1;
     std::vector<Entry> many;
     for (int i = 0; i < 100; ++i) {
         Entry entry = sampleEntries(inbox)[i % 2];
@@ -270,8 +281,34 @@ TEST_F(StoreTest, AListWrittenPieceByPieceIsTheEncodersText) {
     }
     RawDb raw(dbPath);
     library->putEntries(folder, many);
+    EXPECT_EQ(raw.count("SELECT count(*) FROM cache"), 1);
     EXPECT_EQ(raw.bytes("SELECT value FROM cache WHERE key='" + folder.path + "'"), encodeEntries(many));
     EXPECT_EQ(library->entries(folder), many);
+
+    testSeams::wholeListUpTo = 0;
+    testSeams::listPartBytes = 2048;
+    testSeams::listStretchBytes = 700;
+    library->putEntries(folder, many);
+    const auto parts = raw.count("SELECT count(*) FROM cache");
+    EXPECT_GT(parts, 5);
+    EXPECT_EQ(raw.count("SELECT max(length(value)) <= 2048 FROM cache"), 1);
+    std::vector<Entry> joined;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string text = raw.bytes("SELECT value FROM cache WHERE key='" +
+                                           (part == 1 ? folder.path : std::to_string(part) + ":" + folder.path) + "'");
+        const std::vector<Entry> members = decodeEntries(text);
+        EXPECT_EQ(encodeEntries(members), text);
+        joined.insert(joined.end(), members.begin(), members.end());
+    }
+    EXPECT_EQ(joined, many);
+    EXPECT_EQ(library->entries(folder), many);
+    // An entry that cannot be written, met on another thread after earlier rows are stored, fails the
+    // whole list, which stays as it was.
+    std::vector<Entry> unwritable = many;
+    unwritable[90].arrived = Instant{std::numeric_limits<double>::infinity()};
+    EXPECT_THROW(library->putEntries(folder, unwritable), std::invalid_argument);
+    EXPECT_EQ(library->entries(folder), many);
+    testSeams::wholeListUpTo = std::size_t{64} << 20;
 
     testSeams::sqliteLengthLimit = 4 * 1024;
     Library limited(FileUrl::fromPath(dbPath));
