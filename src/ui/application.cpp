@@ -104,7 +104,7 @@ int runApplication(int argc, char** argv) {
     // there, past a threshold that grows with the largest block ever freed: a relaunch kept tens of
     // megabytes of it at rest. Without fast lists every free merges at once, and a fixed threshold
     // returns the top of each arena as soon as a megabyte of it is free. (Measured at a million
-    // files: no more CPU time for a relaunch, and about 60 MB less at rest.)
+    // files: the same CPU time for a relaunch, and up to 60 MB less at rest, the same every run.)
     ::mallopt(M_MXFAST, 0);
     ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
