@@ -302,7 +302,11 @@ bool PreviousEntries::atHand() const {
 
 ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, const ScanProgress& progress,
                       std::stop_token stop, const ScanOptions& options) {
-    std::vector<FileUrl> listed = listFolder(folder);
+    return scanFolder(folder, listFolder(folder), previous, progress, stop, options);
+}
+
+ScanResult scanFolder(const FileUrl& folder, std::vector<FileUrl> listed, const PreviousEntries& previous,
+                      const ScanProgress& progress, std::stop_token stop, const ScanOptions& options) {
 
     // The listed URLs move into the entries as the items are read, once the histories' thread has
     // its own copy of the names (until then the lanes copy them).

@@ -108,5 +108,9 @@ std::string nameKey(std::string_view name);
 // attributes (or, unchanged, the previous scan) give no source takes the history's.
 ScanResult scanFolder(const FileUrl& folder, const PreviousEntries& previous, const ScanProgress& progress,
                       std::stop_token stop = {}, const ScanOptions& options = {});
+// The same for the items `listed` a moment before by listFolder(folder): a caller may list the folder
+// while it still waits for something else (at a million items listing takes most of a second).
+ScanResult scanFolder(const FileUrl& folder, std::vector<FileUrl> listed, const PreviousEntries& previous,
+                      const ScanProgress& progress, std::stop_token stop = {}, const ScanOptions& options = {});
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "monitor/folder_monitor.h"
 #include "records/tarnwick_error.h"
 #include "scanner/cancellation.h"
+#include "scanner/eligibility.h"
 #include "scanner/scan_folder.h"
 #include "workspace/display_name.h"
 #include "workspace/job_threads.h"
@@ -199,10 +200,12 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                     throwIfCancelled(stop);
                 return future.get();
             };
-            // The folder is read once the cached entries are decoded. Decoding a large list is work
-            // for every processor for a fraction of a second, and beside the scan's lanes it takes
-            // several times as long: the cached rows come up sooner this way, and the scan, which
-            // needs them from its first unchanged file on, loses little.
+            // The folder's items are read once the cached entries are decoded. Decoding a large list
+            // is work for every processor for a fraction of a second, and beside the scan's lanes it
+            // takes several times as long: the cached rows come up sooner this way, and the scan,
+            // which needs them from its first unchanged file on, loses little. The folder is listed
+            // meanwhile, on this one thread.
+            std::vector<FileUrl> listed = listFolder(folder);
             std::optional<Previous> previous = await(previousLoaded);
             std::optional<std::shared_ptr<const SampleKeys>> keys;
             const auto knownKeys = [&]() -> const std::shared_ptr<const SampleKeys>& {
@@ -213,7 +216,7 @@ QCoro::Task<> Workspace::scanJob(std::shared_ptr<Library> library, FileUrl folde
                 static const SampleKeys none;
                 return knownKeys() ? *knownKeys() : none;
             };
-            ScanResult result = scanFolder(folder, *previous->entries, progress, stop, options);
+            ScanResult result = scanFolder(folder, std::move(listed), *previous->entries, progress, stop, options);
             Scanned scanned;
             if (!knownKeys() || !(*knownKeys() == result.sampleKeys)) scanned.sampleKeys = std::move(result.sampleKeys);
             scanned.unchanged = !previous->damaged && result.entries == *previous->entries;
