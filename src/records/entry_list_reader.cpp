@@ -2,6 +2,7 @@
 #include "records/entry_list_reader.h"
 
 #include "records/exact_json.h"
+#include "records/mapped_block.h"
 #include "records/record_json.h"
 #include "records/tarnwick_error.h"
 
@@ -91,41 +92,6 @@ void reserveRoom(std::vector<Entry>& entries, std::size_t count) {
 void reserveRoom(std::vector<Entry>& entries, std::string_view text) {
     reserveRoom(entries, likelyEntries(countOf(text, '{'), text.size()));
 }
-
-// A block of a list's text as it is fetched, mapped for itself and reused while the list is read.
-// Blocks of a few megabytes made by malloc and freed would raise its threshold for mapping large
-// blocks for the rest of the process, and the scan's later allocations of that size would then stay
-// in its heaps.
-class TextBlock {
-public:
-    TextBlock() = default;
-    explicit TextBlock(std::size_t size) {
-        const std::size_t unit = size >= (std::size_t{2} << 20) ? std::size_t{2} << 20 : 4096;
-        size_ = (std::max<std::size_t>(size, 1) + unit - 1) / unit * unit;
-        void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-        // Fresh pages two megabytes at a time where the kernel allows: far fewer faults.
-        ::madvise(memory, size_, MADV_HUGEPAGE);
-        data_ = static_cast<char*>(memory);
-    }
-    TextBlock(TextBlock&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-    TextBlock& operator=(TextBlock&& other) noexcept {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        return *this;
-    }
-    ~TextBlock() {
-        if (data_) ::munmap(data_, size_);
-    }
-
-    char* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 // The quick reader: the list byte for byte as the encoder lays it out (no spaces, the keys in the
 // encoder's order, a digest left out rather than null), read in one pass straight from the text, with
@@ -413,7 +379,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
 
     struct Stretch {
         std::string_view text;
-        TextBlock owned;  // the text's bytes, when they were fetched
+        MappedBlock owned;  // the text's bytes, when they were fetched
         bool opens = false, closes = false;
         std::size_t first = 0, count = 0;
     };
@@ -426,7 +392,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
     bool fetched = false, failed = false;
     // Fetched text waiting to be read is bounded: a stretch per thread; the blocks read are reused.
     const std::size_t waitingAtMost = workers;
-    std::vector<TextBlock> spare;
+    std::vector<MappedBlock> spare;
 
     // Reads stretches as they come, until every one is read (`untilFetched`) or none is waiting.
     const auto work = [&](bool untilFetched) {
@@ -453,7 +419,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
         }
     };
     const bool alone = workers == 1;
-    const auto add = [&](std::string_view text, TextBlock owned, bool opens, bool closes,
+    const auto add = [&](std::string_view text, MappedBlock owned, bool opens, bool closes,
                          std::size_t count) {
         if (entries.capacity() - entries.size() < count) return false;
         const std::size_t first = entries.size();
@@ -474,15 +440,15 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
     const auto block = [&](std::size_t size) {
         {
             const std::lock_guard held(lock);
-            for (TextBlock& b : spare)
+            for (MappedBlock& b : spare)
                 if (b.size() >= size) {
-                    TextBlock taken = std::move(b);
+                    MappedBlock taken = std::move(b);
                     std::swap(b, spare.back());
                     spare.pop_back();
                     return taken;
                 }
         }
-        return TextBlock(size);
+        return MappedBlock(size);
     };
     // The openings in `text` before `end`, and the last one's place (npos when none).
     const auto openings = [](std::string_view text, std::size_t end) {
@@ -505,7 +471,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
                     std::size_t end = text.size() - at > stretchBytes ? text.find(opening, at + stretchBytes) : text.npos;
                     if (end == text.npos) end = text.size();
                     const std::string_view stretch = text.substr(at, end - at);
-                    if (!add(stretch, TextBlock(), at == 0, end == text.size(), openings(stretch, stretch.size()).first))
+                    if (!add(stretch, MappedBlock(), at == 0, end == text.size(), openings(stretch, stretch.size()).first))
                         return false;
                     at = end;
                 }
@@ -517,7 +483,7 @@ std::optional<std::vector<Entry>> readEntryListsInPieces(std::span<const ListPie
             while (at < list.size) {
                 // A stretch more at least; more still when one entry is longer than that.
                 const std::size_t room = std::min(std::max(stretchBytes, carried.size()), list.size - at);
-                TextBlock buffer = block(carried.size() + room);
+                MappedBlock buffer = block(carried.size() + room);
                 std::memcpy(buffer.data(), carried.data(), carried.size());
                 for (std::size_t got = 0; got < room;) {
                     const std::size_t n = list.read(at + got, buffer.data() + carried.size() + got, room - got);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/entry_list_writer.h"
 
+#include "records/mapped_block.h"
 #include "records/record_json.h"
 
 #include <algorithm>
@@ -8,13 +9,10 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace tarnwick {
 
@@ -47,27 +45,6 @@ std::vector<std::size_t> encodedLengths(std::span<const Entry> entries) {
 
 struct Row {
     std::size_t begin, end, bytes;
-};
-
-// Memory of its own for a row's text, its pages made in one call (page by page, the faults of a few
-// megabytes are a good part of the time writing them takes) and given back whole when done.
-class Mapping {
-public:
-    explicit Mapping(std::size_t bytes) : bytes_(std::max<std::size_t>(bytes, 1)) {
-        void* mapped = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
-        data_ = static_cast<char*>(mapped);
-    }
-    Mapping(Mapping&& other) noexcept : data_(std::exchange(other.data_, nullptr)), bytes_(other.bytes_) {}
-    Mapping& operator=(Mapping&&) = delete;
-    ~Mapping() {
-        if (data_) ::munmap(data_, bytes_);
-    }
-    char* data() const { return data_; }
-
-private:
-    char* data_ = nullptr;
-    std::size_t bytes_;
 };
 
 // Whole entries per row. An entry too long for a row on its own is given one.
@@ -130,8 +107,8 @@ void writeEntryRows(std::span<const Entry> entries, const EntryRows& sizes,
     constexpr std::size_t ahead = 2;
     std::size_t longest = 0;
     for (const Row& row : rows) longest = std::max(longest, row.bytes);
-    std::vector<Mapping> buffers;
-    for (std::size_t i = 0; i < std::min(rows.size(), ahead + 1); ++i) buffers.emplace_back(longest);
+    std::vector<MappedBlock> buffers;
+    for (std::size_t i = 0; i < std::min(rows.size(), ahead + 1); ++i) buffers.emplace_back(longest, MappedBlock::Pages::madeNow);
     const auto textOf = [&](std::size_t row) { return buffers[row % buffers.size()].data(); };
 
     std::vector<std::size_t> pending(rows.size(), 0);  // stretches not yet written, per row
